@@ -1,0 +1,16 @@
+# Warnings, sanitizers and fuzzing switches shared by every target.
+option(CRONSAGE_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(CRONSAGE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(CRONSAGE_BENCH "Build the benchmarks" ON)
+
+function(cronsage_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                           -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
+                           -Wno-missing-field-initializers)
+endfunction()
+
+if(CRONSAGE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

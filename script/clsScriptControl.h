@@ -1,0 +1,58 @@
+#pragma once
+
+// Stands in for the Windows Script Control: a language, two flags, code,
+// statements, expressions and one Error object. Never throws; every failure
+// fills Error() and returns false.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ComponentRegistry.h"
+#include "ScriptEngine.h"
+#include "ScriptHost.h"
+#include "Variant.h"
+
+namespace cronsage {
+
+class clsScriptControl {
+public:
+    clsScriptControl();
+    explicit clsScriptControl(ScriptHost host);
+    ~clsScriptControl();
+
+    clsScriptControl(const clsScriptControl&) = delete;
+    clsScriptControl& operator=(const clsScriptControl&) = delete;
+
+    // "VBScript" or "JScript" (any case); an unknown name fails and keeps the
+    // current language. Setting the language resets the engine.
+    bool SetLanguage(std::string_view language);
+    const std::string& Language() const { return language_; }
+
+    bool AllowUI() const { return host_.allowUI; }
+    void SetAllowUI(bool allow);
+    bool UseSafeSubset() const { return host_.useSafeSubset; }
+    void SetUseSafeSubset(bool safe);
+
+    // Drops all code and state; the next call starts a fresh engine.
+    void Reset();
+    bool AddCode(std::string_view code);
+    bool ExecuteStatement(std::string_view statement);
+    bool Eval(std::string_view expression, Variant& result);
+
+    const ScriptErrorInfo& Error() const { return error_; }
+    void ClearError() { error_.clear(); }
+
+    ScriptHost& Host() { return host_; }
+
+private:
+    ScriptEngine& engine();
+
+    ScriptHost host_;
+    std::string language_ = "VBScript";
+    std::unique_ptr<ComponentRegistry> ownRegistry_;
+    std::unique_ptr<ScriptEngine> engine_;
+    ScriptErrorInfo error_;
+};
+
+} // namespace cronsage
