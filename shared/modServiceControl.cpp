@@ -1,0 +1,454 @@
+#include "modServiceControl.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace cronsage {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string ProgramPath(const std::string& appFolder) {
+    return appFolder + std::string(kServiceProgram);
+}
+
+std::string UnitFileName() {
+    return std::string(kServiceName) + ".service";
+}
+
+// The executable of a process, without the " (deleted)" mark of a replaced file.
+std::string ExecutableOf(pid_t pid) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (ec) return {};
+    std::string text = target.string();
+    constexpr std::string_view deleted = " (deleted)";
+    if (text.size() > deleted.size() && text.ends_with(deleted))
+        text.resize(text.size() - deleted.size());
+    return text;
+}
+
+// Gone or a zombie: a stopped service that its parent has not reaped yet
+// counts as ended.
+bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return true;
+    char state = line[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+std::optional<pid_t> PidFromLockFile(const std::string& appFolder) {
+    std::ifstream file(appFolder + std::string(kServiceLockFile));
+    long pid = 0;
+    if (!(file >> pid) || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+std::string ReadUnitFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) return {};
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+enum class UnitScope { None, System, User };
+
+// Which unit, if any, starts the service of this app folder.
+UnitScope InstalledUnit(const std::string& appFolder) {
+    const std::string execLine = "ExecStart=" + QuoteUnitArgument(ProgramPath(appFolder));
+    for (auto [dir, scope] : {std::pair{SystemUnitDirectory(), UnitScope::System},
+                              std::pair{UserUnitDirectory(), UnitScope::User}}) {
+        std::istringstream lines(ReadUnitFile(dir + "/" + UnitFileName()));
+        for (std::string line; std::getline(lines, line);)
+            if (line == execLine) return scope;
+    }
+    return UnitScope::None;
+}
+
+struct SpawnAttributes {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    SpawnAttributes() {
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnAttributes() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    // A child starts with an empty signal mask and default handlers for the
+    // signals the service answers, whatever its parent set up.
+    void resetSignals(short extraFlags) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGPIPE, SIGCHLD, SIGHUP})
+            sigaddset(&defaults, sig);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(
+            &attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extraFlags));
+    }
+};
+
+std::vector<char*> ArgumentVector(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+int RunSystemctl(std::vector<std::string> args, bool user) {
+    args.insert(args.begin(), "systemctl");
+    if (user) args.insert(args.begin() + 1, "--user");
+    auto argv = ArgumentVector(args);
+    SpawnAttributes spawn;
+    spawn.resetSignals(0);
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "systemctl", &spawn.actions, &spawn.attr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// A datagram socket in the abstract namespace that receives the started
+// service's readiness, exactly as systemd's NOTIFY_SOCKET would.
+class NotifyListener {
+public:
+    NotifyListener() {
+        static std::atomic<unsigned> counter{0};
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd_ < 0) return;
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+        name_ = "cronsage-notify-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+                "-" + std::to_string(Clock::now().time_since_epoch().count());
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + 1, name_.data(), name_.size());
+        auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~NotifyListener() {
+        if (fd_ >= 0) close(fd_);
+    }
+    NotifyListener(const NotifyListener&) = delete;
+    NotifyListener& operator=(const NotifyListener&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    std::string address() const { return "@" + name_; }
+
+    // True when `from` said READY=1 within the wait.
+    bool waitReady(pid_t from, milliseconds wait) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+        char buffer[512];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        for (;;) {
+            iovec io{buffer, sizeof buffer - 1};
+            msghdr msg{};
+            msg.msg_iov = &io;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            ssize_t n = recvmsg(fd_, &msg, 0);
+            if (n < 0) return false;
+            pid_t sender = 0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                    ucred cred;
+                    std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+                    sender = cred.pid;
+                }
+            if (sender != from) continue;
+            std::istringstream lines(std::string(buffer, static_cast<size_t>(n)));
+            for (std::string line; std::getline(lines, line);)
+                if (line == "READY=1") return true;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+std::string Seconds(milliseconds ms) {
+    std::ostringstream text;
+    text << static_cast<double>(ms.count()) / 1000.0 << " s";
+    return text.str();
+}
+
+ServiceControlResult StartDirectly(const std::string& appFolder,
+                                   const ServiceControlOptions& options) {
+    const std::string program = ProgramPath(appFolder);
+    if (ServiceProcessId(appFolder) > 0) return {true, "The service is already running."};
+    if (access(program.c_str(), X_OK) != 0)
+        return {false,
+                "The service program " + program + " cannot be run: " + std::strerror(errno) + "."};
+
+    NotifyListener listener;
+    if (!listener.valid())
+        return {false, std::string("Cannot wait for the service: ") + std::strerror(errno) + "."};
+
+    // The child's environment: ours, with our readiness socket.
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!std::string_view(*e).starts_with("NOTIFY_SOCKET=")) env.emplace_back(*e);
+    env.push_back("NOTIFY_SOCKET=" + listener.address());
+    auto envp = ArgumentVector(env);
+    std::vector<std::string> args{program};
+    auto argv = ArgumentVector(args);
+
+    const std::string log = appFolder + std::string(kServiceLogFile);
+    SpawnAttributes spawn;
+    spawn.resetSignals(POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&spawn.actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&spawn.actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&spawn.actions, appFolder.c_str());
+
+    pid_t pid = 0;
+    if (int rc = posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attr, argv.data(),
+                             envp.data());
+        rc != 0)
+        return {false, "Cannot start " + program + ": " + std::strerror(rc) + "."};
+
+    const auto deadline = Clock::now() + options.startWait;
+    ServiceControlResult result{true, "The service was started but has not reported ready yet; "
+                                      "see " +
+                                          log + "."};
+    bool reaped = false;
+    while (Clock::now() < deadline) {
+        if (listener.waitReady(pid, milliseconds(50))) {
+            result = {true, "The service was started."};
+            break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ServiceProcessId(appFolder) > 0)
+                result = {true, "The service is already running."};
+            else if (WIFEXITED(status))
+                result = {false, "The service ended at start with exit status " +
+                                     std::to_string(WEXITSTATUS(status)) + "; see " + log + "."};
+            else
+                result = {false, "The service ended at start by signal " +
+                                     std::to_string(WTERMSIG(status)) + "; see " + log + "."};
+            break;
+        }
+    }
+    // Our child outlives this call: reap it when it ends, so that no zombie
+    // keeps looking like a running service.
+    if (!reaped)
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    return result;
+}
+
+ServiceControlResult StopDirectly(const std::string& appFolder,
+                                  const ServiceControlOptions& options) {
+    pid_t pid = ServiceProcessId(appFolder);
+    if (pid <= 0) return {true, "The service is not running."};
+    if (kill(pid, SIGTERM) != 0)
+        return {false, "Cannot stop the service (process " + std::to_string(pid) +
+                           "): " + std::strerror(errno) + "."};
+    const auto deadline = Clock::now() + options.stopWait;
+    while (!ProcessEnded(pid)) {
+        if (Clock::now() >= deadline)
+            return {false, "The service did not stop within " + Seconds(options.stopWait) +
+                               "; it may be running a long procedure."};
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return {true, "The service was stopped."};
+}
+
+ServiceControlResult Signal(const std::string& appFolder, ServiceCommand command, UnitScope scope) {
+    const bool pause = command == ServiceCommand::Pause;
+    const int sig = pause ? SIGUSR1 : SIGUSR2;
+    const std::string done = pause ? "The service was paused." : "The service was continued.";
+    pid_t pid = ServiceProcessId(appFolder);
+    if (pid <= 0) return {false, "The service is not running."};
+    if (kill(pid, sig) == 0) return {true, done};
+    if (errno == EPERM && scope != UnitScope::None) {
+        int rc = RunSystemctl({"kill", "--kill-who=main", "-s", pause ? "SIGUSR1" : "SIGUSR2",
+                               std::string(kServiceName)},
+                              scope == UnitScope::User);
+        if (rc == 0) return {true, done};
+        return {false, "systemctl kill " + std::string(kServiceName) + " failed with exit status " +
+                           std::to_string(rc) + "."};
+    }
+    return {false, "Cannot signal the service (process " + std::to_string(pid) +
+                       "): " + std::strerror(errno) + "."};
+}
+
+} // namespace
+
+bool SystemdRunning() {
+    struct stat st {};
+    return lstat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SystemUnitDirectory() {
+    return "/etc/systemd/system";
+}
+
+std::string UserUnitDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/systemd/user";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config/systemd/user";
+}
+
+pid_t ServiceProcessId(const std::string& appFolder) {
+    const std::string program = ProgramPath(appFolder);
+    if (auto pid = PidFromLockFile(appFolder);
+        pid && ExecutableOf(*pid) == program && !ProcessEnded(*pid))
+        return *pid;
+    // No usable lock file: look through the process list.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid != getpid() && ExecutableOf(pid) == program && !ProcessEnded(pid)) return pid;
+    }
+    return 0;
+}
+
+std::string QuoteUnitArgument(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '%':
+            quoted += "%%";
+            break;
+        case '$':
+            quoted += "$$";
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string ServiceUnitText(const ServiceUnit& unit) {
+    if (unit.programPath.find_first_of("\r\n") != std::string::npos) return {};
+    // Unit values are single lines in which "%" starts a specifier.
+    auto value = [](std::string text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\r' || c == '\n')
+                out += ' ';
+            else if (c == '%')
+                out += "%%";
+            else
+                out += c;
+        }
+        return out;
+    };
+    std::string account = unit.account;
+    if (account.starts_with(".\\")) account.erase(0, 2);
+    const bool asRoot = account.empty() || account == "LocalSystem" || account == "root";
+    const bool userLine =
+        unit.systemUnit && !asRoot &&
+        account.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") ==
+            std::string::npos;
+
+    std::string text;
+    text += "[Unit]\n";
+    text += "Description=" + value(unit.displayName + ": " + unit.description) + "\n";
+    text += "After=local-fs.target\n\n";
+    text += "[Service]\n";
+    text += "Type=notify\n";
+    text += "NotifyAccess=main\n";
+    text += "ExecStart=" + QuoteUnitArgument(unit.programPath) + "\n";
+    if (userLine) text += "User=" + account + "\n";
+    text += "\n[Install]\n";
+    text += std::string("WantedBy=") + (unit.systemUnit ? "multi-user.target" : "default.target") +
+            "\n";
+    return text;
+}
+
+ServiceControlResult ControlService(ServiceCommand command, const std::string& appFolder,
+                                    const ServiceControlOptions& options) {
+    const UnitScope scope =
+        options.allowSystemd && SystemdRunning() ? InstalledUnit(appFolder) : UnitScope::None;
+    const bool user = scope == UnitScope::User;
+    const std::string name(kServiceName);
+    switch (command) {
+    case ServiceCommand::Start: {
+        if (scope == UnitScope::None) return StartDirectly(appFolder, options);
+        if (ServiceProcessId(appFolder) > 0) return {true, "The service is already running."};
+        int rc = RunSystemctl({"start", name}, user);
+        if (rc == 0) return {true, "The service was started."};
+        return {false,
+                "systemctl start " + name + " failed with exit status " + std::to_string(rc) + "."};
+    }
+    case ServiceCommand::Stop: {
+        if (scope != UnitScope::None) {
+            int rc = RunSystemctl({"stop", name}, user);
+            if (rc != 0)
+                return {false, "systemctl stop " + name + " failed with exit status " +
+                                   std::to_string(rc) + "."};
+        }
+        // Also a copy that was started outside systemd.
+        return StopDirectly(appFolder, options);
+    }
+    case ServiceCommand::Pause:
+    case ServiceCommand::Continue:
+        return Signal(appFolder, command, scope);
+    }
+    return {false, "Unknown service command."};
+}
+
+} // namespace cronsage

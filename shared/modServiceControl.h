@@ -1,0 +1,76 @@
+#pragma once
+
+// The service's control from the outside, as the manager and the utility need
+// it: start, stop, pause and continue "CronsageService". With systemd running
+// and this app folder's unit installed, start and stop go through systemctl;
+// otherwise the app folder's CronsageSvc is started detached and stopped with
+// SIGTERM. Pause and continue are SIGUSR1 and SIGUSR2 to the service process.
+// Also the unit file's text, which the service's own installer writes.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace cronsage {
+
+inline constexpr std::string_view kServiceName = "CronsageService";
+inline constexpr std::string_view kServiceProgram = "CronsageSvc";
+inline constexpr std::string_view kServiceDisplayName = "Cronsage Operations";
+inline constexpr std::string_view kServiceDescription =
+    "Pools maintains and manages scheduled script operations incorporated with the "
+    "Cronsage interface.";
+// In the app folder: the single-instance lock (it holds the service's pid) and
+// the log of a service started without systemd.
+inline constexpr std::string_view kServiceLockFile = "cronsage-service.lock";
+inline constexpr std::string_view kServiceLogFile = "cronsage-service.log";
+
+enum class ServiceCommand { Start, Stop, Pause, Continue };
+
+struct ServiceControlResult {
+    bool ok = false;
+    std::string description; // one sentence for the user or the log
+};
+
+struct ServiceControlOptions {
+    bool allowSystemd = true; // false: always control the process directly
+    std::chrono::milliseconds startWait{10000};
+    std::chrono::milliseconds stopWait{20000};
+};
+
+// appFolder ends in "/"; the service program is appFolder + "CronsageSvc".
+ServiceControlResult ControlService(ServiceCommand command, const std::string& appFolder,
+                                    const ServiceControlOptions& options = {});
+
+// The pid of the service running from appFolder, or 0.
+pid_t ServiceProcessId(const std::string& appFolder);
+
+// Whether systemd manages this machine (its runtime directory exists).
+bool SystemdRunning();
+
+// Runs "systemctl [--user] arguments..." without a shell and waits for it;
+// its exit status, or -1 when it could not run.
+int RunSystemctl(std::vector<std::string> arguments, bool user);
+
+// The folder of the system unit (root) or of the user's units.
+std::string SystemUnitDirectory();
+std::string UserUnitDirectory();
+
+struct ServiceUnit {
+    std::string displayName;
+    std::string description;
+    std::string account;     // ".\LocalSystem" runs as root; another name becomes User=
+    std::string programPath; // absolute
+    bool systemUnit = true;
+};
+
+// The unit file's text. Empty when the program path cannot be written into a
+// unit (a line break in it).
+std::string ServiceUnitText(const ServiceUnit& unit);
+
+// One argument quoted for an Exec line: double quotes, with backslash, quote,
+// "%" and "$" escaped so systemd reads back exactly the text.
+std::string QuoteUnitArgument(std::string_view text);
+
+} // namespace cronsage
