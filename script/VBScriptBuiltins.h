@@ -40,11 +40,14 @@ struct BuiltinContext {
 using BuiltinFn = ScriptError (*)(BuiltinContext& ctx, std::span<Variant> args,
                                   Variant& result);
 
+// maxArgs of a built-in that takes any number of arguments (Array).
+inline constexpr uint8_t kAnyArgCount = 255;
+
 struct BuiltinInfo {
     std::u16string_view name;
     BuiltinFn fn;
     uint8_t minArgs;
-    uint8_t maxArgs;
+    uint8_t maxArgs; // kAnyArgCount: no upper limit
 };
 
 // Case-insensitive lookup; nullptr when the name is no built-in.
