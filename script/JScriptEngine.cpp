@@ -83,12 +83,16 @@ constexpr const char kBootstrap[] = R"JS(
         } else {
             e = new NativeError(a === undefined ? '' : String(a));
         }
+        // Blame the line that asked for the error, not this wrapper.
+        var caller = Duktape.act(-3);
+        if (caller && typeof caller.lineNumber === 'number')
+            Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
         return e;
     };
     JsError.prototype = NativeError.prototype;
     NativeError.prototype.constructor = JsError;
     Object.defineProperty(NativeError.prototype, 'description', {
-        get: function () { return this.message; },
+        get: function () { return g.__csErrorDescription(this); },
         set: function (v) { this.message = v; },
         configurable: true
     });
@@ -167,7 +171,10 @@ public:
     }
     static duk_ret_t nItems(duk_context* ctx) { return finish(ctx, of(ctx).items(ctx)); }
     static duk_ret_t nErrorNumber(duk_context* ctx) {
-        return finish(ctx, of(ctx).errorNumber(ctx));
+        return finish(ctx, of(ctx).errorNumber(ctx, false));
+    }
+    static duk_ret_t nErrorDescription(duk_context* ctx) {
+        return finish(ctx, of(ctx).errorNumber(ctx, true));
     }
     static duk_ret_t nTrapGet(duk_context* ctx) { return finish(ctx, of(ctx).trapGet(ctx)); }
     static duk_ret_t nTrapSet(duk_context* ctx) { return finish(ctx, of(ctx).trapSet(ctx)); }
@@ -218,7 +225,7 @@ private:
 
     duk_ret_t createObject(duk_context* ctx, int nameArg);
     duk_ret_t items(duk_context* ctx);
-    duk_ret_t errorNumber(duk_context* ctx);
+    duk_ret_t errorNumber(duk_context* ctx, bool wantDescription);
     duk_ret_t trapGet(duk_context* ctx);
     duk_ret_t trapSet(duk_context* ctx);
     duk_ret_t trapHas(duk_context* ctx);
@@ -283,6 +290,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"GetObject", &JScriptEngine::nGetObject, 2},
             {"__csItems", &JScriptEngine::nItems, 1},
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
+            {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
         };
         for (const Fn& f : fns) {
             duk_push_string(ctx, f.name);
@@ -487,6 +495,26 @@ void JScriptEngine::pushScriptError(duk_context* ctx, const ScriptError& e) {
     duk_push_int(ctx, static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(e.number & 0xFFFF)));
     duk_def_prop(ctx, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    // Blame the script line that made the call: the nearest activation with
+    // a line (native functions and traps have none).
+    for (duk_int_t level = -2; level >= -16; --level) {
+        duk_inspect_callstack_entry(ctx, level);
+        if (duk_is_undefined(ctx, -1)) {
+            duk_pop(ctx);
+            break;
+        }
+        duk_get_prop_string(ctx, -1, "lineNumber");
+        duk_int_t line = duk_get_int(ctx, -1);
+        duk_pop_2(ctx);
+        if (line > 0) {
+            duk_push_string(ctx, "lineNumber");
+            duk_push_int(ctx, line);
+            duk_def_prop(ctx, -3,
+                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
+                             DUK_DEFPROP_SET_CONFIGURABLE);
+            break;
+        }
+    }
 }
 
 void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
@@ -574,23 +602,31 @@ duk_ret_t JScriptEngine::items(duk_context* ctx) {
     return 1;
 }
 
-duk_ret_t JScriptEngine::errorNumber(duk_context* ctx) {
-    // The HRESULT JScript gives its error objects, computed from what
-    // Duktape put in the error.
+duk_ret_t JScriptEngine::errorNumber(duk_context* ctx, bool wantDescription) {
+    // The HRESULT and description JScript gives its error objects, computed
+    // from what Duktape put in the error.
     int32_t number = 0;
+    std::string description;
+    duk_get_prop_string(ctx, 0, "message");
+    std::string message = utf16ToUtf8(textAt(ctx, -1));
+    duk_pop(ctx);
     if (duk_get_prop_string(ctx, 0, kErrorNumber)) {
         number = duk_get_int(ctx, -1);
+        description = message;
     } else {
         duk_get_prop_string(ctx, 0, "name");
         std::string name = utf16ToUtf8(textAt(ctx, -1));
-        duk_get_prop_string(ctx, 0, "message");
-        std::string message = utf16ToUtf8(textAt(ctx, -1));
-        duk_pop_2(ctx);
-        std::string description;
+        duk_pop(ctx);
         mapDuktapeError(name, message, number, description);
     }
     duk_pop(ctx);
-    duk_push_int(ctx, static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF)));
+    if (wantDescription) {
+        std::string text = utf8ToCesu8(description);
+        duk_push_lstring(ctx, text.data(), text.size());
+    } else {
+        duk_push_int(ctx,
+                     static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF)));
+    }
     return 1;
 }
 

@@ -26,6 +26,9 @@ public:
     // False for properties and for ids the object does not have.
     bool isMethod(DispId id) const;
 
+    // An error whose description is the number's text followed by what failed.
+    static ScriptError failure(int32_t number, std::u16string_view what);
+
 protected:
     virtual std::span<const MemberInfo> members() const = 0;
 
@@ -38,8 +41,6 @@ protected:
     static ScriptError argBool(std::span<Variant> args, size_t n, bool& out, bool optional = false);
     // The value of a property put (the last argument).
     static const Variant* putValue(std::span<Variant> args);
-    // An error whose description names what failed.
-    static ScriptError failure(int32_t number, std::u16string_view what);
 };
 
 } // namespace cronsage

@@ -1,0 +1,27 @@
+#include "modHostComponents.h"
+
+#include "clsPopupWindow.h"
+#include "clsProcessLauncher.h"
+#include "clsSoundPlayer.h"
+#include "clsWebOpener.h"
+
+namespace cronsage {
+
+namespace {
+
+template <class T> ComponentRegistry::Factory factoryOf() {
+    return [](const ScriptHost& host) { return Ref<Dispatch>(new T(host)); };
+}
+
+} // namespace
+
+void registerHostComponents(ComponentRegistry& registry) {
+    // Only the notice is safe: the player reads files, the others start
+    // programs.
+    registry.add(u"DEVorad21.Window", factoryOf<clsPopupWindow>(), true);
+    registry.add(u"VEVozod20.Player", factoryOf<clsSoundPlayer>(), false);
+    registry.add(u"DEDaroz22.Process", factoryOf<clsProcessLauncher>(), false);
+    registry.add(u"DEDaroz22.Internet", factoryOf<clsWebOpener>(), false);
+}
+
+} // namespace cronsage
