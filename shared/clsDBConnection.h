@@ -1,0 +1,126 @@
+#pragma once
+
+// The one way to the database: one connection to the app folder's
+// cronsage.mdb, opened with its password when the object is made.
+//
+// Errors never escape. Each failure of OpenConnection, rsQuery, dbQuery and
+// the transaction calls is offered to the DBError handler (number,
+// description, retry by reference), then cleared and turned into a false
+// result; the handler may ask for the whole routine to run again. The last
+// error stays readable through lastErrorNumber/lastErrorDescription until the
+// next routine starts. Numbers are the store's extended result codes, or the
+// connection's own negative numbers below.
+//
+// Statements take bound parameters (?, ?NNN, :name in order); no value is ever
+// pasted into SQL text. One statement per call.
+
+#include "DbValue.h"
+#include "Recordset.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cronsage {
+
+// The connection's own error numbers (the store's codes are positive).
+inline constexpr std::int32_t dbErrNotOpen = -1;
+inline constexpr std::int32_t dbErrParameterCount = -2;
+inline constexpr std::int32_t dbErrMoreThanOneStatement = -3;
+inline constexpr std::int32_t dbErrInternal = -4;
+
+// The description of one of the numbers above.
+std::string_view DbErrorText(std::int32_t number);
+
+// Number, Description, Retry (false when called; set true to run again).
+using DBErrorHandler = std::function<void(std::int32_t, const std::string&, bool&)>;
+
+struct DbConnectionOptions {
+    // How long a statement waits for another program's write lock.
+    int busyTimeoutMs = 5000;
+    // The DBError hook; set here so it also sees the failures of the open.
+    DBErrorHandler onDBError;
+};
+
+class clsDBConnection {
+public:
+    // The database of the running program's app folder (AppFolder).
+    clsDBConnection();
+    // The database of the given app folder: cronsage.mdb, opened with the
+    // folder's DatabasePassword. A missing file is never created.
+    explicit clsDBConnection(std::string_view appFolder, DbConnectionOptions options = {});
+    ~clsDBConnection();
+
+    clsDBConnection(const clsDBConnection&) = delete;
+    clsDBConnection& operator=(const clsDBConnection&) = delete;
+
+    // Whether the connection is open (the open succeeded and dbClose has not run).
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Runs one statement into rs: true when rs is open afterwards, at its first
+    // row. A statement without result columns (INSERT, UPDATE, DELETE) runs
+    // and leaves rs closed, so the result is false even on success. A failure
+    // leaves rs closed.
+    bool rsQuery(Recordset& rs, std::string_view sql, std::initializer_list<DbValue> params = {});
+    bool rsQuery(Recordset& rs, std::string_view sql, std::span<const DbValue> params);
+
+    // As rsQuery on a private recordset that is closed afterwards.
+    bool dbQuery(std::string_view sql, std::initializer_list<DbValue> params = {});
+    bool dbQuery(std::string_view sql, std::span<const DbValue> params);
+
+    // Whether the table (or view) has the column; names compare trimmed and
+    // without regard to case. An unreadable table gives false.
+    bool isField(std::string_view tableName, std::string_view fieldName);
+    // Whether the database has the table (user or system table; never a view).
+    bool isTable(std::string_view tableName);
+
+    static void rsClose(Recordset& rs) { rs.close(); }
+    static void rsClose(std::unique_ptr<Recordset>& rs);
+
+    // Closes the connection; every later statement fails with dbErrNotOpen.
+    void dbClose();
+
+    // Several statements as one unit (BEGIN IMMEDIATE / COMMIT / ROLLBACK).
+    // Closing the connection with a transaction open rolls it back.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+
+    void setDBErrorHandler(DBErrorHandler handler) { onDBError_ = std::move(handler); }
+
+    std::int32_t lastErrorNumber() const { return errorNumber_; }
+    const std::string& lastErrorDescription() const { return errorDescription_; }
+
+    // Row key of the last INSERT and rows changed by the last statement.
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+
+private:
+    bool OpenConnection();
+    bool openOnce();
+    // Runs one statement; returns whether it produced result columns (then
+    // rs is open with all rows). Records the error, if any.
+    bool runStatement(Recordset* rs, std::string_view sql, std::span<const DbValue> params);
+    // Runs attempt under the error discipline: DBError, retry, clear.
+    template <typename Attempt> bool disciplined(Attempt attempt);
+    void setError(std::int32_t number, std::string description);
+    void setStoreError(int code);
+    void clearError();
+
+    std::string path_;
+    std::string password_;
+    DbConnectionOptions options_;
+    DBErrorHandler onDBError_;
+    sqlite3* db_ = nullptr;
+    std::int32_t errorNumber_ = 0;
+    std::string errorDescription_;
+};
+
+} // namespace cronsage

@@ -1,0 +1,34 @@
+#pragma once
+
+// Where the database lives and which password opens it. The password is a
+// setting shared by the three programs: the key DatabasePassword in the
+// optional file cronsage.conf of the app folder, with a default when the file
+// or the key is missing. It is never logged or shown.
+
+#include <string>
+#include <string_view>
+
+namespace cronsage {
+
+inline constexpr std::string_view kDatabaseFileName = "cronsage.mdb";
+inline constexpr std::string_view kConfigFileName = "cronsage.conf";
+inline constexpr std::string_view kDatabasePasswordKey = "DatabasePassword";
+inline constexpr std::string_view kDefaultDatabasePassword = "qzvlopa";
+
+// The folder with a "/" at its end (unchanged when it has one or is empty).
+std::string WithTrailingSlash(std::string_view folder);
+
+// appFolder + "cronsage.mdb".
+std::string DatabasePath(std::string_view appFolder);
+
+// appFolder + "cronsage.conf".
+std::string ConfigPath(std::string_view appFolder);
+
+// The database password of the app folder. cronsage.conf holds lines of
+// key=value; blank lines and lines starting with "#" or ";" are skipped, keys
+// compare without regard to case, keys and values are trimmed of blanks, and
+// the last DatabasePassword line counts. A missing or unreadable file, a
+// missing key or an empty value give kDefaultDatabasePassword.
+std::string DatabasePassword(std::string_view appFolder);
+
+} // namespace cronsage

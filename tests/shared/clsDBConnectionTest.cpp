@@ -1,0 +1,247 @@
+#include "clsDBConnection.h"
+
+#include "TempAppFolder.h"
+#include "modShared.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+
+    std::int64_t count(const std::string& sql) {
+        Recordset rs;
+        return db.rsQuery(rs, sql) ? rs.field(0).value_or(DbValue()).toInt64() : -1;
+    }
+};
+
+TEST_F(ConnectionTest, OpensTheFreshDatabase) {
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(count("SELECT Count(*) FROM Settings;"), 1);
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "PRAGMA journal_mode;"));
+    EXPECT_EQ(rs.field(0)->toText(), "wal");
+}
+
+// Each way of not getting at the database: a false open, false statements,
+// a closed recordset, an error number, and a clean destruction.
+TEST(ConnectionFailureTest, UnreachableDatabaseGivesFalseResults) {
+    struct Case {
+        const char* name;
+        bool withDatabase;
+        const char* config; // cronsage.conf written after the database was made
+    };
+    for (const Case& c : {Case{"missing file", false, nullptr},
+                          Case{"wrong password", true, "DatabasePassword=not-the-key\n"}}) {
+        SCOPED_TRACE(c.name);
+        TempAppFolder folder(c.withDatabase);
+        if (c.config) folder.writeConfig(c.config);
+        std::vector<std::int32_t> reported;
+        clsDBConnection db(folder.path(),
+                           {.onDBError = [&](std::int32_t number, const std::string&, bool&) {
+                               reported.push_back(number);
+                           }});
+        EXPECT_FALSE(db.isOpen());
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0], 0);
+
+        Recordset rs;
+        EXPECT_FALSE(db.rsQuery(rs, "SELECT * FROM Settings;"));
+        EXPECT_FALSE(rs.isOpen());
+        EXPECT_TRUE(IsEofOrBof(rs));
+        EXPECT_FALSE(rs.field("ID").has_value());
+        EXPECT_EQ(db.lastErrorNumber(), dbErrNotOpen);
+        EXPECT_FALSE(db.dbQuery("DELETE FROM MessageQueue;"));
+        EXPECT_FALSE(db.isTable("Settings"));
+        EXPECT_FALSE(db.isField("Settings", "ID"));
+        EXPECT_FALSE(db.beginTransaction());
+    }
+}
+
+TEST(ConnectionFailureTest, MissingFileIsNotCreated) {
+    TempAppFolder folder(false);
+    { clsDBConnection db(folder.path()); }
+    EXPECT_FALSE(std::filesystem::exists(folder.databasePath()));
+}
+
+TEST(ConnectionFailureTest, PasswordOfTheFolderOpensItsDatabase) {
+    TempAppFolder folder(true, "it's \"odd\"; DROP TABLE Settings;--");
+    clsDBConnection db(folder.path());
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(db.isTable("Settings"));
+}
+
+TEST_F(ConnectionTest, StatementsWithoutColumnsRunAndLeaveTheRecordsetClosed) {
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Settings;"));
+    EXPECT_FALSE(db.rsQuery(rs, "INSERT INTO Operations (Name) VALUES (?);", {"first"}));
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(db.lastErrorNumber(), 0);
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations WHERE Name = 'FIRST';"), 1);
+    EXPECT_EQ(db.lastInsertRowId(), 1);
+}
+
+TEST_F(ConnectionTest, UnmatchedSelectIsOpenAtEof) {
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations WHERE ID = ?;", {42}));
+    EXPECT_TRUE(rs.eof());
+    EXPECT_TRUE(rs.bof());
+    EXPECT_FALSE(rs.moveNext());
+    EXPECT_FALSE(rs.field("Name").has_value());
+    EXPECT_EQ(rs.fieldNames().front(), "ID"); // fields are known without rows
+}
+
+TEST_F(ConnectionTest, RecordsetWalksRowsWithTypedValues) {
+    for (int i = 1; i <= 3; ++i)
+        db.dbQuery("INSERT INTO Operations (Name, IncrementInterval, Enabled) VALUES (?, ?, ?);",
+                   {"op" + std::to_string(i), i * 10, i == 2});
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations ORDER BY ID;"));
+    EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{"ID", "Name", "ProcName", "ScheduleType",
+                                                         "IncrementType", "IncrementInterval",
+                                                         "ExecuteDate", "ExecuteTime", "Enabled"}));
+    EXPECT_EQ(rs.fieldCount(), 9);
+    std::vector<std::string> names;
+    for (; !IsEofOrBof(rs); rs.moveNext()) {
+        names.push_back(rs.field("name")->text()); // any case
+        EXPECT_EQ(rs.field("Enabled")->kind(), DbValue::Kind::Boolean);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"op1", "op2", "op3"}));
+    EXPECT_FALSE(rs.field("Name").has_value()); // at EOF
+    ASSERT_TRUE(rs.moveFirst());
+    EXPECT_EQ(*rs.field(5), DbValue(10));
+    EXPECT_EQ(*rs.field("ProcName"), DbValue());
+    EXPECT_EQ(*rs.field("Enabled"), DbValue(false));
+    EXPECT_FALSE(rs.field("NoSuchField").has_value());
+    EXPECT_FALSE(rs.field(9).has_value());
+
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ?, ?, ?;", {2.5, DbValue(), "it's"}));
+    EXPECT_EQ(*rs.field(0), DbValue(2.5));
+    EXPECT_TRUE(rs.field(1)->isNull());
+    EXPECT_EQ(rs.field(2)->text(), "it's");
+}
+
+TEST_F(ConnectionTest, FailedStatementsReportAndLeaveNothingOpen) {
+    struct Case {
+        const char* sql;
+        std::vector<DbValue> params;
+        std::int32_t number; // 0: any store error
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NoSuchTable;", {}, 0},
+        {"SELECT * FROM Operations WHERE ID = ?;", {}, dbErrParameterCount},
+        {"SELECT 1;", {1}, dbErrParameterCount},
+        {"SELECT 1; DELETE FROM Settings;", {}, dbErrMoreThanOneStatement},
+        {"UPDATE Operations SET Enabled = 5;", {}, 0}, // no rows: runs, no error
+        {"INSERT INTO Operations (Enabled) VALUES (7);", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs;
+        std::int32_t reported = 0;
+        db.setDBErrorHandler([&](std::int32_t number, const std::string& description, bool&) {
+            reported = number;
+            EXPECT_FALSE(description.empty());
+        });
+        EXPECT_FALSE(db.rsQuery(rs, c.sql, c.params));
+        EXPECT_FALSE(rs.isOpen());
+        EXPECT_EQ(reported, db.lastErrorNumber());
+        if (c.number != 0) {
+            EXPECT_EQ(db.lastErrorNumber(), c.number);
+        }
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Settings;"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0); // the CHECK refused 7
+}
+
+TEST_F(ConnectionTest, DBErrorRetryRunsTheRoutineAgain) {
+    int calls = 0;
+    db.setDBErrorHandler([&](std::int32_t, const std::string&, bool& retry) {
+        EXPECT_FALSE(retry);
+        ++calls;
+        if (calls == 2) // fix the cause, then ask for another attempt
+            db.dbQuery("CREATE TABLE Later (X INTEGER);");
+        retry = calls <= 2;
+    });
+    Recordset rs;
+    EXPECT_TRUE(db.rsQuery(rs, "SELECT * FROM Later;"));
+    EXPECT_EQ(calls, 2); // the inner CREATE succeeded without calling the handler
+    EXPECT_EQ(db.lastErrorNumber(), 0);
+}
+
+TEST_F(ConnectionTest, IsFieldAndIsTable) {
+    db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;");
+    struct Case {
+        const char* table;
+        const char* field;
+        bool isField;
+        bool isTable;
+    };
+    const Case cases[] = {
+        {"Settings", "  wtop  ", true, true},    {" settings ", "WCOLUMN5", true, true},
+        {"Settings", "wBottom", false, true},    {"MessageQueue", "MessageText", true, true},
+        {"sqlite_sequence", "seq", true, true},  // the store's own system table
+        {"OperationNames", "Name", true, false}, // a view is never a table
+        {"NoSuchTable", "ID", false, false},     {"Settings\" WHERE 0; --", "ID", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(db.isField(c.table, c.field), c.isField);
+        EXPECT_EQ(db.isTable(c.table), c.isTable);
+    }
+}
+
+TEST_F(ConnectionTest, ClosedConnectionFailsEveryStatement) {
+    db.dbClose();
+    db.dbClose();
+    EXPECT_FALSE(db.isOpen());
+    Recordset rs;
+    EXPECT_FALSE(db.rsQuery(rs, "SELECT 1;"));
+    EXPECT_EQ(db.lastErrorNumber(), dbErrNotOpen);
+    EXPECT_EQ(db.lastErrorDescription(), DbErrorText(dbErrNotOpen));
+}
+
+TEST_F(ConnectionTest, TransactionCommitsOrRollsBackTogether) {
+    ASSERT_TRUE(db.beginTransaction());
+    db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
+    db.dbQuery("DELETE FROM Settings;");
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(count("SELECT Count(*) FROM Settings;"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0);
+
+    ASSERT_TRUE(db.beginTransaction());
+    db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
+    EXPECT_FALSE(db.commit()); // none open
+}
+
+TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) {
+    clsDBConnection holder(folder.path());
+    clsDBConnection waiter(folder.path(), {.busyTimeoutMs = 50});
+    ASSERT_TRUE(holder.beginTransaction());
+    holder.dbQuery("INSERT INTO Operations (Name) VALUES ('held');");
+
+    std::int32_t reported = 0;
+    waiter.setDBErrorHandler(
+        [&](std::int32_t number, const std::string&, bool&) { reported = number; });
+    Recordset rs;
+    EXPECT_FALSE(waiter.rsQuery(rs, "INSERT INTO Operations (Name) VALUES ('late');"));
+    EXPECT_EQ(reported & 0xff, 5);                                       // busy
+    EXPECT_TRUE(waiter.rsQuery(rs, "SELECT Count(*) FROM Operations;")); // WAL: readers go on
+    EXPECT_EQ(rs.field(0)->toInt64(), 0);
+
+    ASSERT_TRUE(holder.commit());
+    waiter.dbQuery("INSERT INTO Operations (Name) VALUES ('late');");
+    EXPECT_EQ(waiter.lastErrorNumber(), 0);
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 2);
+}
+
+} // namespace
+} // namespace cronsage
