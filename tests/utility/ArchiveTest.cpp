@@ -1,0 +1,296 @@
+#include "BackupFormat.h"
+#include "TempAppFolder.h"
+#include "clsArchive.h"
+#include "clsDBConnection.h"
+#include "modCommon.h"
+#include "modDefaultScripts.h"
+#include "modHex.h"
+
+#include <QProcess>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+// Every row of the four tables as text, operation keys left out and
+// parameter rows listed under their operation, so two databases compare
+// equal when they hold the same data under any keys.
+std::string Dump(const std::string& folder) {
+    clsDBConnection db(folder);
+    std::string text;
+    auto row = [](const Recordset& rs) {
+        std::string line;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            std::string name = rs.fieldNames()[static_cast<std::size_t>(i)];
+            if (name == "ID" || name == "ParentID") continue;
+            auto value = *rs.field(i);
+            line += name + "=" + (value.isNull() ? "<null>" : value.toText()) + ";";
+        }
+        return line + "\n";
+    };
+    Recordset rs;
+    db.rsQuery(rs, "SELECT * FROM Settings");
+    for (; !rs.eof(); rs.moveNext())
+        text += "S " + row(rs);
+    db.rsQuery(rs, "SELECT * FROM Operations ORDER BY ID");
+    for (; !rs.eof(); rs.moveNext()) {
+        text += "O " + row(rs);
+        Recordset params;
+        db.rsQuery(params, "SELECT * FROM OperationParams WHERE ParentID=? ORDER BY ParamNum",
+                   {*rs.field("ID")});
+        for (; !params.eof(); params.moveNext())
+            text += "  P " + row(params);
+    }
+    db.rsQuery(rs, "SELECT * FROM MessageQueue ORDER BY ID");
+    for (; !rs.eof(); rs.moveNext())
+        text += "M " + row(rs);
+    return text;
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    TempAppFolder app;
+    std::string backup = app.path() + "backup.madb";
+
+    // Runs statements on a connection of their own, closed again before the
+    // archive works (an open connection blocks the compaction).
+    void Run(std::string_view sql, std::initializer_list<DbValue> params = {}) {
+        clsDBConnection db(app.path());
+        RunOn(db, sql, params);
+    }
+    static void RunOn(clsDBConnection& db, std::string_view sql,
+                      std::initializer_list<DbValue> params = {}) {
+        db.dbQuery(sql, params);
+        ASSERT_EQ(db.lastErrorNumber(), 0) << sql << ": " << db.lastErrorDescription();
+    }
+
+    // Two operations with awkward parameter values, a third without any, a
+    // changed layout and script language, and a waiting message.
+    void Fill() {
+        clsDBConnection db(app.path());
+        RunOn(db,
+              "UPDATE Settings SET Language='JScript', ShowScript=0, wTop=42, "
+              "VBScriptText=VBScriptText || ? WHERE ID=1",
+              {"\r\n' it's \"quoted\" <&>\r\n\t "});
+        RunOn(db, "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                  "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                  "('Popup', 'Popup_Window', 1, 2, 3, '12/5/2026', '9:05 AM', 1)");
+        RunOn(
+            db,
+            "INSERT INTO Operations (Name, ProcName, Enabled) VALUES ('Run it''s', 'Run_Program', "
+            "0)");
+        RunOn(db, "INSERT INTO Operations (Name, ProcName) VALUES ('No params', 'Open_Website')");
+        const char* values[] = {"Line one\r\nLine two\r\n", " padded ", "it's \"x\" & <y>", "64",
+                                "caf\xC3\xA9"};
+        for (int i = 0; i < 5; ++i) {
+            RunOn(db,
+                  "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                  "SELECT ID, ?, 3, ? FROM Operations WHERE Name='Popup'",
+                  {i + 1, values[i]});
+            RunOn(db,
+                  "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                  "SELECT ID, ?, 2, ? FROM Operations WHERE Name='Run it''s'",
+                  {i + 1, std::to_string(i * 7)});
+        }
+        RunOn(db, "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES ('Cronsage.exe', 'x')");
+    }
+};
+
+TEST_F(ArchiveTest, RoundTripGivesTheSameRows) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    std::string before = Dump(app.path());
+    before.erase(before.find("M "));
+    auto file = ReadWholeFile(backup).text;
+    EXPECT_TRUE(HexDecode(file)->starts_with("<?xml version=\"2.6\"?>\r\n<O3>\r\n\t<T>"));
+    EXPECT_EQ(std::filesystem::status(backup).permissions() & std::filesystem::perms::group_read,
+              std::filesystem::perms::none);
+
+    ASSERT_EQ(archive.ResetDatabase(optAll, true, true), "");
+    ASSERT_NE(Dump(app.path()), before);
+    ASSERT_EQ(archive.ImportFromBackup(0, backup, false), "");
+    EXPECT_EQ(Dump(app.path()), before); // the message queue is emptied
+
+    // The decoded XML imports the same way.
+    WriteWholeFile(backup, *HexDecode(file));
+    ASSERT_EQ(archive.ImportFromBackup(optAll, backup, false), "");
+    EXPECT_EQ(Dump(app.path()), before);
+}
+
+TEST_F(ArchiveTest, OptionsOfTheFileAndOfTheCall) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optSettings, backup, false), "");
+    EXPECT_EQ(archive.GetOptionsFromBackup(backup), optSettings);
+    Run("UPDATE Settings SET wTop=7");
+    // Options 0 takes 1 from the file: operations stay.
+    ASSERT_EQ(archive.ImportFromBackup(0, backup, false), "");
+    std::string dump = Dump(app.path());
+    EXPECT_NE(dump.find("wTop=42;"), std::string::npos);
+    EXPECT_NE(dump.find("O Name=Popup;"), std::string::npos);
+    // Options 3 empties the operations and restores the settings only.
+    ASSERT_EQ(archive.ImportFromBackup(optAll, backup, false), "");
+    dump = Dump(app.path());
+    EXPECT_NE(dump.find("wTop=42;"), std::string::npos);
+    EXPECT_EQ(dump.find("O "), std::string::npos);
+}
+
+TEST_F(ArchiveTest, HandWrittenFileRules) {
+    WriteWholeFile(backup,
+                   "<?xml version=\"2.6\"?>\r\n<O3>\r\n"
+                   "<T><Settings>\r\n"
+                   "  <R><wTop_2>1</wTop_2><Language_3>JScript</Language_3></R>\r\n"
+                   "  <R><wTop_2>2</wTop_2><Unknown_3>x</Unknown_3><wLeft_0>9</wLeft_0>"
+                   "<wHeight_2>not a number</wHeight_2><ID_2>5</ID_2></R>\r\n"
+                   "</Settings></T>\r\n"
+                   "<T><Operations><R><ProcName_3>P</ProcName_3><Enabled_1>maybe</Enabled_1>"
+                   "<ID_2>99</ID_2><T><OperationParams><R><ParamValue_3>v</ParamValue_3>"
+                   "<ParentID_2>123</ParentID_2></R></OperationParams></T></R></Operations></T>"
+                   "</O3>");
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ImportFromBackup(0, backup, false), "");
+    clsDBConnection db(app.path());
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Settings"));
+    EXPECT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field("ID")->toInt64(), 1);
+    EXPECT_EQ(rs.field("wTop")->toInt64(), 2); // the second row wins
+    EXPECT_EQ(rs.field("Language")->toText(), "JScript");
+    EXPECT_EQ(rs.field("wLeft")->toInt64(), 1500);    // type code 0: default kept
+    EXPECT_EQ(rs.field("wHeight")->toInt64(), 12000); // refused value: default kept
+    EXPECT_EQ(rs.field("VBScriptText")->toText(), DefaultVBScript());
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations"));
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field("Name")->toText().size(), 32u); // no name element: temporary key
+    EXPECT_NE(rs.field("ID")->toInt64(), 99);
+    EXPECT_FALSE(rs.field("Enabled")->toBool());
+    auto operationId = rs.field("ID")->toInt64();
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM OperationParams"));
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field("ParentID")->toInt64(), operationId); // from the nesting
+    EXPECT_EQ(rs.field("ParamValue")->toText(), "v");
+}
+
+TEST_F(ArchiveTest, FailuresLeaveTheDatabaseAsItWas) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    const std::string good = ReadWholeFile(backup).text;
+    const std::string before = Dump(app.path());
+    const std::string missing = app.path() + "missing.madb";
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", good.substr(0, good.size() / 2 + 1)},
+        {"cut at an element", good.substr(0, good.size() / 2)},
+        {"not hexadecimal", "Hello, world"},
+        {"not XML", HexEncode("just text")},
+        {"column without digit",
+         "<O3><T><Operations><R><Name_3>a</Name_3></R><R><Name_>b</Name_></R></Operations></T>"
+         "</O3>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(backup, c.content);
+        EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
+        EXPECT_EQ(Dump(app.path()), before);
+    }
+    EXPECT_NE(archive.ImportFromBackup(0, missing, false), "");
+    EXPECT_EQ(Dump(app.path()), before);
+
+    // Too large: refused before it is read.
+    std::filesystem::resize_file(backup, kMaxBackupFileBytes + 1);
+    EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
+
+    // A failure in the middle, after the reset and the first inserts.
+    WriteWholeFile(backup, good);
+    Run("CREATE TABLE Doomed (x)");
+    Run("CREATE TRIGGER Fails AFTER INSERT ON OperationParams BEGIN INSERT INTO Doomed VALUES "
+        "(1); END");
+    Run("DROP TABLE Doomed");
+    const std::string withTrigger = Dump(app.path());
+    EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
+    EXPECT_EQ(Dump(app.path()), withTrigger);
+}
+
+TEST_F(ArchiveTest, ResetOptions) {
+    struct {
+        int options;
+        bool setOriginal;
+        bool settingsDefault, operationsKept, messagesKept;
+    } const cases[] = {
+        {optAll, true, true, false, false},
+        {optOperations, false, false, false, true},
+        {0, true, false, true, false},
+        {optSettings, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options * 10 + c.setOriginal);
+        {
+            clsDBConnection db(app.path());
+            for (const char* table : {"Operations", "OperationParams", "MessageQueue"})
+                RunOn(db, std::string("DELETE FROM ") + table);
+        }
+        Fill();
+        ASSERT_EQ(clsArchive(app.path()).ResetDatabase(c.options, false, c.setOriginal), "");
+        clsDBConnection db(app.path());
+        Recordset rs;
+        db.rsQuery(rs, "SELECT * FROM Settings");
+        ASSERT_EQ(rs.rowCount(), 1u);
+        EXPECT_EQ(rs.field("ID")->toInt64(), 1);
+        EXPECT_EQ(rs.field("VBScriptText")->toText() == DefaultVBScript(), c.settingsDefault);
+        EXPECT_EQ(rs.field("JScriptText")->toText(), DefaultJScript());
+        EXPECT_EQ(rs.field("Language")->toText(), c.settingsDefault ? "VBScript" : "JScript");
+        db.rsQuery(rs, "SELECT * FROM Operations");
+        EXPECT_EQ(rs.rowCount() == 3, c.operationsKept);
+        db.rsQuery(rs, "SELECT * FROM OperationParams");
+        EXPECT_EQ(rs.rowCount() == 10, c.operationsKept);
+        db.rsQuery(rs, "SELECT * FROM MessageQueue");
+        EXPECT_EQ(rs.rowCount() == 1, c.messagesKept);
+    }
+    EXPECT_NE(DefaultVBScript().find('\''), std::string::npos);
+}
+
+TEST_F(ArchiveTest, CompactionReplacesTheFileAndKeepsTheData) {
+    Fill();
+    const std::string before = Dump(app.path());
+    const std::string copy = app.path() + "cronsage.bak";
+    WriteWholeFile(copy, "left over from an earlier run");
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.CompactDatabase(false), "");
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(Dump(app.path()), before);
+    auto perms = std::filesystem::status(app.databasePath()).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
+    Run("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES ('a', 'b')");
+    EXPECT_EQ(archive.CompactDatabase(false), "");
+}
+
+TEST_F(ArchiveTest, CompactionRefusesWhileAnotherProgramHoldsTheDatabase) {
+    Fill();
+    const std::string before = Dump(app.path());
+    auto inodeBefore = std::filesystem::hard_link_count(app.databasePath());
+    QProcess holder;
+    holder.start(QStringLiteral(CRONSAGE_DB_HOLDER), {QString::fromStdString(app.path())});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder did not start";
+    ASSERT_EQ(holder.readLine().trimmed(), "open");
+
+    clsArchive archive(app.path());
+    EXPECT_NE(archive.CompactDatabase(false).find("in use"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(app.path() + "cronsage.bak"));
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(Dump(app.path()), before);
+    EXPECT_EQ(std::filesystem::hard_link_count(app.databasePath()), inodeBefore);
+    EXPECT_EQ(archive.CompactDatabase(false), "");
+}
+
+} // namespace
+} // namespace cronsage

@@ -1,0 +1,248 @@
+#include "BackupFormat.h"
+
+#include "BackupReader.h"
+#include "BackupWriter.h"
+#include "ValueCodec.h"
+#include "modHex.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+TEST(ValueCodec, RoundTripsEveryAwkwardValue) {
+    const std::vector<std::string> values = {
+        "",
+        " ",
+        "  both ends  ",
+        "\t\ttabs\t",
+        "line\r\nbreak\rcr\nlf",
+        "quotes ' and \" stay",
+        "markup <a href=\"x\">&amp;</a> ]]>",
+        "100% sure %41",
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        std::string("nul\0byte and \x7F del", 20),
+        "\xFF\xFE not UTF-8",
+    };
+    for (const auto& value : values) {
+        SCOPED_TRACE(value);
+        std::string encoded = ValueCodec::EncodeValue(value);
+        EXPECT_EQ(encoded.find_first_of("<>&\r\n\t"), std::string::npos);
+        for (unsigned char c : encoded)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+        if (!encoded.empty()) {
+            EXPECT_NE(encoded.front(), ' ');
+            EXPECT_NE(encoded.back(), ' ');
+        }
+        EXPECT_EQ(ValueCodec::DecodeValue(encoded), value);
+    }
+    EXPECT_EQ(ValueCodec::EncodeValue(" a b\r\n"), "%20a b%0D%0A");
+    // Text written by hand without escapes reads as itself.
+    EXPECT_EQ(ValueCodec::DecodeValue("50% off %zz"), "50% off %zz");
+}
+
+TEST(HexLayer, EncodesUpperCaseAndRefusesDamage) {
+    EXPECT_EQ(HexEncode("<O3>\r\n\xC3\xA9"), "3C4F333E0D0AC3A9");
+    EXPECT_EQ(HexDecode("3c4F333E0D0AC3A9"), "<O3>\r\n\xC3\xA9");
+    EXPECT_EQ(HexDecode("3C4F\r\n"), "<O");
+    EXPECT_FALSE(HexDecode("3C4"));
+    EXPECT_FALSE(HexDecode("3C 4F"));
+    EXPECT_FALSE(HexDecode("ZZ"));
+}
+
+// Rows held in memory, standing in for the database.
+class FixtureSource : public BackupRowSource {
+public:
+    std::map<std::string, std::vector<BackupRow>> tables;
+    std::string ForEachRow(std::string_view table, std::int64_t parentId,
+                           const RowVisitor& each) override {
+        for (const auto& row : tables[std::string(table)]) {
+            if (parentId != -1 && row.values[1] != DbValue(parentId)) continue;
+            if (auto error = each(row); !error.empty()) return error;
+        }
+        return {};
+    }
+};
+
+FixtureSource Fixture() {
+    FixtureSource source;
+    source.tables["Settings"] = {{{"ID", "VBScriptText", "Language", "ShowScript", "wTop"},
+                                  {1, "a<b & \"c\"\r\n\tz ", DbValue::null(), true, 1500}}};
+    source.tables["Operations"] = {
+        {{"ID", "Name", "Enabled"}, {7, "Op", false}},
+        {{"id", "Name", "Enabled"}, {9, "Empty", true}},
+    };
+    source.tables["OperationParams"] = {
+        {{"ID", "ParentID", "ParamNum", "ParamValue"}, {1, 7, 1, "x y"}},
+        {{"ID", "ParentID", "ParamNum", "ParamValue"}, {2, 7, 2, "\xC3\xA9"}},
+    };
+    return source;
+}
+
+TEST(BackupWriter, WritesTheDocumentByteForByte) {
+    FixtureSource source = Fixture();
+    clsString out;
+    ASSERT_EQ(BackupWriter(source).Write(3, out), "");
+    const std::string expected =
+        "<?xml version=\"2.6\"?>\r\n"
+        "<O3>\r\n"
+        "\t<T>\r\n"
+        "\t\t<Settings>\r\n"
+        "\t\t\t<R>\r\n"
+        "\t\t\t\t<VBScriptText_3>a%3Cb %26 \"c\"%0D%0A%09z%20</VBScriptText_3>\r\n"
+        "\t\t\t\t<Language_0></Language_0>\r\n"
+        "\t\t\t\t<ShowScript_1>True</ShowScript_1>\r\n"
+        "\t\t\t\t<wTop_2>1500</wTop_2>\r\n"
+        "\t\t\t</R>\r\n"
+        "\t\t</Settings>\r\n"
+        "\t</T>\r\n"
+        "\t<T>\r\n"
+        "\t\t<Operations>\r\n"
+        "\t\t\t<R>\r\n"
+        "\t\t\t\t<Name_3>Op</Name_3>\r\n"
+        "\t\t\t\t<Enabled_1>False</Enabled_1>\r\n"
+        "\t\t\t\t<T>\r\n"
+        "\t\t\t\t\t<OperationParams>\r\n"
+        "\t\t\t\t\t\t<R>\r\n"
+        "\t\t\t\t\t\t\t<ParamNum_2>1</ParamNum_2>\r\n"
+        "\t\t\t\t\t\t\t<ParamValue_3>x y</ParamValue_3>\r\n"
+        "\t\t\t\t\t\t</R>\r\n"
+        "\t\t\t\t\t\t<R>\r\n"
+        "\t\t\t\t\t\t\t<ParamNum_2>2</ParamNum_2>\r\n"
+        "\t\t\t\t\t\t\t<ParamValue_3>%C3%A9</ParamValue_3>\r\n"
+        "\t\t\t\t\t\t</R>\r\n"
+        "\t\t\t\t\t</OperationParams>\r\n"
+        "\t\t\t\t</T>\r\n"
+        "\t\t\t</R>\r\n"
+        "\t\t\t<R>\r\n"
+        "\t\t\t\t<Name_3>Empty</Name_3>\r\n"
+        "\t\t\t\t<Enabled_1>True</Enabled_1>\r\n"
+        "\t\t\t\t<T>\r\n"
+        "\t\t\t\t\t<OperationParams>\r\n"
+        "\t\t\t\t\t</OperationParams>\r\n"
+        "\t\t\t\t</T>\r\n"
+        "\t\t\t</R>\r\n"
+        "\t\t</Operations>\r\n"
+        "\t</T>\r\n"
+        "</O3>\r\n";
+    EXPECT_EQ(out.GetString(), expected);
+}
+
+TEST(BackupWriter, OptionsSelectTheBlocks) {
+    struct {
+        int options;
+        const char* expected;
+    } const cases[] = {
+        {1, "<?xml version=\"2.6\"?>\r\n<O1>\r\n\t<T>\r\n\t\t<Settings>\r\n"},
+        {2, "<?xml version=\"2.6\"?>\r\n<O2>\r\n\t<T>\r\n\t\t<Operations>\r\n"},
+        {0, "<?xml version=\"2.6\"?>\r\n<O0>\r\n</O0>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        FixtureSource source = Fixture();
+        source.tables["Operations"].clear();
+        clsString out;
+        ASSERT_EQ(BackupWriter(source).Write(c.options, out), "");
+        EXPECT_TRUE(out.GetString().starts_with(c.expected)) << out.GetString();
+        EXPECT_EQ(out.GetString().find("Settings") != std::string_view::npos, (c.options & 1) != 0);
+        EXPECT_EQ(out.GetString().find("Operations") != std::string_view::npos,
+                  (c.options & 2) != 0);
+    }
+    // An empty Operations table: open T, open Operations, close both.
+    FixtureSource source = Fixture();
+    source.tables["Operations"].clear();
+    clsString out;
+    ASSERT_EQ(BackupWriter(source).Write(2, out), "");
+    EXPECT_NE(out.GetString().find("\t<T>\r\n\t\t<Operations>\r\n\t\t</Operations>\r\n\t</T>\r\n"),
+              std::string_view::npos);
+}
+
+TEST(BackupReader, ReadsWhatTheWriterWrote) {
+    FixtureSource source = Fixture();
+    clsString out;
+    ASSERT_EQ(BackupWriter(source).Write(3, out), "");
+    for (const std::string& file : {HexEncode(out.GetString()), std::string(out.GetString())}) {
+        BackupReadResult read = ReadBackup(file, 0);
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.content.options, 3);
+        ASSERT_EQ(read.content.settings.size(), 1u);
+        const auto& script = read.content.settings[0].columns[0];
+        EXPECT_EQ(script.column, "VBScriptText");
+        EXPECT_EQ(script.typeCode, 3);
+        EXPECT_EQ(script.value, "a<b & \"c\"\r\n\tz ");
+        ASSERT_EQ(read.content.operations.size(), 2u);
+        EXPECT_EQ(read.content.operations[0].params.size(), 2u);
+        EXPECT_EQ(read.content.operations[0].params[1].columns[1].value, "\xC3\xA9");
+        EXPECT_TRUE(read.content.operations[1].params.empty());
+        EXPECT_EQ(ReadBackupOptions(file), 3);
+    }
+}
+
+TEST(BackupReader, RootOptionsAndSelection) {
+    struct {
+        const char* xml;
+        int options;
+        int fileOptions;
+        std::size_t settings, operations;
+    } const cases[] = {
+        {"<O><T><Settings><R/></Settings></T></O>", 0, 0, 0, 0},
+        {"<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 0, 1, 1,
+         0},
+        {"<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 3, 1, 1,
+         1},
+        {"<O3>\n  <T>\n    <settings><R/><R/></settings>\n  </T>\n</O3>", 0, 3, 2, 0},
+        {"<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue></T></O3>", 0, 3,
+         0, 0},
+        {"<O3><T><OperationParams><R/></OperationParams></T></O3>", 0, 3, 0, 0},
+        {"<O12abc><T><Settings><R/></Settings></T></O12abc>", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        BackupReadResult read = ReadBackup(c.xml, c.options);
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(ReadBackupOptions(c.xml), c.fileOptions);
+        EXPECT_EQ(read.content.settings.size(), c.settings);
+        EXPECT_EQ(read.content.operations.size(), c.operations);
+    }
+}
+
+TEST(BackupReader, DamagedFilesGiveADescription) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const std::string laughs =
+        "<!DOCTYPE O3 [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+        "<O3><T><Settings><R><Language_3>&b;</Language_3></R></Settings></T></O3>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"truncated hexadecimal", HexEncode("<O3></O3>").substr(0, 7)},
+        {"not hexadecimal", "this is not a backup"},
+        {"not XML", HexEncode("<O3><T>")},
+        {"truncated XML", "<O3><T><Settings><R><Name_3>x</Na"},
+        {"deeply nested", deep},
+        {"column without underscore",
+         "<O3><T><Operations><R><Name3>x</Name3></R></Operations></T></O3>"},
+        {"column without digit",
+         "<O3><T><Operations><R><Name_x>x</Name_x></R></Operations></T></O3>"},
+        {"nested column without digit", "<O3><T><Operations><R><T><OperationParams><R>"
+                                        "<ParamValue_>x</ParamValue_></R></OperationParams>"
+                                        "</T></R></Operations></T></O3>"},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        BackupReadResult read = ReadBackup(text, 0);
+        EXPECT_FALSE(read.ok());
+        EXPECT_FALSE(read.error.empty());
+    }
+    // Entities beyond the built-in five are never expanded.
+    BackupReadResult read = ReadBackup(laughs, 0);
+    if (read.ok() && !read.content.settings.empty()) {
+        EXPECT_LT(read.content.settings[0].columns[0].value.size(), 100u);
+    }
+}
+
+} // namespace
+} // namespace cronsage

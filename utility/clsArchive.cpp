@@ -1,0 +1,353 @@
+#include "clsArchive.h"
+
+#include "BackupFormat.h"
+#include "BackupReader.h"
+#include "BackupWriter.h"
+#include "clsDBConnection.h"
+#include "modCommon.h"
+#include "modCompact.h"
+#include "modDefaultScripts.h"
+#include "modGUID.h"
+#include "modHex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <system_error>
+
+namespace cronsage {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::string Trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// A column name of the schema, quoted as an identifier.
+std::string QuotedName(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string StoreFailure(const clsDBConnection& db, std::string_view what) {
+    std::string description = db.lastErrorDescription();
+    return std::string(what) + (description.empty() ? "." : ": " + description + ".");
+}
+
+std::string OpenFailure(const clsDBConnection& db) {
+    return StoreFailure(db, "The database cannot be opened");
+}
+
+// Store result codes of a value that a column refuses; such a value is
+// skipped, while any other failure stops the import.
+bool IsRefusedValue(std::int32_t errorNumber) {
+    int primary = errorNumber & 0xFF;
+    return errorNumber > 0 && (primary == 19 /* constraint */ || primary == 20 /* mismatch */);
+}
+
+// The rows of the database, table by table, for the export.
+class DatabaseRowSource : public BackupRowSource {
+public:
+    explicit DatabaseRowSource(clsDBConnection& db) : db_(db) {}
+
+    std::string ForEachRow(std::string_view table, std::int64_t parentId,
+                           const RowVisitor& each) override {
+        Recordset rs;
+        std::string sql = "SELECT * FROM " + QuotedName(table);
+        bool ok = parentId == -1 ? db_.rsQuery(rs, sql)
+                                 : db_.rsQuery(rs, sql + " WHERE ParentID=?", {parentId});
+        if (!ok) return StoreFailure(db_, "The table " + std::string(table) + " cannot be read");
+        BackupRow row;
+        row.names = rs.fieldNames();
+        for (; !rs.eof(); rs.moveNext()) {
+            row.values.clear();
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row.values.push_back(*rs.field(i));
+            if (auto error = each(row); !error.empty()) return error;
+        }
+        return {};
+    }
+
+private:
+    clsDBConnection& db_;
+};
+
+// One column value of the file, converted for the column's type code.
+std::optional<DbValue> ConvertValue(int typeCode, const std::string& text) {
+    switch (typeCode) {
+    case tcBoolean: {
+        std::string word = Lower(Trimmed(text));
+        if (word == "true") return DbValue(true);
+        if (word == "false") return DbValue(false);
+        std::int64_t number = 0;
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+        if (word.empty() || ec != std::errc() || end != word.data() + word.size())
+            return std::nullopt;
+        return DbValue(number != 0);
+    }
+    case tcNumber: {
+        std::string digits = Trimmed(text);
+        std::int64_t number = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+            return std::nullopt;
+        return DbValue(number);
+    }
+    case tcText:
+    case tcDate:
+        return DbValue(text);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The columns of one table as the database has them, for checking names read
+// from a file before they come near SQL.
+class TableColumns {
+public:
+    TableColumns(clsDBConnection& db, std::string_view table) {
+        Recordset rs;
+        if (db.rsQuery(rs, "SELECT * FROM " + QuotedName(table) + " WHERE 0")) {
+            for (const auto& name : rs.fieldNames())
+                byKey_.emplace(Lower(Trimmed(name)), name);
+        }
+    }
+    bool valid() const { return !byKey_.empty(); }
+    // The schema's own name of a column, or nullptr. The keys are never
+    // written from a file: ID and ParentID come from the nesting.
+    const std::string* Find(std::string_view fileName) const {
+        std::string key = Lower(Trimmed(fileName));
+        if (key == "id" || key == "parentid") return nullptr;
+        auto it = byKey_.find(key);
+        return it == byKey_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, std::string> byKey_;
+};
+
+struct ColumnAssignment {
+    const std::string* column;
+    DbValue value;
+};
+
+// The values of a row that the table can take, in file order, the last
+// element of a column winning.
+std::vector<ColumnAssignment> Assignments(const TableColumns& columns, const BackupRowData& row) {
+    std::vector<ColumnAssignment> result;
+    for (const auto& element : row.columns) {
+        const std::string* column = columns.Find(element.column);
+        if (!column) continue;
+        auto value = ConvertValue(element.typeCode, element.value);
+        if (!value) continue;
+        auto same = std::find_if(result.begin(), result.end(),
+                                 [&](const ColumnAssignment& a) { return a.column == column; });
+        if (same != result.end()) result.erase(same);
+        result.push_back({column, std::move(*value)});
+    }
+    return result;
+}
+
+// Sets each value of a row on its own, skipping those the column refuses.
+std::string UpdateEach(clsDBConnection& db, std::string_view table, std::int64_t id,
+                       const std::vector<ColumnAssignment>& values) {
+    for (const auto& a : values) {
+        db.dbQuery("UPDATE " + QuotedName(table) + " SET " + QuotedName(*a.column) +
+                       "=? WHERE ID=?",
+                   {a.value, id});
+        if (db.lastErrorNumber() != 0 && !IsRefusedValue(db.lastErrorNumber()))
+            return StoreFailure(db,
+                                "A value of the table " + std::string(table) + " cannot be stored");
+    }
+    return {};
+}
+
+// Inserts a row with all its values at once; when the table refuses one of
+// them, inserts the row with its placeholder only and sets the values one by
+// one. Returns the new row's ID through id.
+std::string InsertRow(clsDBConnection& db, std::string_view table,
+                      std::vector<ColumnAssignment> fixed,
+                      const std::vector<ColumnAssignment>& values, std::int64_t& id) {
+    auto insert = [&](const std::vector<ColumnAssignment>& all) {
+        std::string names, marks;
+        std::vector<DbValue> params;
+        for (const auto& a : all) {
+            if (!params.empty()) names += ',', marks += ',';
+            names += QuotedName(*a.column);
+            marks += '?';
+            params.push_back(a.value);
+        }
+        db.dbQuery("INSERT INTO " + QuotedName(table) + " (" + names + ") VALUES (" + marks + ")",
+                   std::span<const DbValue>(params));
+        return db.lastErrorNumber();
+    };
+    std::vector<ColumnAssignment> all = fixed;
+    for (const auto& a : values) {
+        auto same = std::find_if(all.begin(), all.end(),
+                                 [&](const ColumnAssignment& f) { return f.column == a.column; });
+        if (same != all.end())
+            *same = a;
+        else
+            all.push_back(a);
+    }
+    std::int32_t error = insert(all);
+    if (error == 0) {
+        id = db.lastInsertRowId();
+        return {};
+    }
+    if (!IsRefusedValue(error) || insert(fixed) != 0)
+        return StoreFailure(db, "A row of the table " + std::string(table) + " cannot be inserted");
+    id = db.lastInsertRowId();
+    return UpdateEach(db, table, id, values);
+}
+
+} // namespace
+
+clsArchive::clsArchive(std::string appFolder) : appFolder_(std::move(appFolder)) {}
+
+std::string clsArchive::ExportToBackup(int options, std::string_view fileName, bool /*silent*/) {
+    clsDBConnection db(appFolder_);
+    if (!db.isOpen()) return OpenFailure(db);
+    DatabaseRowSource source(db);
+    BackupWriter writer(source);
+    clsString document;
+    if (auto error = writer.Write(options, document); !error.empty()) return error;
+    db.dbClose();
+    clsString file;
+    file.Reserve(document.Size() * 2);
+    AppendHexEncoded(file.Buffer(), document.GetString());
+    if (auto error = WriteWholeFile(fileName, file.GetString(), NewFileMode::Private))
+        return "The backup file cannot be written: " + error.description + ".";
+    return {};
+}
+
+std::string clsArchive::ReadFile(std::string_view fileName, std::string& text) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(std::filesystem::path(std::string(fileName)), ec);
+    if (!ec && size > kMaxBackupFileBytes)
+        return "The backup file is too large to be a backup of this database.";
+    auto read = ReadWholeFile(fileName);
+    if (!read.ok()) return "The backup file cannot be read: " + read.error.description + ".";
+    text = std::move(read.text);
+    return {};
+}
+
+std::int32_t clsArchive::GetOptionsFromBackup(std::string_view fileName) {
+    std::string text;
+    if (!ReadFile(fileName, text).empty()) return 0;
+    return ReadBackupOptions(text);
+}
+
+std::string clsArchive::ImportFromBackup(int options, std::string_view fileName, bool /*silent*/) {
+    std::string text;
+    if (auto error = ReadFile(fileName, text); !error.empty()) return error;
+    BackupReadResult read = ReadBackup(text, options);
+    if (!read.ok()) return read.error;
+
+    clsDBConnection db(appFolder_);
+    if (!db.isOpen()) return OpenFailure(db);
+    if (!db.beginTransaction()) return StoreFailure(db, "The restore cannot begin");
+    std::string error = ResetIn(db, read.content.options, true);
+    if (error.empty()) error = ImportIn(db, read.content);
+    if (error.empty() && !db.commit()) error = StoreFailure(db, "The restore cannot be stored");
+    if (!error.empty()) db.rollback();
+    return error;
+}
+
+std::string clsArchive::ImportIn(clsDBConnection& db, const BackupContent& content) {
+    if (!content.settings.empty()) {
+        TableColumns columns(db, kTableSettings);
+        if (!columns.valid()) return StoreFailure(db, "The table Settings cannot be read");
+        db.dbQuery("INSERT OR IGNORE INTO Settings (ID) VALUES (1)");
+        if (db.lastErrorNumber() != 0)
+            return StoreFailure(db, "The settings row cannot be inserted");
+        for (const auto& row : content.settings) {
+            if (auto error = UpdateEach(db, kTableSettings, 1, Assignments(columns, row));
+                !error.empty())
+                return error;
+        }
+    }
+    if (content.operations.empty()) return {};
+    TableColumns operationColumns(db, kTableOperations);
+    TableColumns paramColumns(db, kTableOperationParams);
+    const std::string* name = operationColumns.Find("Name");
+    const std::string* paramValue = paramColumns.Find("ParamValue");
+    const std::string parentIdColumn = "ParentID";
+    if (!name || !paramValue || !paramColumns.valid())
+        return "The database lacks the tables or columns of operations and their parameters.";
+    for (const auto& operation : content.operations) {
+        // A fresh unique name holds the row until the file's name replaces it;
+        // a row without a name element keeps it.
+        std::string key = NewGuidText(false).substr(0, 50);
+        std::int64_t operationId = 0;
+        if (auto error = InsertRow(db, kTableOperations, {{name, DbValue(key)}},
+                                   Assignments(operationColumns, operation), operationId);
+            !error.empty())
+            return error;
+        for (const auto& param : operation.params) {
+            std::int64_t paramId = 0;
+            if (auto error = InsertRow(db, kTableOperationParams,
+                                       {{paramValue, DbValue(NewGuidText(false).substr(0, 50))},
+                                        {&parentIdColumn, DbValue(operationId)}},
+                                       Assignments(paramColumns, param), paramId);
+                !error.empty())
+                return error;
+        }
+    }
+    return {};
+}
+
+std::string clsArchive::ResetDatabase(int options, bool /*silent*/, bool setOriginal) {
+    clsDBConnection db(appFolder_);
+    if (!db.isOpen()) return OpenFailure(db);
+    if (!db.beginTransaction()) return StoreFailure(db, "The reset cannot begin");
+    std::string error = ResetIn(db, options, setOriginal);
+    if (error.empty() && !db.commit()) error = StoreFailure(db, "The reset cannot be stored");
+    if (!error.empty()) db.rollback();
+    return error;
+}
+
+std::string clsArchive::CompactDatabase(bool /*silent*/) {
+    return CompactDatabaseFile(appFolder_);
+}
+
+std::string clsArchive::ResetIn(clsDBConnection& db, int options, bool setOriginal) {
+    auto run = [&db](std::string_view sql, std::initializer_list<DbValue> params = {}) {
+        db.dbQuery(sql, params);
+        return db.lastErrorNumber() == 0 ? std::string()
+                                         : StoreFailure(db, "The database cannot be reset");
+    };
+    std::string error;
+    if (HasOption(options, kTableSettings)) {
+        error = run("DELETE FROM Settings");
+        if (error.empty() && setOriginal)
+            error = run("INSERT INTO Settings (ID, VBScriptText, JScriptText) VALUES (1, ?, ?)",
+                        {DefaultVBScript(), DefaultJScript()});
+    }
+    if (error.empty() && HasOption(options, kTableOperations)) {
+        error = run("DELETE FROM OperationParams");
+        if (error.empty()) error = run("DELETE FROM Operations");
+    }
+    if (error.empty() && setOriginal) error = run("DELETE FROM MessageQueue");
+    return error;
+}
+
+} // namespace cronsage
