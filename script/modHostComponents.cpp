@@ -1,9 +1,11 @@
 #include "modHostComponents.h"
 
+#include "clsFileSystemObject.h"
 #include "clsPopupWindow.h"
 #include "clsProcessLauncher.h"
 #include "clsSoundPlayer.h"
 #include "clsWebOpener.h"
+#include "clsWshShell.h"
 
 namespace cronsage {
 
@@ -22,6 +24,10 @@ void registerHostComponents(ComponentRegistry& registry) {
     registry.add(u"VEVozod20.Player", factoryOf<clsSoundPlayer>(), false);
     registry.add(u"DEDaroz22.Process", factoryOf<clsProcessLauncher>(), false);
     registry.add(u"DEDaroz22.Internet", factoryOf<clsWebOpener>(), false);
+    registry.add(
+        u"Scripting.FileSystemObject",
+        [](const ScriptHost&) { return Ref<Dispatch>(new clsFileSystemObject()); }, false);
+    registry.add(u"WScript.Shell", factoryOf<clsWshShell>(), false);
 }
 
 } // namespace cronsage
