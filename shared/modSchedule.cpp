@@ -59,8 +59,15 @@ std::optional<QDate> ParseScheduleDate(std::string_view text, int referenceYear)
 std::optional<QTime> ParseScheduleTime(std::string_view text) {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?$"));
-    const auto m = form.match(Trimmed(text));
-    if (!m.hasMatch()) return std::nullopt;
+    const QString s = Trimmed(text);
+    const auto m = form.match(s);
+    if (!m.hasMatch()) {
+        // The schedule page's default is the current time in the system's form.
+        const QLocale locale = QLocale::system();
+        const QTime time = locale.toTime(s, locale.timeFormat(QLocale::ShortFormat));
+        if (time.isValid() && !s.isEmpty()) return time;
+        return std::nullopt;
+    }
     int hour = m.captured(1).toInt();
     const int minute = m.captured(2).toInt();
     const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();

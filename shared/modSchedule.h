@@ -42,7 +42,8 @@ struct NextDue {
 std::optional<QDate> ParseScheduleDate(std::string_view text,
                                        int referenceYear = QDate::currentDate().year());
 
-// Reads a start time: "h:mm AM/PM" or 24-hour "H:mm", optionally with seconds.
+// Reads a start time: "h:mm AM/PM" or 24-hour "H:mm", optionally with seconds,
+// then the system's short time form.
 std::optional<QTime> ParseScheduleTime(std::string_view text);
 
 // The wall-clock time date/time in zone as a moment. A time the clock skips

@@ -180,14 +180,19 @@ TEST(modSchedule, SystemZoneFollowsTZ) {
     EXPECT_EQ(berlin->toMSecsSinceEpoch(), At("2024-07-01T09:00:00+02:00").toMSecsSinceEpoch());
 }
 
-TEST(modSchedule, ShortDateFormRoundTrips) {
-    // What the schedule page shows by default is the system's short date.
+TEST(modSchedule, ShortFormsRoundTrip) {
+    // What the schedule page shows by default is the system's short date and time.
     for (const QDate date : {QDate(2024, 3, 25), QDate(2031, 12, 31), QDate(2060, 1, 28)}) {
         const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
         const auto read = ParseScheduleDate(text.toStdString(), 2024);
         ASSERT_TRUE(read) << text.toStdString();
         EXPECT_EQ(*read, date) << text.toStdString();
     }
+    const QTime time(21, 5);
+    const QString text = QLocale::system().toString(time, QLocale::ShortFormat);
+    const auto read = ParseScheduleTime(text.toStdString());
+    ASSERT_TRUE(read) << text.toStdString();
+    EXPECT_EQ(*read, time);
 }
 
 } // namespace
