@@ -2,6 +2,7 @@
 
 #include "VariantOps.h"
 #include "clsDictionary.h"
+#include "modHostComponents.h"
 
 namespace cronsage {
 
@@ -36,6 +37,7 @@ ScriptError ComponentRegistry::create(std::u16string_view progId, const ScriptHo
 ComponentRegistry ComponentRegistry::withStandardComponents() {
     ComponentRegistry r;
     registerScriptingComponents(r);
+    registerHostComponents(r);
     return r;
 }
 
