@@ -1,150 +1,91 @@
 #include "modService.h"
 
-#include "clsServiceController.h"
+#include "WindowsService.h"
+#include "clsInstanceLock.h"
+#include "modCommandLine.h"
 #include "modCommon.h"
+#include "modMessageBox.h"
+#include "modServiceControl.h"
+#include "modServiceLog.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
+#include <QCoreApplication>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace cronsage {
 
 namespace {
 
-struct ErrorEntry {
-    int number;
-    const char* text;
+// The system clock moved by a fixed amount. Only for tests that must see a
+// schedule fall due without waiting for it: set through
+// CRONSAGE_TEST_CLOCK_OFFSET_MS, and announced in the log when used.
+class OffsetClock final : public Clock {
+public:
+    explicit OffsetClock(qint64 offsetMs) : offsetMs_(offsetMs) {}
+    QDateTime Now() const override { return SystemClock::Instance().Now().addMSecs(offsetMs_); }
+
+private:
+    qint64 offsetMs_;
 };
 
-constexpr ErrorEntry kErrors[] = {
-    {errOverflow, "Overflow"},
-    {errTypeMismatch, "Type mismatch"},
-    {errStartFailed, "The service could not start"},
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+std::unique_ptr<Clock> TestClock() {
+    const char* text = std::getenv("CRONSAGE_TEST_CLOCK_OFFSET_MS");
+    if (!text || !*text) return nullptr;
+    char* end = nullptr;
+    const long long offset = std::strtoll(text, &end, 10);
+    if (*end != '\0') return nullptr;
+    LogInfo("clock offset for tests: " + std::to_string(offset) + " ms");
+    return std::make_unique<OffsetClock>(offset);
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-ServiceError Error(int number) {
-    return {number, ServiceErrorText(number)};
-}
-
-// The &H and &O forms: up to 16 bits they wrap to the signed value, as the
-// language reads a hexadecimal literal.
-ServiceError RadixInteger(std::string_view digits, int radix, std::int16_t& value) {
-    if (digits.empty()) return Error(errTypeMismatch);
-    unsigned long long n = 0;
-    for (char c : digits) {
-        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : radix == 16 && std::isxdigit(static_cast<unsigned char>(c))
-                    ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                    : 99;
-        if (d >= radix) return Error(errTypeMismatch);
-        n = n * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
-        if (n > 0xFFFFFFFFull) return Error(errOverflow);
-    }
-    if (n > 0xFFFF) return Error(errOverflow);
-    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(n));
-    return {};
+// The report of a failure that ends the program: a box titled with the
+// program's name, which the service's face writes to the log.
+int EndWithError(const ServiceError& error) {
+    MsgBox(error.description, kServiceProgram, vbOKOnly, vbExclamation);
+    return 1;
 }
 
 } // namespace
 
-std::string ServiceErrorText(int number) {
-    for (const auto& e : kErrors)
-        if (e.number == number) return e.text;
-    return "Error " + std::to_string(number);
-}
+int Main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string appFolder = AppFolder();
 
-ServiceError ToInteger16(const std::string& input, std::int16_t& value) {
-    std::string text = input;
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return Error(errTypeMismatch);
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    // One service per app folder; a second start ends silently, whatever its
+    // command line.
+    clsInstanceLock lock(appFolder + std::string(kServiceLockFile));
+    if (lock.state() == clsInstanceLock::State::HeldElsewhere) return 0;
+    if (lock.state() == clsInstanceLock::State::Failed)
+        return EndWithError({errStartFailed, lock.error()});
 
-    if (text.size() > 2 && text[0] == '&') {
-        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
-        if (kind == 'h') return RadixInteger(std::string_view(text).substr(2), 16, value);
-        if (kind == 'o') return RadixInteger(std::string_view(text).substr(2), 8, value);
-        return Error(errTypeMismatch);
-    }
-    // sign? digits [. digits] [e sign? digits], at least one digit before the exponent
-    size_t i = 0;
-    auto digitsAt = [&](size_t& at) {
-        size_t start = at;
-        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
-            ++at;
-        return at - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t mantissa = digitsAt(i);
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digitsAt(i);
-    }
-    if (mantissa == 0) return Error(errTypeMismatch);
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digitsAt(i) == 0) return Error(errTypeMismatch);
-    }
-    if (i != text.size()) return Error(errTypeMismatch);
+    const auto testClock = TestClock();
+    const Clock& clock =
+        testClock ? *testClock : static_cast<const Clock&>(SystemClock::Instance());
+    WindowsService service(appFolder, clock);
+    auto& controller = service.Controller;
+    controller.SetServiceName(std::string(kServiceName));
+    controller.SetDisplayName(std::string(kServiceDisplayName));
+    controller.SetDescription(std::string(kServiceDescription));
+    controller.SetAccount(".\\LocalSystem");
+    controller.SetDependencies("*");
+    controller.SetStartOption(0);
+    controller.SetProgramPath(appFolder + std::string(kServiceProgram));
+    // Staging (packaging, tests): the unit goes to this folder and systemctl
+    // is left alone.
+    if (const char* dir = std::getenv("CRONSAGE_UNIT_DIR"); dir && *dir)
+        controller.SetUnitDirectory(dir);
 
-    const double number = std::strtod(text.c_str(), nullptr);
-    const double rounded = std::nearbyint(number); // half to even
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) return Error(errOverflow);
-    value = static_cast<std::int16_t>(rounded);
-    return {};
-}
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += (i > 1 ? " " : "") + std::string(argv[i]);
+    const auto parsed = ParseCommandLine(line, controller);
+    if (parsed.error) return EndWithError(parsed.error);
+    if (parsed.handled) return 0;
 
-CommandLineResult ParseCommandLine(std::string text, clsServiceController& controller) {
-    CommandLineResult result;
-    if (text.find_first_not_of(' ') == std::string::npos) return result;
-    ReplaceAll(text, "+", " ");
-    ReplaceAll(text, "%20", " ");
-    ReplaceAll(text, "%", " ");
-
-    while (!text.empty()) {
-        std::string command;
-        if (text.find("\r\n") != std::string::npos) {
-            command = NextToken(text, "\r\n");
-        } else if (text.front() == '/' || text.front() == '-') {
-            const std::string delimiter(1, text.front());
-            text.erase(0, 1);
-            command = NextToken(text, delimiter);
-        } else {
-            command = Lower(text);
-            text.clear();
-        }
-        std::string verb = Lower(NextToken(command, " "));
-        std::erase(verb, ' ');
-        const std::string& argument = command;
-
-        result.handled = true;
-        if (verb == "install") {
-            std::int16_t flag = 0;
-            if (auto error = ToInteger16(argument, flag)) {
-                result.error = error;
-                return result;
-            }
-            controller.SetInstallFlag(flag != 0);
-            controller.Install();
-        } else if (verb == "uninstall") {
-            controller.Uninstall();
-        } else {
-            result.handled = false;
-        }
-    }
-    return result;
+    if (auto error = service.InitializeService()) return EndWithError(error);
+    service.OnTerminated = [] { QCoreApplication::exit(0); };
+    return app.exec();
 }
 
 } // namespace cronsage

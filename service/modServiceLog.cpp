@@ -4,13 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cronsage {
 
 namespace {
 
+// Standard error is the journal's stream when it is the very file that
+// JOURNAL_STREAM names (device:inode), not merely inherited from a parent.
 bool UnderJournal() {
-    static const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
+    static const bool journal = [] {
+        const char* stream = std::getenv("JOURNAL_STREAM");
+        struct stat st {};
+        if (!stream || ::fstat(STDERR_FILENO, &st) != 0) return false;
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) == stream;
+    }();
     return journal;
 }
 

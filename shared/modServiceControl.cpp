@@ -232,7 +232,9 @@ ServiceControlResult StartDirectly(const std::string& appFolder,
     // The child's environment: ours, with our readiness socket.
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
-        if (!std::string_view(*e).starts_with("NOTIFY_SOCKET=")) env.emplace_back(*e);
+        if (!std::string_view(*e).starts_with("NOTIFY_SOCKET=") &&
+            !std::string_view(*e).starts_with("JOURNAL_STREAM="))
+            env.emplace_back(*e);
     env.push_back("NOTIFY_SOCKET=" + listener.address());
     auto envp = ArgumentVector(env);
     std::vector<std::string> args{program};

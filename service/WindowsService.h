@@ -1,0 +1,80 @@
+#pragma once
+
+// The running service: its controller and message timer, and the program-wide
+// objects from the start sequence to the stop sequence (connection, settings
+// and queue, operation list, script host). Start, pause, continue and stop
+// are its run cycle; every 200 ms tick takes one message.
+
+#include "Clock.h"
+#include "IntervalTimer.h"
+#include "clsOperation.h"
+#include "clsServiceController.h"
+#include "modCommandLine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace cronsage {
+
+class clsDBConnection;
+class clsDBSettings;
+class clsOperationList;
+class clsServiceHost;
+
+class WindowsService {
+public:
+    static constexpr int kTickMs = 200;
+
+    explicit WindowsService(std::string appFolder, const Clock& clock = SystemClock::Instance());
+    ~WindowsService();
+    WindowsService(const WindowsService&) = delete;
+    WindowsService& operator=(const WindowsService&) = delete;
+
+    clsServiceController Controller;
+    IntervalTimer ServiceTimer;
+
+    // The start sequence; an error ends the program with its report.
+    ServiceError InitializeService();
+    // The stop sequence: releases every object, then OnTerminated.
+    void TerminateService();
+
+    // Control events.
+    void StopService();
+    bool PauseService();
+    bool ContinueService();
+
+    // One tick: takes at most one message for the service and acts on it.
+    void ProcessMessages();
+
+    // Called when the stop sequence has released everything (the program
+    // leaves its event loop).
+    std::function<void()> OnTerminated;
+
+    bool Running() const { return settings_ != nullptr; }
+    bool Paused() const { return paused_; }
+    clsOperationList* Operations() const { return operations_.get(); }
+    clsServiceHost* Host() const { return host_.get(); }
+
+private:
+    void Dispatch(const std::string& message);
+    void ReportLoad(const char* occasion, std::int32_t id);
+    bool ManagerRunning() const;
+
+    std::string appFolder_;
+    const Clock& clock_;
+    OperationHost operationHost_;
+    std::unique_ptr<clsDBConnection> connection_;
+    std::unique_ptr<clsDBSettings> settings_;
+    std::unique_ptr<clsOperationList> operations_;
+    std::unique_ptr<clsServiceHost> host_;
+    bool paused_ = false;
+};
+
+// A message argument as an operation ID: a whole decimal number in the
+// 32-bit range, blanks around allowed; none otherwise.
+std::optional<std::int32_t> OperationIdOf(const std::string& argument);
+
+} // namespace cronsage

@@ -1,0 +1,42 @@
+#pragma once
+
+// The service's script host: the script engine holding the shared script of
+// the current language, and the one place where a failed procedure call is
+// reported, to the manager when it runs, otherwise into the log.
+
+#include "clsScriptControl.h"
+
+#include <functional>
+#include <string>
+
+namespace cronsage {
+
+class clsDBSettings;
+
+class clsServiceHost {
+public:
+    // Loads the stored script (UpdateScript), as the hidden form's load did.
+    explicit clsServiceHost(clsDBSettings& settings);
+    // Resets the engine (EndScript).
+    ~clsServiceHost();
+    clsServiceHost(const clsServiceHost&) = delete;
+    clsServiceHost& operator=(const clsServiceHost&) = delete;
+
+    // Resets the engine and loads the stored script of the current language.
+    // Failures are cleared without a report.
+    void UpdateScript();
+    // Drops all code.
+    void EndScript();
+    // Executes one statement; a failure is reported and never reaches the caller.
+    void RunProcedure(const std::string& procedureText);
+
+    // The text of the box a failed call shows when no manager runs.
+    static std::string ErrorBoxText(const std::string& procedureText, const ScriptErrorInfo& error);
+
+    clsScriptControl ScriptControl1;
+
+private:
+    clsDBSettings& settings_;
+};
+
+} // namespace cronsage

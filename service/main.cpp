@@ -1,0 +1,6 @@
+// CronsageSvc: the scheduling service.
+#include "modService.h"
+
+int main(int argc, char** argv) {
+    return cronsage::Main(argc, argv);
+}

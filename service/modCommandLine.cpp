@@ -1,0 +1,150 @@
+#include "modCommandLine.h"
+
+#include "clsServiceController.h"
+#include "modCommon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace cronsage {
+
+namespace {
+
+struct ErrorEntry {
+    int number;
+    const char* text;
+};
+
+constexpr ErrorEntry kErrors[] = {
+    {errOverflow, "Overflow"},
+    {errTypeMismatch, "Type mismatch"},
+    {errStartFailed, "The service could not start"},
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+ServiceError Error(int number) {
+    return {number, ServiceErrorText(number)};
+}
+
+// The &H and &O forms: up to 16 bits they wrap to the signed value, as the
+// language reads a hexadecimal literal.
+ServiceError RadixInteger(std::string_view digits, int radix, std::int16_t& value) {
+    if (digits.empty()) return Error(errTypeMismatch);
+    unsigned long long n = 0;
+    for (char c : digits) {
+        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : radix == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                    ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                    : 99;
+        if (d >= radix) return Error(errTypeMismatch);
+        n = n * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
+        if (n > 0xFFFFFFFFull) return Error(errOverflow);
+    }
+    if (n > 0xFFFF) return Error(errOverflow);
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(n));
+    return {};
+}
+
+} // namespace
+
+std::string ServiceErrorText(int number) {
+    for (const auto& e : kErrors)
+        if (e.number == number) return e.text;
+    return "Error " + std::to_string(number);
+}
+
+ServiceError ToInteger16(const std::string& input, std::int16_t& value) {
+    std::string text = input;
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return Error(errTypeMismatch);
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+
+    if (text.size() > 2 && text[0] == '&') {
+        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+        if (kind == 'h') return RadixInteger(std::string_view(text).substr(2), 16, value);
+        if (kind == 'o') return RadixInteger(std::string_view(text).substr(2), 8, value);
+        return Error(errTypeMismatch);
+    }
+    // sign? digits [. digits] [e sign? digits], at least one digit before the exponent
+    size_t i = 0;
+    auto digitsAt = [&](size_t& at) {
+        size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t mantissa = digitsAt(i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digitsAt(i);
+    }
+    if (mantissa == 0) return Error(errTypeMismatch);
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digitsAt(i) == 0) return Error(errTypeMismatch);
+    }
+    if (i != text.size()) return Error(errTypeMismatch);
+
+    const double number = std::strtod(text.c_str(), nullptr);
+    const double rounded = std::nearbyint(number); // half to even
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) return Error(errOverflow);
+    value = static_cast<std::int16_t>(rounded);
+    return {};
+}
+
+CommandLineResult ParseCommandLine(std::string text, clsServiceController& controller) {
+    CommandLineResult result;
+    if (text.find_first_not_of(' ') == std::string::npos) return result;
+    ReplaceAll(text, "+", " ");
+    ReplaceAll(text, "%20", " ");
+    ReplaceAll(text, "%", " ");
+
+    while (!text.empty()) {
+        std::string command;
+        if (text.find("\r\n") != std::string::npos) {
+            command = NextToken(text, "\r\n");
+        } else if (text.front() == '/' || text.front() == '-') {
+            const std::string delimiter(1, text.front());
+            text.erase(0, 1);
+            command = NextToken(text, delimiter);
+        } else {
+            command = Lower(text);
+            text.clear();
+        }
+        std::string verb = Lower(NextToken(command, " "));
+        std::erase(verb, ' ');
+        const std::string& argument = command;
+
+        result.handled = true;
+        if (verb == "install") {
+            std::int16_t flag = 0;
+            if (auto error = ToInteger16(argument, flag)) {
+                result.error = error;
+                return result;
+            }
+            controller.SetInstallFlag(flag != 0);
+            controller.Install();
+        } else if (verb == "uninstall") {
+            controller.Uninstall();
+        } else {
+            result.handled = false;
+        }
+    }
+    return result;
+}
+
+} // namespace cronsage
