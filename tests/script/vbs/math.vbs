@@ -1,0 +1,49 @@
+' Each check compares a value's subtype and text ("Long:3", "Null") with the
+' expected description, so a right value of the wrong subtype fails too.
+Function Describe(v)
+    If IsArray(v) Then
+        Describe = TypeName(v) & ":[" & Join(v, "|") & "]"
+    ElseIf IsObject(v) Then
+        Describe = "object " & TypeName(v)
+    ElseIf IsNull(v) Then
+        Describe = "Null"
+    ElseIf IsEmpty(v) Then
+        Describe = "Empty"
+    Else
+        Describe = TypeName(v) & ":" & CStr(v)
+    End If
+End Function
+
+Sub Expect(label, actual, expected)
+    AssertEqual Describe(actual), expected, label
+End Sub
+
+' Math functions and Rnd.
+Expect "Abs", Abs(-2.5), "Double:2.5"
+Expect "Abs Integer", Abs(-3), "Integer:3"
+Expect "Fix", Fix(-2.7), "Double:-2"
+Expect "Int", Int(-2.7), "Double:-3"
+Expect "Sgn", Sgn(-4), "Integer:-1"
+Expect "Round half even", Round(2.5), "Double:2"
+Expect "Round half even odd", Round(3.5), "Double:4"
+Expect "Round places", Round(3.14159, 2), "Double:3.14"
+Expect "Sqr", Sqr(16), "Double:4"
+Expect "Exp Log", Round(Exp(Log(10)), 10), "Double:10"
+Expect "Atn", Round(4 * Atn(1), 5), "Double:3.14159"
+Expect "Sin Cos", Round(Sin(0) + Cos(0), 5), "Double:1"
+Expect "Tan", Tan(0), "Double:0"
+Expect "RGB", RGB(255, 0, 0), "Long:255"
+Dim a, b
+a = Rnd(-1) : a = Rnd : b = Rnd
+Dim c
+c = Rnd(-1) : c = Rnd
+Expect "Rnd repeats after a negative seed", c = a, "Boolean:True"
+Expect "Rnd range", (b >= 0 And b < 1), "Boolean:True"
+Randomize
+Expect "Rnd after Randomize", TypeName(Rnd), "String:Single"
+
+On Error Resume Next
+Dim x
+x = Sqr(-1) : AssertErr 5, "Sqr negative"
+x = Log(0) : AssertErr 5, "Log zero"
+x = Round(1, -1) : AssertErr 5, "Round negative places"
