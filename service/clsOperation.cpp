@@ -9,8 +9,7 @@ clsOperation::clsOperation(const OperationHost& host, const Clock& clock)
     rmTimer.ScheduledEvent = [this] { ScheduledEvent(); };
     rmTimer.OnLog = [this](const std::string& problem) {
         if (host_.log)
-            host_.log("operation " + std::to_string(OperationID) + " \"" + Name +
-                      "\" cannot be scheduled: " + problem);
+            host_.log("operation " + std::to_string(OperationID) + " \"" + Name + "\": " + problem);
     };
 }
 

@@ -1,0 +1,86 @@
+// The service host of our making: the unit file it installs and removes, and
+// control signals raised as events on the event loop.
+#include "TempAppFolder.h"
+#include "clsServiceController.h"
+#include "modServiceControl.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace cronsage {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(clsServiceController, InstallWritesTheUnitAndUninstallRemovesIt) {
+    TempAppFolder folder(false);
+    clsServiceController controller;
+    controller.SetServiceName("CronsageService");
+    controller.SetDisplayName("Cronsage Operations");
+    controller.SetDescription("Runs 100% of it.");
+    controller.SetAccount(".\\LocalSystem");
+    controller.SetProgramPath(folder.path() + "odd \"dir\" $HOME\\/CronsageSvc");
+    controller.SetUnitDirectory(folder.path() + "units");
+    controller.SetInstallFlag(true);
+
+    ASSERT_TRUE(controller.Install());
+    const std::string unit = ReadFile(folder.path() + "units/CronsageService.service");
+    EXPECT_NE(unit.find("Description=Cronsage Operations: Runs 100%% of it.\n"), std::string::npos)
+        << unit;
+    EXPECT_NE(unit.find("Type=notify\n"), std::string::npos);
+    EXPECT_NE(
+        unit.find("ExecStart=\"" + folder.path() + "odd \\\"dir\\\" $$HOME\\\\/CronsageSvc\"\n"),
+        std::string::npos)
+        << unit;
+    EXPECT_EQ(unit.find("User="), std::string::npos) << "LocalSystem runs as root";
+
+    ASSERT_TRUE(controller.Uninstall());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "units/CronsageService.service"));
+    EXPECT_TRUE(controller.Uninstall()) << "nothing to remove is not a failure";
+}
+
+TEST(ServiceUnitText, RefusesAPathWithALineBreak) {
+    EXPECT_TRUE(ServiceUnitText({"d", "x", ".\\LocalSystem", "/a\nb/CronsageSvc", true}).empty());
+    const auto user = ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", true});
+    EXPECT_NE(user.find("User=svc\n"), std::string::npos);
+    EXPECT_NE(ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", false})
+                  .find("WantedBy=default.target"),
+              std::string::npos);
+}
+
+TEST(clsServiceController, SignalsBecomeEventsOnTheEventLoop) {
+    clsServiceController controller;
+    std::vector<std::string> events;
+    controller.OnPauseService = [&] {
+        events.push_back("pause");
+        return true;
+    };
+    controller.OnContinueService = [&] {
+        events.push_back("continue");
+        return true;
+    };
+    controller.OnStopService = [&] { events.push_back("stop"); };
+    ASSERT_TRUE(controller.StartService());
+
+    std::raise(SIGUSR1);
+    EXPECT_TRUE(events.empty()) << "never inside the signal handler";
+    std::raise(SIGUSR2);
+    std::raise(SIGTERM);
+    QDeadlineTimer deadline(5000);
+    while (events.size() < 3 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(events, (std::vector<std::string>{"pause", "continue", "stop"}));
+}
+
+} // namespace
+} // namespace cronsage

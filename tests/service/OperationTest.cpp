@@ -1,0 +1,206 @@
+// Operations and the operation list in-process: schedules driven by a fake
+// clock, loading from a fresh database, and what a run executes.
+#include "FakeClock.h"
+#include "TempAppFolder.h"
+#include "clsDBConnection.h"
+#include "clsOperation.h"
+#include "clsOperationList.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+// The service around the operations, recorded.
+struct Recorder {
+    std::vector<std::string> posted;
+    std::vector<std::string> ran;
+    std::string language = "VBScript";
+    OperationHost host{
+        [this](const std::string& m) { posted.push_back(m); },
+        [this] { return DbValue(language); },
+        [this](const std::string& s) { ran.push_back(s); },
+        nullptr,
+    };
+};
+
+const QDateTime kStart(QDate(2030, 1, 15), QTime(9, 0));
+
+// Moves the clock and lets the timer look, as its single-shot would.
+void AdvanceTo(FakeClock& clock, clsOperation& op, const QDateTime& when) {
+    clock.Set(when);
+    op.rmTimer.CheckDue();
+}
+
+TEST(clsOperation, IncrementScheduleFiresOnTimeAndAgain) {
+    Recorder rec;
+    FakeClock clock(kStart.addSecs(-30));
+    clsOperation op(rec.host, clock);
+    op.OperationID = 7;
+    op.SetScheduleType(1);
+    op.SetIncrementType(0);
+    ASSERT_TRUE(op.SetIncrementInterval(1));
+    op.SetExecuteDate("1/15/2030");
+    op.SetExecuteTime("9:00 AM");
+    op.SetEnabled(true);
+
+    AdvanceTo(clock, op, kStart.addMSecs(-1));
+    EXPECT_TRUE(rec.posted.empty());
+    AdvanceTo(clock, op, kStart);
+    EXPECT_EQ(rec.posted, std::vector<std::string>{"startoperation:7"});
+    AdvanceTo(clock, op, kStart.addSecs(59));
+    EXPECT_EQ(rec.posted.size(), 1u);
+    AdvanceTo(clock, op, kStart.addSecs(60));
+    EXPECT_EQ(rec.posted.size(), 2u);
+    EXPECT_TRUE(rec.ran.empty()) << "a due schedule only posts; the run comes from the queue";
+}
+
+TEST(clsOperation, SetScheduleFiresOnceAndDisabledNever) {
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        Recorder rec;
+        FakeClock clock(kStart.addSecs(-5));
+        clsOperation op(rec.host, clock);
+        op.OperationID = 3;
+        op.SetScheduleType(2);
+        op.SetExecuteDate("1/15/2030");
+        op.SetExecuteTime("9:00 AM");
+        op.SetEnabled(enabled);
+        for (int minute = 0; minute < 3; ++minute)
+            AdvanceTo(clock, op, kStart.addSecs(60 * minute));
+        EXPECT_EQ(rec.posted.size(), enabled ? 1u : 0u);
+        op.StartOperation();
+        EXPECT_EQ(rec.ran.size(), enabled ? 1u : 0u);
+    }
+}
+
+TEST(clsOperation, StatementFollowsTheLanguage) {
+    struct Case {
+        const char* language;
+        const char* parameters;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"VBScript", "1, \"a\"", "Proc 1, \"a\""},
+        {"VBScript", "", "Proc "},
+        {"JScript", "1, \"a\"", "Proc(1, \"a\");"},
+        {"JScript", "", "Proc();"},
+        {"vbscript", "1", ""},
+        {"Python", "1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Recorder rec;
+        rec.language = c.language;
+        FakeClock clock(kStart);
+        clsOperation op(rec.host, clock);
+        op.Procedure = "Proc";
+        op.Parameters = c.parameters;
+        op.SetEnabled(true);
+        op.StartOperation();
+        if (*c.statement)
+            EXPECT_EQ(rec.ran, std::vector<std::string>{c.statement});
+        else
+            EXPECT_TRUE(rec.ran.empty());
+    }
+}
+
+TEST(clsOperation, IntervalBeyondSixteenBitsIsRefused) {
+    Recorder rec;
+    FakeClock clock(kStart);
+    clsOperation op(rec.host, clock);
+    EXPECT_TRUE(op.SetIncrementInterval(32767));
+    EXPECT_FALSE(op.SetIncrementInterval(32768));
+    EXPECT_EQ(op.rmTimer.IncrementInterval(), 32767);
+}
+
+class OperationListTest : public ::testing::Test {
+protected:
+    std::int64_t AddOperation(const std::string& proc, int scheduleType, bool enabled,
+                              const std::vector<std::pair<int, std::string>>& params = {}) {
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, ?, 0, 1, '1/15/2030', '9:00 AM', ?);",
+                   {"op " + proc, proc, scheduleType, enabled});
+        const auto id = db.lastInsertRowId();
+        int num = 1;
+        for (const auto& [type, value] : params)
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, ?, ?, ?);",
+                       {id, num++, type, value});
+        return id;
+    }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    Recorder rec;
+    FakeClock clock{kStart.addSecs(-60)};
+    clsOperationList list{db, rec.host, clock};
+};
+
+TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
+    const auto a = AddOperation("A", 1, true, {{2, "5"}, {3, "it's"}});
+    const auto b = AddOperation("B", 0, false);
+    ASSERT_TRUE(list.LoadOperations(-1).ok);
+    ASSERT_TRUE(list.LoadOperations(-1).ok);
+    ASSERT_EQ(list.Count(), 2);
+    clsOperation* first = list.Item(static_cast<std::int32_t>(a));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Parameters, "5, \"it's\"");
+    EXPECT_TRUE(first->Enabled());
+    EXPECT_FALSE(list.Item(static_cast<std::int32_t>(b))->Enabled());
+
+    db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a});
+    rec.language = "JScript";
+    ASSERT_TRUE(list.LoadOperations(static_cast<std::int32_t>(a)).ok);
+    EXPECT_EQ(list.Item(static_cast<std::int32_t>(a)), first) << "reconfigured, not re-added";
+    EXPECT_EQ(first->Procedure, "A2");
+    EXPECT_EQ(first->Parameters, "5, \"it\\'s\"");
+    EXPECT_FALSE(first->Enabled());
+    EXPECT_EQ(list.Items().front().get(), first) << "keeps its place";
+}
+
+TEST_F(OperationListTest, MissingRowChangesNothingAndBadRowIsSkipped) {
+    const auto a = AddOperation("A", 1, true);
+    ASSERT_TRUE(list.LoadOperations(-1).ok);
+    db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a});
+    EXPECT_TRUE(list.LoadOperations(static_cast<std::int32_t>(a)).ok);
+    EXPECT_TRUE(list.Exists(static_cast<std::int32_t>(a)));
+
+    const auto bad = AddOperation("B", 1, true);
+    db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad});
+    const auto good = AddOperation("C", 0, true);
+    const auto result = list.LoadOperations(-1);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.skipped.size(), 1u);
+    EXPECT_FALSE(list.Exists(static_cast<std::int32_t>(bad)));
+    EXPECT_TRUE(list.Exists(static_cast<std::int32_t>(good)));
+}
+
+TEST_F(OperationListTest, RemoveDropsTheTimerAndUnknownIdsAreHarmless) {
+    const auto a = AddOperation("A", 1, true);
+    ASSERT_TRUE(list.LoadOperations(-1).ok);
+    list.Remove(12345);
+    list.StartOperation(12345);
+    EXPECT_EQ(list.Count(), 1);
+    list.Remove(static_cast<std::int32_t>(a));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(rec.posted.empty());
+}
+
+TEST(OperationListLoad, UnreadableDatabaseIsAFailureNotACrash) {
+    TempAppFolder folder(false);
+    clsDBConnection db(folder.path());
+    Recorder rec;
+    FakeClock clock(kStart);
+    clsOperationList list(db, rec.host, clock);
+    const auto result = list.LoadOperations(-1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+}
+
+} // namespace
+} // namespace cronsage
