@@ -1,0 +1,272 @@
+#include "BackupFormat.h"
+#include "ScriptedMessageBox.h"
+#include "TempAppFolder.h"
+#include "clsDBConnection.h"
+#include "modCommon.h"
+#include "modUtility.h"
+#include "modWarning.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace cronsage {
+
+void PrintTo(const SwitchCall& call, std::ostream* os) {
+    *os << '{' << call.name << '|' << call.argument << '}';
+}
+
+namespace {
+
+TEST(CommandLine, Grammar) {
+    using Calls = std::vector<SwitchCall>;
+    struct {
+        const char* text;
+        Calls calls;
+    } const cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"/setupbackup", {{"setupbackup", ""}}},
+        {"/stop /setupbackup /setupreset", {{"stop", ""}, {"setupbackup", ""}, {"setupreset", ""}}},
+        {"/stop MyService /start MyService", {{"stop", "MyService"}, {"start", "MyService"}}},
+        {"-compact true", {{"compact", "true"}}},
+        {"/backup C:\\Backups\\cron.madb", {{"backup", "C:\\Backups\\cron.madb"}}},
+        {"/BACKUP C:\\My Files\\\"a\".madb", {{"backup", "C:\\My Files\\\"a\".madb"}}},
+        {"-backup /home/me/cron.madb", {{"backup", "/home/me/cron.madb"}}},
+        {"/backup /home/me/x", {{"backup", ""}, {"home", ""}, {"me", ""}, {"x", ""}}},
+        {"-backup /my-file", {{"backup", "/my"}, {"file", ""}}},
+        {"/backup a+b%20c%d", {{"backup", "a b c d"}}},
+        {"Reset True", {{"reset", "true"}}},
+        {"/unknown /start", {{"unknown", ""}, {"start", ""}}},
+        {"//", {{"", ""}}},
+        {"setupreset\r\nbackup /home/me/my-file.madb\r\n/stop",
+         {{"setupreset", ""}, {"backup", "/home/me/my-file.madb"}, {"stop", ""}}},
+        {"/stop  \t", {{"stop", "\t"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CutCommandLine(c.text), c.calls);
+    }
+}
+
+TEST(CommandLine, BooleanText) {
+    struct {
+        const char* text;
+        bool readable, value;
+    } const cases[] = {
+        {"true", true, true},    {"FALSE", true, false}, {" True ", true, true},
+        {"0", true, false},      {"-1", true, true},     {"2.5", true, true},
+        {"maybe", false, false}, {"yes", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool value = !c.value;
+        EXPECT_EQ(ParseBooleanText(c.text, value), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+// Records service requests and waits instead of acting on them.
+class FakeHost : public UtilityHost {
+public:
+    explicit FakeHost(std::string folder) : folder_(std::move(folder)) {}
+    std::string Folder() const override { return folder_; }
+    ServiceControlResult ControlService(ServiceCommand command, const std::string& name) override {
+        log.push_back((command == ServiceCommand::Start ? "start " : "stop ") + name);
+        return {serviceWorks, serviceWorks ? "" : "no service"};
+    }
+    void CloseAll() override { log.push_back("closeall"); }
+    std::vector<std::string> log;
+    bool serviceWorks = true;
+
+private:
+    std::string folder_;
+};
+
+// A switch with a path argument: the temporary folders hold "-", so the
+// line form (switches cut at line breaks) carries them.
+std::string Line(std::string_view name, const std::string& path) {
+    return std::string(name) + " " + path + "\r\n";
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+    TempAppFolder app;
+    FakeHost host{app.path()};
+    ScopedScriptedMessageBox boxes;
+
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes->boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::int64_t Operations() {
+        clsDBConnection db(app.path());
+        Recordset rs;
+        db.rsQuery(rs, "SELECT COUNT(*) FROM Operations");
+        return rs.field(0)->toInt64();
+    }
+    void AddOperation() {
+        clsDBConnection db(app.path());
+        db.dbQuery("INSERT INTO Operations (Name) VALUES ('x')");
+    }
+};
+
+TEST_F(DispatchTest, ServiceSwitchesInOrderAndUnknownOnes) {
+    auto outcome = ProcessCommandLine("/stop /unknown /start MyService /closeall", host);
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"stop CronsageService", "start MyService", "closeall"}));
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(ExitStatus(outcome), kExitSwitchFailed);
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    outcome = ProcessCommandLine("/start /stop", host);
+    EXPECT_EQ(ExitStatus(outcome), kExitSuccess);
+    host.serviceWorks = false;
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/start", host)), kExitSwitchFailed);
+    outcome = ProcessCommandLine("/start /bogus", host);
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("", host)), kExitSwitchFailed);
+}
+
+TEST_F(DispatchTest, ResetAsksAndReports) {
+    AddOperation();
+    boxes->answers = {vbNo};
+    auto outcome = ProcessCommandLine("/reset /stop", host);
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Are you sure you want to reset the Cronsage database?"}));
+    EXPECT_EQ(boxes->boxes[0].title, "Cronsage");
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+    EXPECT_EQ(boxes->boxes[0].icon, vbQuestion);
+    EXPECT_EQ(host.log.size(), 1u); // the later switch still ran
+    EXPECT_EQ(ExitStatus(outcome), kExitSwitchFailed);
+    EXPECT_EQ(Operations(), 1);
+
+    boxes->boxes.clear();
+    boxes->answers = {vbYes};
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/reset", host)), kExitSuccess);
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Are you sure you want to reset the Cronsage database?",
+                                        "Database reset complete."}));
+    EXPECT_EQ(boxes->boxes[1].icon, vbInformation);
+    EXPECT_EQ(Operations(), 0);
+
+    AddOperation();
+    boxes->boxes.clear();
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/reset true", host)), kExitSuccess);
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(Operations(), 0);
+}
+
+TEST_F(DispatchTest, NonBooleanArgumentEndsTheRun) {
+    AddOperation();
+    auto outcome = ProcessCommandLine("/reset maybe /stop", host);
+    EXPECT_FALSE(outcome.fatalError.empty());
+    EXPECT_EQ(ExitStatus(outcome), kExitTopLevelError);
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(Operations(), 1);
+}
+
+TEST_F(DispatchTest, BackupAndRestore) {
+    const std::string file = app.path() + "b.madb";
+    boxes->answers = {vbYes};
+    EXPECT_EQ(ExitStatus(ProcessCommandLine(Line("backup", file), host)), kExitSuccess);
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{
+                  "Are you sure you want to backup the Cronsage database to\r\n" + file + "?",
+                  "Database backup complete."}));
+    boxes->boxes.clear();
+    EXPECT_EQ(ExitStatus(ProcessCommandLine(Line("backup", app.path() + "no/b.madb"), host)),
+              kExitSwitchFailed);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"The specified path does not exist."}));
+    EXPECT_EQ(boxes->boxes[0].icon, vbExclamation);
+
+    AddOperation();
+    boxes->boxes.clear();
+    boxes->answers = {vbYes};
+    EXPECT_EQ(ExitStatus(ProcessCommandLine(Line("restore", file), host)), kExitSuccess);
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{
+                  "Are you sure you want to restore the Cronsage database from\r\n" + file + "?",
+                  "Database restore complete."}));
+    EXPECT_EQ(Operations(), 0);
+
+    // A missing file, or none: nothing happens and nothing is shown.
+    boxes->boxes.clear();
+    EXPECT_EQ(ExitStatus(ProcessCommandLine(Line("restore", file + "x"), host)), kExitSwitchFailed);
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/restore", host)), kExitSwitchFailed);
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    // A damaged file: the description, and the database as it was.
+    AddOperation();
+    WriteWholeFile(file, "damaged");
+    boxes->answers = {vbYes};
+    EXPECT_EQ(ExitStatus(ProcessCommandLine(Line("restore", file), host)), kExitSwitchFailed);
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_TRUE(boxes->boxes[1].text.starts_with("Error: ")) << boxes->boxes[1].text;
+    EXPECT_EQ(Operations(), 1);
+}
+
+TEST_F(DispatchTest, SetupSwitchesAreSilent) {
+    const std::string installerFile = InstallerBackupFile(app.path());
+    EXPECT_EQ(installerFile, app.path() + "installer.madb");
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/setuprestore", host)), kExitSwitchFailed);
+    AddOperation();
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/setupbackup", host)), kExitSuccess);
+    EXPECT_TRUE(std::filesystem::exists(installerFile));
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/setupreset", host)), kExitSuccess);
+    EXPECT_EQ(Operations(), 0);
+    EXPECT_EQ(ExitStatus(ProcessCommandLine("/setuprestore /compact true", host)), kExitSuccess);
+    EXPECT_EQ(Operations(), 1);
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST(RunningApplicationsWarning, ListFollowsThePrograms) {
+    struct {
+        int manager, service;
+        const char* list;
+    } const cases[] = {
+        {0, 0, ""},
+        {0, 1, "CronsageSvc.exe\r\n"},
+        {2, 1, "Cronsage.exe\r\nCronsageSvc.exe\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto count = [&c](std::string_view name) {
+            return name == "Cronsage.exe" ? c.manager : c.service;
+        };
+        EXPECT_EQ(RunningApplications(count), c.list);
+    }
+
+    // The terminal wait: the list is reprinted as it changes and the wait
+    // ends when nothing runs any more.
+    int passes = 0;
+    auto shrinking = [&passes](std::string_view name) {
+        if (name == "Cronsage.exe") return passes < 2 ? 1 : 0;
+        return ++passes < 4 ? 1 : 0;
+    };
+    std::ostringstream out;
+    WaitOnTerminal(shrinking, -1, out, std::chrono::milliseconds(1));
+    EXPECT_EQ(out.str(), std::string(kWarningCaption) + ": " + std::string(kWarningText) +
+                             "\n  Cronsage.exe\n  CronsageSvc.exe\n  CronsageSvc.exe\n");
+
+    // Enter continues at once, while both still run.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_EQ(::write(pipeFds[1], "\n", 1), 1);
+    std::ostringstream answered;
+    WaitOnTerminal([](std::string_view) { return 1; }, pipeFds[0], answered,
+                   std::chrono::milliseconds(1));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_NE(answered.str().find("Press Enter"), std::string::npos);
+}
+
+} // namespace
+} // namespace cronsage

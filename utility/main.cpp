@@ -1,0 +1,96 @@
+// Utility: the maintenance program. Carries out the switches of its command
+// line in order and ends; see "Utility --help".
+#include "QtMessageBoxFace.h"
+#include "modCommon.h"
+#include "modMessageBox.h"
+#include "modUtility.h"
+#include "modWarning.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace cronsage;
+
+class ProgramHost final : public UtilityHost {
+public:
+    explicit ProgramHost(UserInterface ui) : ui_(ui) {}
+    std::string Folder() const override { return AppFolder(); }
+    ServiceControlResult ControlService(ServiceCommand command,
+                                        const std::string& serviceName) override {
+        if (QString::fromStdString(serviceName)
+                .compare(QString::fromUtf8(kServiceName.data(), kServiceName.size()),
+                         Qt::CaseInsensitive) == 0)
+            return cronsage::ControlService(command, AppFolder());
+        // Another service: its systemd unit; "--" keeps a name from reading as an option.
+        const char* verb = command == ServiceCommand::Start ? "start" : "stop";
+        int status = RunSystemctl({verb, "--", serviceName}, ::geteuid() != 0);
+        if (status == 0) return {true, {}};
+        return {false, "systemctl " + std::string(verb) + " " + serviceName + " failed."};
+    }
+    void CloseAll() override { CloseAllApplications(ui_); }
+
+private:
+    UserInterface ui_;
+};
+
+UserInterface ChooseInterface() {
+    if (::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO)) return UserInterface::Terminal;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return UserInterface::Dialog;
+    }
+    return UserInterface::None;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << UtilityHelpText();
+        return kExitSuccess;
+    }
+    std::string commandText;
+    for (int i = 1; i < argc; ++i)
+        commandText += (i > 1 ? " " : "") + std::string(argv[i]);
+
+    const UserInterface ui = ChooseInterface();
+    std::unique_ptr<QCoreApplication> app;
+    if (ui == UserInterface::Dialog) {
+        app = std::make_unique<QApplication>(argc, argv);
+        SetMessageBoxFace(std::make_shared<QtMessageBoxFace>());
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        if (ui == UserInterface::Terminal)
+            SetMessageBoxFace(std::make_shared<TerminalMessageBoxFace>());
+        else
+            SetMessageBoxFace(
+                std::make_shared<TerminalMessageBoxFace>(std::cin, std::cerr, std::cerr, false));
+    }
+
+    // The top-level handler: an error that escapes the dispatch is shown with
+    // the program's name as title and ends the run; later switches do not run.
+    CommandLineOutcome outcome;
+    try {
+        ProgramHost host(ui);
+        outcome = ProcessCommandLine(commandText, host);
+    } catch (const std::exception& error) {
+        outcome.fatalError = error.what();
+    } catch (...) {
+        outcome.fatalError = "An unexpected error ended the utility.";
+    }
+    if (!outcome.fatalError.empty()) {
+        MsgBox(outcome.fatalError, ProgramName(), vbOKOnly | vbExclamation);
+        return kExitTopLevelError;
+    }
+    if (CutCommandLine(commandText).empty() && ui == UserInterface::Terminal)
+        std::cerr << ProgramName() << ": no switch given; see " << ProgramName() << " --help.\n";
+    return ExitStatus(outcome);
+}

@@ -1,0 +1,268 @@
+#include "modUtility.h"
+
+#include "BackupFormat.h"
+#include "clsArchive.h"
+#include "modCommon.h"
+#include "modMessageBox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+namespace cronsage {
+
+namespace {
+
+constexpr std::string_view kTitle = "Cronsage";
+
+// Every text the utility shows.
+namespace text {
+constexpr std::string_view kResetQuestion = "Are you sure you want to reset the Cronsage database?";
+constexpr std::string_view kResetDone = "Database reset complete.";
+constexpr std::string_view kPathMissing = "The specified path does not exist.";
+constexpr std::string_view kBackupQuestion =
+    "Are you sure you want to backup the Cronsage database to";
+constexpr std::string_view kBackupDone = "Database backup complete.";
+constexpr std::string_view kFileMissing = "The specified file does not exist.";
+constexpr std::string_view kRestoreQuestion =
+    "Are you sure you want to restore the Cronsage database from";
+constexpr std::string_view kRestoreDone = "Database restore complete.";
+constexpr std::string_view kErrorPrefix = "Error: ";
+} // namespace text
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos;) {
+        result.append(text, start, hit - start).append(to);
+        start = hit + from.size();
+    }
+    return result.append(text, start);
+}
+
+bool Confirmed(std::string_view question) {
+    return MsgBox(question, kTitle, vbYesNo | vbQuestion) == vbYes;
+}
+
+void ShowResult(const std::string& error, std::string_view done) {
+    MsgBox(error.empty() ? std::string(done) : std::string(text::kErrorPrefix) + error, kTitle,
+           vbOKOnly | vbInformation);
+}
+
+// A relative path is taken from the current folder, as a shell user means it.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
+// Reads the Silent argument of "reset" and "compact"; false with fatal set
+// when it is not a Boolean text.
+bool SilentArgument(const std::string& argument, bool& silent, std::string& fatal) {
+    silent = false;
+    if (argument.empty()) return true;
+    if (ParseBooleanText(argument, silent)) return true;
+    fatal = "Type mismatch: \"" + argument + "\" is not true, false or a number.";
+    return false;
+}
+
+bool ServiceSwitch(UtilityHost& host, ServiceCommand command, const std::string& argument) {
+    std::string name = argument.empty() ? std::string(kServiceName) : argument;
+    ServiceControlResult result = host.ControlService(command, name);
+    if (!result.ok && !result.description.empty())
+        std::cerr << ProgramName() << ": " << result.description << '\n';
+    return result.ok;
+}
+
+} // namespace
+
+std::vector<SwitchCall> CutCommandLine(std::string commandText) {
+    std::vector<SwitchCall> calls;
+    if (commandText.find_first_not_of(' ') == std::string::npos) return calls;
+    commandText = ReplaceAll(ReplaceAll(ReplaceAll(commandText, "+", " "), "%20", " "), "%", " ");
+    // After a leading switch character the rest of the line is cut at every
+    // further one, so "/stop /setupbackup /setupreset" gives three switches.
+    std::string mode;
+    while (!commandText.empty()) {
+        std::string token;
+        if (commandText.find("\r\n") != std::string::npos) {
+            token = NextToken(commandText, "\r\n");
+        } else if (!mode.empty()) {
+            token = NextToken(commandText, mode);
+        } else if (commandText.front() == '/' || commandText.front() == '-') {
+            mode.assign(1, commandText.front());
+            commandText.erase(0, 1);
+            token = NextToken(commandText, mode);
+        } else {
+            token = Lower(commandText);
+            commandText.clear();
+        }
+        SwitchCall call;
+        call.name = Lower(NextToken(token, " "));
+        std::erase(call.name, ' ');
+        call.argument = token;
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+CommandLineOutcome ProcessCommandLine(std::string commandText, UtilityHost& host) {
+    CommandLineOutcome outcome;
+    const std::vector<SwitchCall> calls = CutCommandLine(std::move(commandText));
+    if (calls.empty()) return outcome;
+    const std::string folder = host.Folder();
+    outcome.allSucceeded = true;
+    for (const SwitchCall& call : calls) {
+        outcome.result = true;
+        const std::string& name = call.name;
+        const std::string& argument = call.argument;
+        bool ok = false;
+        bool silent = false;
+        if (name == "setupreset") {
+            ok = RunReset(folder, optAll, true, true);
+        } else if (name == "setupbackup") {
+            ok = RunBackup(folder, optAll, InstallerBackupFile(folder), true);
+        } else if (name == "setuprestore") {
+            ok = RunRestore(folder, optAll, InstallerBackupFile(folder), true, true);
+        } else if (name == "stop") {
+            ok = ServiceSwitch(host, ServiceCommand::Stop, argument);
+        } else if (name == "start") {
+            ok = ServiceSwitch(host, ServiceCommand::Start, argument);
+        } else if (name == "reset" || name == "compact") {
+            if (!SilentArgument(argument, silent, outcome.fatalError)) {
+                outcome.allSucceeded = false;
+                return outcome;
+            }
+            ok = name == "reset" ? RunReset(folder, optAll, silent, true)
+                                 : RunCompact(folder, silent);
+        } else if (name == "backup") {
+            ok = RunBackup(folder, optAll, AbsolutePath(argument), false);
+        } else if (name == "restore") {
+            const std::string path = AbsolutePath(argument);
+            ok = PathExists(path, true) && RunRestore(folder, 0, path, false, true);
+        } else if (name == "closeall") {
+            host.CloseAll();
+            ok = true;
+        } else {
+            outcome.result = false;
+        }
+        outcome.allSucceeded = outcome.allSucceeded && ok;
+    }
+    return outcome;
+}
+
+int ExitStatus(const CommandLineOutcome& outcome) {
+    if (!outcome.fatalError.empty()) return kExitTopLevelError;
+    return outcome.allSucceeded ? kExitSuccess : kExitSwitchFailed;
+}
+
+std::string InstallerBackupFile(std::string_view appFolder) {
+    return std::string(appFolder) + "installer" + ".madb";
+}
+
+bool ParseBooleanText(std::string_view textValue, bool& value) {
+    std::string word = Lower(std::string(textValue));
+    while (!word.empty() && word.front() == ' ')
+        word.erase(0, 1);
+    while (!word.empty() && word.back() == ' ')
+        word.pop_back();
+    if (word == "true" || word == "false") {
+        value = word == "true";
+        return true;
+    }
+    double number = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+    if (word.empty() || ec != std::errc() || end != word.data() + word.size()) return false;
+    value = number != 0;
+    return true;
+}
+
+bool RunReset(std::string_view appFolder, int options, bool silent, bool compact) {
+    if (!silent && !Confirmed(text::kResetQuestion)) return false;
+    clsArchive archive{std::string(appFolder)};
+    if (compact) archive.CompactDatabase(silent);
+    const std::string error = archive.ResetDatabase(options, silent, true);
+    if (compact) archive.CompactDatabase(silent);
+    if (!silent) ShowResult(error, text::kResetDone);
+    return error.empty();
+}
+
+bool RunBackup(std::string_view appFolder, int options, const std::string& fileName, bool silent) {
+    if (!PathExists(ParentFolder(fileName), false)) {
+        if (!silent) MsgBox(text::kPathMissing, kTitle, vbOKOnly | vbExclamation);
+        return false;
+    }
+    if (!silent && !Confirmed(std::string(text::kBackupQuestion) + "\r\n" + fileName + "?"))
+        return false;
+    clsArchive archive{std::string(appFolder)};
+    const std::string error = archive.ExportToBackup(options, fileName, silent);
+    if (!silent) ShowResult(error, text::kBackupDone);
+    return error.empty();
+}
+
+bool RunRestore(std::string_view appFolder, int options, const std::string& fileName, bool silent,
+                bool compact) {
+    if (!PathExists(fileName, true)) {
+        if (!silent) MsgBox(text::kFileMissing, kTitle, vbOKOnly | vbExclamation);
+        return false;
+    }
+    if (!silent && !Confirmed(std::string(text::kRestoreQuestion) + "\r\n" + fileName + "?"))
+        return false;
+    clsArchive archive{std::string(appFolder)};
+    const std::string error = archive.ImportFromBackup(options, fileName, silent);
+    if (compact) archive.CompactDatabase(silent);
+    if (!silent) ShowResult(error, text::kRestoreDone);
+    return error.empty();
+}
+
+bool RunCompact(std::string_view appFolder, bool silent) {
+    const std::string error = clsArchive{std::string(appFolder)}.CompactDatabase(silent);
+    // No box, as designed; a person at a terminal still learns why.
+    if (!error.empty() && !silent) std::cerr << ProgramName() << ": " << error << '\n';
+    return error.empty();
+}
+
+std::string UtilityHelpText() {
+    return R"(Usage: Utility SWITCH [ARGUMENT] [SWITCH [ARGUMENT] ...]
+
+Maintenance of the Cronsage database in the program folder. The switches run
+in the order given. A switch starts with "/" or "-"; its argument is the rest
+up to the next switch character, so a path must not contain the switch
+character in use (write "-backup /home/me/cron.madb" for a path with "/").
+"+" and "%" in the command line stand for blanks.
+
+  setupbackup       back up settings and operations to installer.madb in the
+                    program folder, silently
+  setuprestore      restore installer.madb silently (reset, import, compact)
+  setupreset        reset to the default scripts silently, compacting before
+                    and after
+  backup FILE       back up settings and operations to FILE, after asking
+  restore FILE      replace settings and operations by those of FILE, after
+                    asking; nothing happens when FILE does not exist
+  reset [SILENT]    reset to the default scripts (SILENT: true/false or a
+                    number; without it the utility asks first)
+  compact [SILENT]  compact the database; refused while the manager or the
+                    service holds it open
+  start [NAME]      start the service (default CronsageService) and wait
+  stop [NAME]       stop the service (default CronsageService) and wait
+  closeall          wait until the manager and the service have ended, or
+                    until you choose to continue
+
+Questions are asked on the terminal, or in dialogs when there is a display
+and no terminal; with neither, every question is answered No.
+
+Exit status: 0 when every switch was carried out; 1 when a switch failed, was
+declined or unknown (or none was given); 2 when an error ended the run early.
+)";
+}
+
+} // namespace cronsage

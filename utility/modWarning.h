@@ -1,0 +1,27 @@
+#pragma once
+
+// The "closeall" wait in each of the utility's faces.
+
+#include "frmWarning.h"
+
+#include <chrono>
+#include <ostream>
+
+namespace cronsage {
+
+enum class UserInterface {
+    Terminal, // questions and messages on the terminal
+    Dialog,   // Qt dialogs: a display and no terminal
+    None,     // neither: questions answered No, messages to standard error
+};
+
+// Prints the warning and the list, reprints the list whenever it changes, and
+// returns when it is empty or when a line (Enter) can be read from inputFd.
+// A negative inputFd, or input that ends, leaves only the first way out.
+void WaitOnTerminal(const ProcessCounter& count, int inputFd, std::ostream& out,
+                    std::chrono::milliseconds pause = std::chrono::milliseconds(200));
+
+// The wait of "closeall" for the given face.
+void CloseAllApplications(UserInterface ui);
+
+} // namespace cronsage
