@@ -211,7 +211,8 @@ HelperError WriteWholeFile(std::string_view path, std::string_view text, NewFile
 
     mode_t mode = newFileMode == NewFileMode::Private ? 0600 : (0666 & ~ProcessUmask());
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing) {
         if (S_ISDIR(existing.st_mode)) return MakeError(errPathFileAccess);
         mode = existing.st_mode & 07777;
     }
@@ -221,6 +222,9 @@ HelperError WriteWholeFile(std::string_view path, std::string_view text, NewFile
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return ErrorFromErrno(errno);
 
+    if (replacing && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Only root may hand the file back to its owner; anyone else owns the copy.
+    }
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
