@@ -29,8 +29,12 @@ ScriptError boundCommon(Args a, Variant& r, bool upper) {
     r = Variant::long_(upper ? b.upper : b.lower);
     return {};
 }
-ScriptError fnLBound(BuiltinContext&, Args a, Variant& r) { return boundCommon(a, r, false); }
-ScriptError fnUBound(BuiltinContext&, Args a, Variant& r) { return boundCommon(a, r, true); }
+ScriptError fnLBound(BuiltinContext&, Args a, Variant& r) {
+    return boundCommon(a, r, false);
+}
+ScriptError fnUBound(BuiltinContext&, Args a, Variant& r) {
+    return boundCommon(a, r, true);
+}
 
 ScriptError fnSplit(BuiltinContext&, Args a, Variant& r) {
     if (passNull(a[0], r)) return {};
@@ -110,16 +114,14 @@ ScriptError fnFilter(BuiltinContext&, Args a, Variant& r) {
 }
 
 const BuiltinInfo kArrayBuiltins[] = {
-    {u"Array", fnArray, 0, kAnyArgCount},
-    {u"Filter", fnFilter, 2, 4},
-    {u"Join", fnJoin, 1, 2},
-    {u"LBound", fnLBound, 1, 2},
-    {u"Split", fnSplit, 1, 4},
-    {u"UBound", fnUBound, 1, 2},
+    {u"Array", fnArray, 0, kAnyArgCount}, {u"Filter", fnFilter, 2, 4}, {u"Join", fnJoin, 1, 2},
+    {u"LBound", fnLBound, 1, 2},          {u"Split", fnSplit, 1, 4},   {u"UBound", fnUBound, 1, 2},
 };
 
 } // namespace
 
-Table arrayBuiltins() { return {kArrayBuiltins, std::size(kArrayBuiltins)}; }
+Table arrayBuiltins() {
+    return {kArrayBuiltins, std::size(kArrayBuiltins)};
+}
 
 } // namespace cronsage::builtins

@@ -3,18 +3,20 @@
 // Argument helpers shared by the built-in function files, and the per-area
 // tables that VBScriptBuiltins.cpp joins into one lookup.
 
-#include <span>
-#include <string>
-
 #include "VBScriptBuiltins.h"
 #include "VariantOps.h"
+
+#include <span>
+#include <string>
 
 namespace cronsage::builtins {
 
 using Args = std::span<Variant>;
 
 // True when argument i was given (not left out of the call).
-inline bool given(Args a, size_t i) { return i < a.size() && !isMissing(a[i]); }
+inline bool given(Args a, size_t i) {
+    return i < a.size() && !isMissing(a[i]);
+}
 
 // The argument as a scalar: an object's default value, 13 for an array.
 ScriptError scalarArg(const Variant& in, Variant& out);

@@ -1,14 +1,14 @@
 // Date and time built-ins: the clock, construction, parts, arithmetic.
-#include <cmath>
-
 #include "BuiltinsCommon.h"
+
+#include <cmath>
 
 namespace cronsage::builtins {
 
 std::u16string monthName(int month, bool abbreviate) {
-    static const char16_t* const names[] = {u"January", u"February", u"March",     u"April",
-                                            u"May",     u"June",     u"July",      u"August",
-                                            u"September", u"October", u"November", u"December"};
+    static const char16_t* const names[] = {u"January",   u"February", u"March",    u"April",
+                                            u"May",       u"June",     u"July",     u"August",
+                                            u"September", u"October",  u"November", u"December"};
     std::u16string n = names[(month - 1) % 12];
     return abbreviate ? n.substr(0, 3) : n;
 }
@@ -23,8 +23,12 @@ std::u16string weekdayName(int weekday, bool abbreviate) {
 namespace {
 
 double fromDaySeconds(int64_t day, int64_t secs);
-double dayPart(double d) { return std::trunc(d); }
-double timePart(double d) { return std::fabs(d - std::trunc(d)); }
+double dayPart(double d) {
+    return std::trunc(d);
+}
+double timePart(double d) {
+    return std::fabs(d - std::trunc(d));
+}
 
 ScriptError fnNow(BuiltinContext& ctx, Args, Variant& r) {
     // Whole seconds, as the language's clock reports them.
@@ -52,7 +56,9 @@ ScriptError fnTimer(BuiltinContext& ctx, Args, Variant& r) {
 }
 
 // Two-digit years in DateSerial mean 1930..2029.
-int serialYear(int32_t y) { return y >= 0 && y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y; }
+int serialYear(int32_t y) {
+    return y >= 0 && y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y;
+}
 
 ScriptError fnDateSerial(BuiltinContext&, Args a, Variant& r) {
     int32_t y, m, d;
@@ -61,7 +67,8 @@ ScriptError fnDateSerial(BuiltinContext&, Args a, Variant& r) {
     if (ScriptError e = longArg(a[0], y)) return e;
     if (ScriptError e = longArg(a[1], m)) return e;
     if (ScriptError e = longArg(a[2], d)) return e;
-    if (y < -10000 || y > 10000 || m < -120000 || m > 120000) return ScriptError(vbErr::kInvalidCall);
+    if (y < -10000 || y > 10000 || m < -120000 || m > 120000)
+        return ScriptError(vbErr::kInvalidCall);
     double out;
     if (!makeDate(serialYear(y), m, d, out)) return ScriptError(vbErr::kInvalidCall);
     r = Variant::date(out);
@@ -135,7 +142,9 @@ ScriptError firstWeekArg(Args a, size_t i, int& firstWeek) {
     return {};
 }
 
-int weekdayFrom(double d, int firstDay) { return (weekdayOf(d) - firstDay + 7) % 7 + 1; }
+int weekdayFrom(double d, int firstDay) {
+    return (weekdayOf(d) - firstDay + 7) % 7 + 1;
+}
 
 ScriptError fnWeekday(BuiltinContext&, Args a, Variant& r) {
     if (passNull(a[0], r)) return {};
@@ -179,9 +188,9 @@ ScriptError intervalArg(const Variant& v, Interval& out) {
     static const struct {
         const char16_t* name;
         Interval iv;
-    } names[] = {{u"yyyy", Interval::Year}, {u"q", Interval::Quarter},   {u"m", Interval::Month},
+    } names[] = {{u"yyyy", Interval::Year},   {u"q", Interval::Quarter}, {u"m", Interval::Month},
                  {u"y", Interval::DayOfYear}, {u"d", Interval::Day},     {u"w", Interval::Weekday},
-                 {u"ww", Interval::Week},   {u"h", Interval::Hour},      {u"n", Interval::Minute},
+                 {u"ww", Interval::Week},     {u"h", Interval::Hour},    {u"n", Interval::Minute},
                  {u"s", Interval::Second}};
     for (const auto& n : names)
         if (equalsNoCase(s, n.name)) {
@@ -269,7 +278,9 @@ ScriptError fnDateAdd(BuiltinContext&, Args a, Variant& r) {
     return {};
 }
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 ScriptError fnDateDiff(BuiltinContext&, Args a, Variant& r) {
     Interval iv;
@@ -290,14 +301,22 @@ ScriptError fnDateDiff(BuiltinContext&, Args a, Variant& r) {
     DateParts p1 = splitDate(d1), p2 = splitDate(d2);
     int64_t v = 0;
     switch (iv) {
-    case Interval::Year: v = p2.year - p1.year; break;
+    case Interval::Year:
+        v = p2.year - p1.year;
+        break;
     case Interval::Quarter:
         v = (p2.year * 4 + (p2.month - 1) / 3) - (p1.year * 4 + (p1.month - 1) / 3);
         break;
-    case Interval::Month: v = (p2.year * 12 + p2.month) - (p1.year * 12 + p1.month); break;
+    case Interval::Month:
+        v = (p2.year * 12 + p2.month) - (p1.year * 12 + p1.month);
+        break;
     case Interval::DayOfYear:
-    case Interval::Day: v = day2 - day1; break;
-    case Interval::Weekday: v = (day2 - day1) / 7; break;
+    case Interval::Day:
+        v = day2 - day1;
+        break;
+    case Interval::Weekday:
+        v = (day2 - day1) / 7;
+        break;
     case Interval::Week: {
         // Count the first days of the week crossed; day zero was a Saturday.
         auto weekStart = [&](int64_t day) {
@@ -307,9 +326,15 @@ ScriptError fnDateDiff(BuiltinContext&, Args a, Variant& r) {
         v = floorDiv(weekStart(day2) - weekStart(day1), 7);
         break;
     }
-    case Interval::Hour: v = (day2 * 24 + s2 / 3600) - (day1 * 24 + s1 / 3600); break;
-    case Interval::Minute: v = (day2 * 1440 + s2 / 60) - (day1 * 1440 + s1 / 60); break;
-    case Interval::Second: v = (day2 * 86400 + s2) - (day1 * 86400 + s1); break;
+    case Interval::Hour:
+        v = (day2 * 24 + s2 / 3600) - (day1 * 24 + s1 / 3600);
+        break;
+    case Interval::Minute:
+        v = (day2 * 1440 + s2 / 60) - (day1 * 1440 + s1 / 60);
+        break;
+    case Interval::Second:
+        v = (day2 * 86400 + s2) - (day1 * 86400 + s1);
+        break;
     }
     if (v < INT32_MIN || v > INT32_MAX) return ScriptError(vbErr::kOverflow);
     r = Variant::long_(static_cast<int32_t>(v));
@@ -326,8 +351,10 @@ int weekOfYear(double d, int firstDay, int firstWeek) {
         makeDate(year, 1, 1, jan1);
         const int off = (weekdayOf(jan1) - firstDay + 7) % 7; // days since the week began
         double start = jan1 - off;
-        if (firstWeek == 2 && off > 3) start += 7;        // needs four days in the new year
-        else if (firstWeek == 3 && off > 0) start += 7;   // needs a full week
+        if (firstWeek == 2 && off > 3)
+            start += 7; // needs four days in the new year
+        else if (firstWeek == 3 && off > 0)
+            start += 7; // needs a full week
         return start;
     };
     double start = week1Start(p.year);
@@ -347,9 +374,15 @@ ScriptError fnDatePart(BuiltinContext&, Args a, Variant& r) {
     DateParts p = splitDate(d);
     int v = 0;
     switch (iv) {
-    case Interval::Year: v = p.year; break;
-    case Interval::Quarter: v = (p.month - 1) / 3 + 1; break;
-    case Interval::Month: v = p.month; break;
+    case Interval::Year:
+        v = p.year;
+        break;
+    case Interval::Quarter:
+        v = (p.month - 1) / 3 + 1;
+        break;
+    case Interval::Month:
+        v = p.month;
+        break;
     case Interval::DayOfYear: {
         double jan1, day;
         makeDate(p.year, 1, 1, jan1);
@@ -357,12 +390,24 @@ ScriptError fnDatePart(BuiltinContext&, Args a, Variant& r) {
         v = static_cast<int>(day - jan1) + 1;
         break;
     }
-    case Interval::Day: v = p.day; break;
-    case Interval::Weekday: v = weekdayFrom(d, firstDay); break;
-    case Interval::Week: v = weekOfYear(d, firstDay, firstWeek); break;
-    case Interval::Hour: v = p.hour; break;
-    case Interval::Minute: v = p.minute; break;
-    case Interval::Second: v = p.second; break;
+    case Interval::Day:
+        v = p.day;
+        break;
+    case Interval::Weekday:
+        v = weekdayFrom(d, firstDay);
+        break;
+    case Interval::Week:
+        v = weekOfYear(d, firstDay, firstWeek);
+        break;
+    case Interval::Hour:
+        v = p.hour;
+        break;
+    case Interval::Minute:
+        v = p.minute;
+        break;
+    case Interval::Second:
+        v = p.second;
+        break;
     }
     r = Variant::integer(static_cast<int16_t>(v));
     return {};
@@ -393,6 +438,8 @@ const BuiltinInfo kDateBuiltins[] = {
 
 } // namespace
 
-Table dateBuiltins() { return {kDateBuiltins, std::size(kDateBuiltins)}; }
+Table dateBuiltins() {
+    return {kDateBuiltins, std::size(kDateBuiltins)};
+}
 
 } // namespace cronsage::builtins

@@ -1,10 +1,10 @@
 // FormatNumber, FormatCurrency, FormatPercent and FormatDateTime in the US
 // forms: "," groups thousands, "." separates decimals, "$" is the currency.
+#include "BuiltinsCommon.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include "BuiltinsCommon.h"
 
 namespace cronsage::builtins {
 namespace {
@@ -32,8 +32,10 @@ std::string fixedText(double v, int digits, bool& isZero) {
         intPart = mant.substr(0, static_cast<size_t>(point));
         frac = mant.substr(static_cast<size_t>(point));
     }
-    if (frac.size() < static_cast<size_t>(digits)) frac.append(static_cast<size_t>(digits) - frac.size(), '0');
-    const bool roundUp = frac.size() > static_cast<size_t>(digits) && frac[static_cast<size_t>(digits)] >= '5';
+    if (frac.size() < static_cast<size_t>(digits))
+        frac.append(static_cast<size_t>(digits) - frac.size(), '0');
+    const bool roundUp =
+        frac.size() > static_cast<size_t>(digits) && frac[static_cast<size_t>(digits)] >= '5';
     frac.resize(static_cast<size_t>(digits));
     if (roundUp) {
         std::string all = intPart + frac;
@@ -102,7 +104,8 @@ std::u16string layout(double v, const NumberStyle& st, const char* prefix, const
     size_t dot = t.find('.');
     std::string ip = t.substr(0, dot), rest = dot == std::string::npos ? "" : t.substr(dot);
     if (st.group && ip.size() > 3)
-        for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(static_cast<size_t>(i), ",");
+        for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3)
+            ip.insert(static_cast<size_t>(i), ",");
     if (!st.leadingDigit && ip == "0" && !rest.empty()) ip.clear();
     std::string body = std::string(prefix) + ip + rest + suffix;
     if (v < 0 && !isZero) body = st.parens ? "(" + body + ")" : "-" + body;
@@ -163,8 +166,8 @@ ScriptError fnFormatDateTime(BuiltinContext&, Args a, Variant& r) {
         std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
         break;
     case 3:
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12, p.minute,
-                      p.second, p.hour < 12 ? "AM" : "PM");
+        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12,
+                      p.minute, p.second, p.hour < 12 ? "AM" : "PM");
         break;
     case 4:
         std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
@@ -185,6 +188,8 @@ const BuiltinInfo kFormatBuiltins[] = {
 
 } // namespace
 
-Table formatBuiltins() { return {kFormatBuiltins, std::size(kFormatBuiltins)}; }
+Table formatBuiltins() {
+    return {kFormatBuiltins, std::size(kFormatBuiltins)};
+}
 
 } // namespace cronsage::builtins

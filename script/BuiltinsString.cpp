@@ -1,9 +1,9 @@
 // String built-ins. Lengths and positions count UTF-16 units as the language
 // does; the B variants count bytes of that UTF-16 text.
+#include "BuiltinsCommon.h"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "BuiltinsCommon.h"
 
 namespace cronsage::builtins {
 namespace {
@@ -108,7 +108,8 @@ ScriptError fnLeft(BuiltinContext&, Args a, Variant& r) {
     int64_t n;
     if (ScriptError e = lengthArg(a[1], n)) return e;
     if (nullOrString(a[0], s, r, err)) return err;
-    r = Variant::string(s.substr(0, static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(s.size())))));
+    r = Variant::string(
+        s.substr(0, static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(s.size())))));
     return {};
 }
 ScriptError fnRight(BuiltinContext&, Args a, Variant& r) {
@@ -132,7 +133,8 @@ ScriptError fnMid(BuiltinContext&, Args a, Variant& r) {
         if (ScriptError e = lengthArg(a[2], n)) return e;
     if (nullOrString(a[0], s, r, err)) return err;
     const size_t from = static_cast<size_t>(start - 1);
-    r = Variant::string(from >= s.size() ? std::u16string() : s.substr(from, static_cast<size_t>(n)));
+    r = Variant::string(from >= s.size() ? std::u16string()
+                                         : s.substr(from, static_cast<size_t>(n)));
     return {};
 }
 
@@ -189,8 +191,9 @@ ScriptError fnMidB(BuiltinContext&, Args a, Variant& r) {
     if (nullOrString(a[0], s, r, err)) return err;
     std::string b = toBytes(s);
     const size_t from = static_cast<size_t>(start - 1);
-    r = Variant::string(from >= b.size() ? std::u16string()
-                                         : fromBytes(std::string_view(b).substr(from, static_cast<size_t>(n))));
+    r = Variant::string(from >= b.size()
+                            ? std::u16string()
+                            : fromBytes(std::string_view(b).substr(from, static_cast<size_t>(n))));
     return {};
 }
 
@@ -201,9 +204,11 @@ template <TrimSide Side> ScriptError fnTrim(BuiltinContext&, Args a, Variant& r)
     if (nullOrString(a[0], s, r, err)) return err;
     size_t b = 0, e = s.size();
     if (static_cast<int>(Side) & 1)
-        while (b < e && s[b] == u' ') ++b;
+        while (b < e && s[b] == u' ')
+            ++b;
     if (static_cast<int>(Side) & 2)
-        while (e > b && s[e - 1] == u' ') --e;
+        while (e > b && s[e - 1] == u' ')
+            --e;
     r = Variant::string(s.substr(b, e - b));
     return {};
 }
@@ -263,8 +268,12 @@ ScriptError instrCommon(Args a, Variant& r, bool bytes) {
     r = Variant::long_(p == std::u16string::npos ? 0 : static_cast<int32_t>(p + 1));
     return {};
 }
-ScriptError fnInStr(BuiltinContext&, Args a, Variant& r) { return instrCommon(a, r, false); }
-ScriptError fnInStrB(BuiltinContext&, Args a, Variant& r) { return instrCommon(a, r, true); }
+ScriptError fnInStr(BuiltinContext&, Args a, Variant& r) {
+    return instrCommon(a, r, false);
+}
+ScriptError fnInStrB(BuiltinContext&, Args a, Variant& r) {
+    return instrCommon(a, r, true);
+}
 
 // InStrRev(string1, string2[, start[, compare]])
 ScriptError fnInStrRev(BuiltinContext&, Args a, Variant& r) {
@@ -413,9 +422,12 @@ ScriptError fnEscape(BuiltinContext&, Args a, Variant& r) {
             out.push_back(c);
             continue;
         }
-        if (c < 256) std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned>(c));
-        else std::snprintf(buf, sizeof buf, "%%u%04X", static_cast<unsigned>(c));
-        for (const char* p = buf; *p; ++p) out.push_back(static_cast<char16_t>(*p));
+        if (c < 256)
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned>(c));
+        else
+            std::snprintf(buf, sizeof buf, "%%u%04X", static_cast<unsigned>(c));
+        for (const char* p = buf; *p; ++p)
+            out.push_back(static_cast<char16_t>(*p));
     }
     r = Variant::string(std::move(out));
     return {};
@@ -494,6 +506,8 @@ const BuiltinInfo kStringBuiltins[] = {
 
 } // namespace
 
-Table stringBuiltins() { return {kStringBuiltins, std::size(kStringBuiltins)}; }
+Table stringBuiltins() {
+    return {kStringBuiltins, std::size(kStringBuiltins)};
+}
 
 } // namespace cronsage::builtins

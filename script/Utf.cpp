@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 conversion and case folding for the script engines.
-#include <cwctype>
-
 #include "VariantOps.h"
+
+#include <cwctype>
 
 namespace cronsage {
 
@@ -98,17 +98,21 @@ char16_t upperChar(char16_t c) noexcept {
     return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
 }
 
-std::u16string foldCase(std::u16string_view s) { return toLower(s); }
+std::u16string foldCase(std::u16string_view s) {
+    return toLower(s);
+}
 
 std::u16string toUpper(std::u16string_view s) {
     std::u16string r(s);
-    for (char16_t& c : r) c = upperChar(c);
+    for (char16_t& c : r)
+        c = upperChar(c);
     return r;
 }
 
 std::u16string toLower(std::u16string_view s) {
     std::u16string r(s);
-    for (char16_t& c : r) c = foldChar(c);
+    for (char16_t& c : r)
+        c = foldChar(c);
     return r;
 }
 

@@ -3,17 +3,16 @@
 // and the constants.
 #include "VBScriptBuiltins.h"
 
-#include <sys/time.h>
+#include "BuiltinsCommon.h"
+#include "ComponentRegistry.h"
+#include "Dispatch.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <sys/time.h>
 #include <unordered_map>
-
-#include "BuiltinsCommon.h"
-#include "ComponentRegistry.h"
-#include "Dispatch.h"
 
 namespace cronsage {
 
@@ -179,14 +178,16 @@ ScriptError keepType(const Variant& in, Variant& r, IntF intF, FloatF floatF) {
 }
 
 ScriptError fnAbs(BuiltinContext&, Args a, Variant& r) {
-    return keepType(a[0], r, [](int64_t x) { return x < 0 ? -x : x; },
-                    [](double x) { return std::fabs(x); });
+    return keepType(
+        a[0], r, [](int64_t x) { return x < 0 ? -x : x; }, [](double x) { return std::fabs(x); });
 }
 ScriptError fnFix(BuiltinContext&, Args a, Variant& r) {
-    return keepType(a[0], r, [](int64_t x) { return x; }, [](double x) { return std::trunc(x); });
+    return keepType(
+        a[0], r, [](int64_t x) { return x; }, [](double x) { return std::trunc(x); });
 }
 ScriptError fnInt(BuiltinContext&, Args a, Variant& r) {
-    return keepType(a[0], r, [](int64_t x) { return x; }, [](double x) { return std::floor(x); });
+    return keepType(
+        a[0], r, [](int64_t x) { return x; }, [](double x) { return std::floor(x); });
 }
 
 template <double (*F)(double)> ScriptError fnMath(BuiltinContext&, Args a, Variant& r) {
@@ -200,13 +201,27 @@ template <double (*F)(double)> ScriptError fnMath(BuiltinContext&, Args a, Varia
     return {};
 }
 
-double logChecked(double d) { return d <= 0 ? NAN : std::log(d); }
-double sqrChecked(double d) { return d < 0 ? NAN : std::sqrt(d); }
-double atnOf(double d) { return std::atan(d); }
-double cosOf(double d) { return std::cos(d); }
-double sinOf(double d) { return std::sin(d); }
-double tanOf(double d) { return std::tan(d); }
-double expOf(double d) { return std::exp(d); }
+double logChecked(double d) {
+    return d <= 0 ? NAN : std::log(d);
+}
+double sqrChecked(double d) {
+    return d < 0 ? NAN : std::sqrt(d);
+}
+double atnOf(double d) {
+    return std::atan(d);
+}
+double cosOf(double d) {
+    return std::cos(d);
+}
+double sinOf(double d) {
+    return std::sin(d);
+}
+double tanOf(double d) {
+    return std::tan(d);
+}
+double expOf(double d) {
+    return std::exp(d);
+}
 
 ScriptError fnSgn(BuiltinContext&, Args a, Variant& r) {
     double d;
@@ -286,8 +301,12 @@ ScriptError radixText(Args a, Variant& r, int radix) {
     r = Variant::string(utf8ToUtf16(buf));
     return {};
 }
-ScriptError fnHex(BuiltinContext&, Args a, Variant& r) { return radixText(a, r, 16); }
-ScriptError fnOct(BuiltinContext&, Args a, Variant& r) { return radixText(a, r, 8); }
+ScriptError fnHex(BuiltinContext&, Args a, Variant& r) {
+    return radixText(a, r, 16);
+}
+ScriptError fnOct(BuiltinContext&, Args a, Variant& r) {
+    return radixText(a, r, 8);
+}
 
 // The language's own 24-bit linear congruential generator.
 float nextRnd(RuntimeState& s) {
@@ -486,36 +505,90 @@ std::vector<Constant> makeConstants() {
     auto i = [](int v) { return Variant::integer(static_cast<int16_t>(v)); };
     auto l = [](int32_t v) { return Variant::long_(v); };
     return {
-        {u"vbCrLf", s(u"\r\n")}, {u"vbCr", s(u"\r")}, {u"vbLf", s(u"\n")},
-        {u"vbNewLine", s(u"\r\n")}, {u"vbTab", s(u"\t")},
-        {u"vbNullChar", s(std::u16string_view(u"\0", 1))}, {u"vbNullString", s(u"")},
-        {u"vbFormFeed", s(u"\f")}, {u"vbVerticalTab", s(u"\v")},
-        {u"vbBinaryCompare", i(0)}, {u"vbTextCompare", i(1)}, {u"vbDatabaseCompare", i(2)},
+        {u"vbCrLf", s(u"\r\n")},
+        {u"vbCr", s(u"\r")},
+        {u"vbLf", s(u"\n")},
+        {u"vbNewLine", s(u"\r\n")},
+        {u"vbTab", s(u"\t")},
+        {u"vbNullChar", s(std::u16string_view(u"\0", 1))},
+        {u"vbNullString", s(u"")},
+        {u"vbFormFeed", s(u"\f")},
+        {u"vbVerticalTab", s(u"\v")},
+        {u"vbBinaryCompare", i(0)},
+        {u"vbTextCompare", i(1)},
+        {u"vbDatabaseCompare", i(2)},
         {u"vbObjectError", l(static_cast<int32_t>(0x80040000u))},
-        {u"vbTrue", i(-1)}, {u"vbFalse", i(0)}, {u"vbUseDefault", i(-2)},
-        {u"vbEmpty", i(0)}, {u"vbNull", i(1)}, {u"vbInteger", i(2)}, {u"vbLong", i(3)},
-        {u"vbSingle", i(4)}, {u"vbDouble", i(5)}, {u"vbCurrency", i(6)}, {u"vbDate", i(7)},
-        {u"vbString", i(8)}, {u"vbObject", i(9)}, {u"vbError", i(10)}, {u"vbBoolean", i(11)},
-        {u"vbVariant", i(12)}, {u"vbDataObject", i(13)}, {u"vbDecimal", i(14)},
-        {u"vbByte", i(17)}, {u"vbArray", i(8192)},
-        {u"vbSunday", i(1)}, {u"vbMonday", i(2)}, {u"vbTuesday", i(3)}, {u"vbWednesday", i(4)},
-        {u"vbThursday", i(5)}, {u"vbFriday", i(6)}, {u"vbSaturday", i(7)},
-        {u"vbUseSystemDayOfWeek", i(0)}, {u"vbUseSystem", i(0)}, {u"vbFirstJan1", i(1)},
-        {u"vbFirstFourDays", i(2)}, {u"vbFirstFullWeek", i(3)},
-        {u"vbGeneralDate", i(0)}, {u"vbLongDate", i(1)}, {u"vbShortDate", i(2)},
-        {u"vbLongTime", i(3)}, {u"vbShortTime", i(4)},
-        {u"vbOKOnly", i(0)}, {u"vbOKCancel", i(1)}, {u"vbAbortRetryIgnore", i(2)},
-        {u"vbYesNoCancel", i(3)}, {u"vbYesNo", i(4)}, {u"vbRetryCancel", i(5)},
-        {u"vbCritical", i(16)}, {u"vbQuestion", i(32)}, {u"vbExclamation", i(48)},
-        {u"vbInformation", i(64)}, {u"vbDefaultButton1", i(0)}, {u"vbDefaultButton2", i(256)},
-        {u"vbDefaultButton3", i(512)}, {u"vbDefaultButton4", i(768)},
-        {u"vbApplicationModal", i(0)}, {u"vbSystemModal", i(4096)},
-        {u"vbMsgBoxHelpButton", l(16384)}, {u"vbMsgBoxSetForeground", l(65536)},
-        {u"vbMsgBoxRight", l(524288)}, {u"vbMsgBoxRtlReading", l(1048576)},
-        {u"vbOK", i(1)}, {u"vbCancel", i(2)}, {u"vbAbort", i(3)}, {u"vbRetry", i(4)},
-        {u"vbIgnore", i(5)}, {u"vbYes", i(6)}, {u"vbNo", i(7)},
-        {u"vbBlack", l(0)}, {u"vbRed", l(0xFF)}, {u"vbGreen", l(0xFF00)}, {u"vbYellow", l(0xFFFF)},
-        {u"vbBlue", l(0xFF0000)}, {u"vbMagenta", l(0xFF00FF)}, {u"vbCyan", l(0xFFFF00)},
+        {u"vbTrue", i(-1)},
+        {u"vbFalse", i(0)},
+        {u"vbUseDefault", i(-2)},
+        {u"vbEmpty", i(0)},
+        {u"vbNull", i(1)},
+        {u"vbInteger", i(2)},
+        {u"vbLong", i(3)},
+        {u"vbSingle", i(4)},
+        {u"vbDouble", i(5)},
+        {u"vbCurrency", i(6)},
+        {u"vbDate", i(7)},
+        {u"vbString", i(8)},
+        {u"vbObject", i(9)},
+        {u"vbError", i(10)},
+        {u"vbBoolean", i(11)},
+        {u"vbVariant", i(12)},
+        {u"vbDataObject", i(13)},
+        {u"vbDecimal", i(14)},
+        {u"vbByte", i(17)},
+        {u"vbArray", i(8192)},
+        {u"vbSunday", i(1)},
+        {u"vbMonday", i(2)},
+        {u"vbTuesday", i(3)},
+        {u"vbWednesday", i(4)},
+        {u"vbThursday", i(5)},
+        {u"vbFriday", i(6)},
+        {u"vbSaturday", i(7)},
+        {u"vbUseSystemDayOfWeek", i(0)},
+        {u"vbUseSystem", i(0)},
+        {u"vbFirstJan1", i(1)},
+        {u"vbFirstFourDays", i(2)},
+        {u"vbFirstFullWeek", i(3)},
+        {u"vbGeneralDate", i(0)},
+        {u"vbLongDate", i(1)},
+        {u"vbShortDate", i(2)},
+        {u"vbLongTime", i(3)},
+        {u"vbShortTime", i(4)},
+        {u"vbOKOnly", i(0)},
+        {u"vbOKCancel", i(1)},
+        {u"vbAbortRetryIgnore", i(2)},
+        {u"vbYesNoCancel", i(3)},
+        {u"vbYesNo", i(4)},
+        {u"vbRetryCancel", i(5)},
+        {u"vbCritical", i(16)},
+        {u"vbQuestion", i(32)},
+        {u"vbExclamation", i(48)},
+        {u"vbInformation", i(64)},
+        {u"vbDefaultButton1", i(0)},
+        {u"vbDefaultButton2", i(256)},
+        {u"vbDefaultButton3", i(512)},
+        {u"vbDefaultButton4", i(768)},
+        {u"vbApplicationModal", i(0)},
+        {u"vbSystemModal", i(4096)},
+        {u"vbMsgBoxHelpButton", l(16384)},
+        {u"vbMsgBoxSetForeground", l(65536)},
+        {u"vbMsgBoxRight", l(524288)},
+        {u"vbMsgBoxRtlReading", l(1048576)},
+        {u"vbOK", i(1)},
+        {u"vbCancel", i(2)},
+        {u"vbAbort", i(3)},
+        {u"vbRetry", i(4)},
+        {u"vbIgnore", i(5)},
+        {u"vbYes", i(6)},
+        {u"vbNo", i(7)},
+        {u"vbBlack", l(0)},
+        {u"vbRed", l(0xFF)},
+        {u"vbGreen", l(0xFF00)},
+        {u"vbYellow", l(0xFFFF)},
+        {u"vbBlue", l(0xFF0000)},
+        {u"vbMagenta", l(0xFF00FF)},
+        {u"vbCyan", l(0xFFFF00)},
         {u"vbWhite", l(0xFFFFFF)},
     };
 }
@@ -533,7 +606,8 @@ const FoldedMap<const BuiltinInfo*>& builtinMap() {
     static const FoldedMap<const BuiltinInfo*> m = [] {
         FoldedMap<const BuiltinInfo*> r;
         auto add = [&](const BuiltinInfo* items, size_t n) {
-            for (size_t k = 0; k < n; ++k) r.map.emplace(foldCase(items[k].name), &items[k]);
+            for (size_t k = 0; k < n; ++k)
+                r.map.emplace(foldCase(items[k].name), &items[k]);
         };
         add(kCoreBuiltins, std::size(kCoreBuiltins));
         for (Table t : {stringBuiltins(), dateBuiltins(), formatBuiltins(), arrayBuiltins()})
@@ -561,12 +635,15 @@ const BuiltinInfo* findBuiltin(std::u16string_view name) {
     return p ? *p : nullptr;
 }
 
-std::span<const BuiltinInfo> allBuiltins() { return builtins::allBuiltinList(); }
+std::span<const BuiltinInfo> allBuiltins() {
+    return builtins::allBuiltinList();
+}
 
 const Variant* findConstant(std::u16string_view name) {
     static const builtins::FoldedMap<Variant> constants = [] {
         builtins::FoldedMap<Variant> m;
-        for (auto& c : builtins::makeConstants()) m.map.emplace(foldCase(c.name), std::move(c.value));
+        for (auto& c : builtins::makeConstants())
+            m.map.emplace(foldCase(c.name), std::move(c.value));
         return m;
     }();
     return constants.find(name);

@@ -8,14 +8,14 @@
 // Eval, Execute, ExecuteGlobal and GetRef need the interpreter and are not in
 // this table.
 
+#include "ScriptError.h"
+#include "ScriptHost.h"
+#include "Variant.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
-
-#include "ScriptError.h"
-#include "ScriptHost.h"
-#include "Variant.h"
 
 namespace cronsage {
 
@@ -37,8 +37,7 @@ struct BuiltinContext {
     RuntimeState& state;
 };
 
-using BuiltinFn = ScriptError (*)(BuiltinContext& ctx, std::span<Variant> args,
-                                  Variant& result);
+using BuiltinFn = ScriptError (*)(BuiltinContext& ctx, std::span<Variant> args, Variant& result);
 
 // maxArgs of a built-in that takes any number of arguments (Array).
 inline constexpr uint8_t kAnyArgCount = 255;

@@ -118,7 +118,8 @@ void Variant::clear() noexcept {
 
 SafeArray::SafeArray(std::vector<Bound> b, bool isFixed) : bounds(std::move(b)), fixed(isFixed) {
     size_t total = bounds.empty() ? 0 : 1;
-    for (const Bound& d : bounds) total *= static_cast<size_t>(d.count() > 0 ? d.count() : 0);
+    for (const Bound& d : bounds)
+        total *= static_cast<size_t>(d.count() > 0 ? d.count() : 0);
     data.resize(total);
 }
 

@@ -1,13 +1,13 @@
 // Conversions, texts and operators with VBScript's rules.
 #include "VariantOps.h"
 
+#include "Dispatch.h"
+
 #include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "Dispatch.h"
 
 namespace cronsage {
 
@@ -15,15 +15,20 @@ namespace {
 
 std::u16string asciiToU16(const char* s) {
     std::u16string r;
-    while (*s) r.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s++)));
+    while (*s)
+        r.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s++)));
     return r;
 }
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0;
+}
 
 std::u16string_view trimBlanks(std::u16string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -60,17 +65,22 @@ ScriptError defaultValue(const Variant& v, Variant& out) {
 bool parseNumber(std::u16string_view text, double& out) {
     std::u16string_view s = trimBlanks(text);
     if (s.empty()) return false;
-    if (s.size() > 2 && s[0] == u'&' && (s[1] == u'H' || s[1] == u'h' || s[1] == u'O' || s[1] == u'o')) {
+    if (s.size() > 2 && s[0] == u'&' &&
+        (s[1] == u'H' || s[1] == u'h' || s[1] == u'O' || s[1] == u'o')) {
         const bool hex = s[1] == u'H' || s[1] == u'h';
         uint64_t v = 0;
         size_t digits = 0;
         for (size_t i = 2; i < s.size(); ++i) {
             char16_t c = s[i];
             int d;
-            if (c >= u'0' && c <= u'9') d = c - u'0';
-            else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-            else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-            else return false;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            else
+                return false;
             if (!hex && d > 7) return false;
             v = v * (hex ? 16 : 8) + static_cast<uint64_t>(d);
             if (v > 0xFFFFFFFFull) return false;
@@ -90,7 +100,8 @@ bool parseNumber(std::u16string_view text, double& out) {
     if (s[i] == u'+' || s[i] == u'-') {
         neg = s[i] == u'-';
         ++i;
-        while (i < s.size() && isBlank(s[i])) ++i;
+        while (i < s.size() && isBlank(s[i]))
+            ++i;
     }
     bool anyDigit = false, dot = false;
     for (; i < s.size(); ++i) {
@@ -111,9 +122,11 @@ bool parseNumber(std::u16string_view text, double& out) {
     if (i < s.size() && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
         size_t j = i + 1;
         std::string exp = "e";
-        if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exp.push_back(static_cast<char>(s[j++]));
+        if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
+            exp.push_back(static_cast<char>(s[j++]));
         size_t start = j;
-        while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') exp.push_back(static_cast<char>(s[j++]));
+        while (j < s.size() && s[j] >= u'0' && s[j] <= u'9')
+            exp.push_back(static_cast<char>(s[j++]));
         if (j == start) return false;
         buf += exp;
         i = j;
@@ -153,7 +166,9 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-double combineDayTime(double day, double frac) { return day < 0 ? day - frac : day + frac; }
+double combineDayTime(double day, double frac) {
+    return day < 0 ? day - frac : day + frac;
+}
 
 } // namespace
 
@@ -163,13 +178,15 @@ bool makeDate(int year, int month, int day, double& out) noexcept {
     y += (m >= 0 ? m : m - 11) / 12;
     m = ((m % 12) + 12) % 12;
     int64_t days = daysFromCivil(y, m + 1, 1) + day - 1;
-    if (days < static_cast<int64_t>(kMinDate) || days > static_cast<int64_t>(kMaxDate)) return false;
+    if (days < static_cast<int64_t>(kMinDate) || days > static_cast<int64_t>(kMaxDate))
+        return false;
     out = static_cast<double>(days);
     return true;
 }
 
 double makeTime(int hour, int minute, int second) noexcept {
-    const int64_t secs = static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
+    const int64_t secs =
+        static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
     return static_cast<double>(secs) / 86400.0;
 }
 
@@ -201,13 +218,15 @@ int weekdayOf(double d) noexcept {
 
 namespace {
 
-const char* const kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
-                                   "july",    "august",   "september", "october", "november", "december"};
+const char* const kMonthNames[] = {"january",   "february", "march",    "april",
+                                   "may",       "june",     "july",     "august",
+                                   "september", "october",  "november", "december"};
 
 int monthFromWord(std::u16string_view w) {
     if (w.size() < 3) return 0;
     std::string lw;
-    for (char16_t c : w) lw.push_back(static_cast<char>(c < 0x80 ? foldChar(c) : '?'));
+    for (char16_t c : w)
+        lw.push_back(static_cast<char>(c < 0x80 ? foldChar(c) : '?'));
     for (int i = 0; i < 12; ++i) {
         const std::string full = kMonthNames[i];
         if (lw == full || (lw.size() >= 3 && full.compare(0, lw.size(), lw) == 0)) return i + 1;
@@ -247,7 +266,9 @@ bool parseDate(std::u16string_view text, double& out) {
             i = j;
         } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
             size_t j = i;
-            while (j < s.size() && ((s[j] >= u'a' && s[j] <= u'z') || (s[j] >= u'A' && s[j] <= u'Z'))) ++j;
+            while (j < s.size() &&
+                   ((s[j] >= u'a' && s[j] <= u'z') || (s[j] >= u'A' && s[j] <= u'Z')))
+                ++j;
             toks.push_back({Tok::Word, 0, 0, s.substr(i, j - i)});
             i = j;
             if (i < s.size() && s[i] == u'.') ++i; // "Dec."
@@ -268,7 +289,8 @@ bool parseDate(std::u16string_view text, double& out) {
     for (size_t i = 0; i < toks.size(); ++i) {
         const Tok& t = toks[i];
         auto nextNonBlank = [&](size_t k) {
-            while (k < toks.size() && toks[k].kind == Tok::Sep && toks[k].value == u' ') ++k;
+            while (k < toks.size() && toks[k].kind == Tok::Sep && toks[k].value == u' ')
+                ++k;
             return k;
         };
         auto ampm = [&](size_t k, int& h) -> size_t {
@@ -333,7 +355,8 @@ bool parseDate(std::u16string_view text, double& out) {
             int m = monthFromWord(t.word);
             if (!m || monthWord) {
                 // weekday names may lead a date ("Tue, Dec 15, 2026")
-                static const char16_t* const days[] = {u"sun", u"mon", u"tue", u"wed", u"thu", u"fri", u"sat"};
+                static const char16_t* const days[] = {u"sun", u"mon", u"tue", u"wed",
+                                                       u"thu", u"fri", u"sat"};
                 bool isDay = false;
                 for (auto* dn : days)
                     if (t.word.size() >= 3 && equalsNoCase(t.word.substr(0, 3), dn)) isDay = true;
@@ -406,7 +429,8 @@ std::u16string currencyToText(int64_t scaled) {
         char buf[8];
         std::snprintf(buf, sizeof buf, ".%04u", frac);
         std::string f = buf;
-        while (f.back() == '0') f.pop_back();
+        while (f.back() == '0')
+            f.pop_back();
         s += f;
     }
     if (neg) s.insert(0, "-");
@@ -426,7 +450,8 @@ std::u16string dateToText(double d) {
     }
     if (hasTime || out.empty()) {
         int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second, p.hour < 12 ? "AM" : "PM");
+        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second,
+                      p.hour < 12 ? "AM" : "PM");
         if (!out.empty()) out.push_back(' ');
         out += buf;
     }
@@ -524,8 +549,10 @@ ScriptError integral(const Variant& v, double lo, double hi, double& out) {
         // exact: Currency carries four decimals
         const int64_t c = v.asCurrency();
         int64_t q = c / 10000, r = c % 10000;
-        if (r > 5000 || (r == 5000 && (q & 1))) ++q;
-        else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+        if (r > 5000 || (r == 5000 && (q & 1)))
+            ++q;
+        else if (r < -5000 || (r == -5000 && (q & 1)))
+            --q;
         d = static_cast<double>(q);
     } else {
         if (ScriptError e = toDoubleAllowNull(v, d, isNull)) return e;
@@ -851,18 +878,30 @@ int varTypeOf(const Variant& v) {
 
 std::u16string typeNameOf(const Variant& v) {
     switch (v.type()) {
-    case VarType::Empty: return u"Empty";
-    case VarType::Null: return u"Null";
-    case VarType::Integer: return u"Integer";
-    case VarType::Long: return u"Long";
-    case VarType::Single: return u"Single";
-    case VarType::Double: return u"Double";
-    case VarType::Currency: return u"Currency";
-    case VarType::Date: return u"Date";
-    case VarType::String: return u"String";
-    case VarType::Boolean: return u"Boolean";
-    case VarType::Byte: return u"Byte";
-    case VarType::Error: return u"Error";
+    case VarType::Empty:
+        return u"Empty";
+    case VarType::Null:
+        return u"Null";
+    case VarType::Integer:
+        return u"Integer";
+    case VarType::Long:
+        return u"Long";
+    case VarType::Single:
+        return u"Single";
+    case VarType::Double:
+        return u"Double";
+    case VarType::Currency:
+        return u"Currency";
+    case VarType::Date:
+        return u"Date";
+    case VarType::String:
+        return u"String";
+    case VarType::Boolean:
+        return u"Boolean";
+    case VarType::Byte:
+        return u"Byte";
+    case VarType::Error:
+        return u"Error";
     case VarType::Object:
         return v.asObject() ? v.asObject()->typeName() : u"Nothing";
     case VarType::Array: {
@@ -870,13 +909,20 @@ std::u16string typeNameOf(const Variant& v) {
         VarType et = a ? a->elementType : VarType::Variant;
         if (et == VarType::Variant) return u"Variant()";
         switch (et) {
-        case VarType::Byte: return u"Byte()";
-        case VarType::String: return u"String()";
-        case VarType::Integer: return u"Integer()";
-        case VarType::Long: return u"Long()";
-        case VarType::Double: return u"Double()";
-        case VarType::Object: return u"Object()";
-        default: return u"Variant()";
+        case VarType::Byte:
+            return u"Byte()";
+        case VarType::String:
+            return u"String()";
+        case VarType::Integer:
+            return u"Integer()";
+        case VarType::Long:
+            return u"Long()";
+        case VarType::Double:
+            return u"Double()";
+        case VarType::Object:
+            return u"Object()";
+        default:
+            return u"Variant()";
         }
     }
     default:
@@ -890,23 +936,33 @@ namespace {
 
 int rankOf(VarType t) {
     switch (t) {
-    case VarType::Byte: return 1;
-    case VarType::Integer: return 2;
-    case VarType::Long: return 3;
-    case VarType::Single: return 4;
-    case VarType::Currency: return 5;
-    case VarType::Double: return 6;
-    case VarType::Date: return 7;
-    default: return 2;
+    case VarType::Byte:
+        return 1;
+    case VarType::Integer:
+        return 2;
+    case VarType::Long:
+        return 3;
+    case VarType::Single:
+        return 4;
+    case VarType::Currency:
+        return 5;
+    case VarType::Double:
+        return 6;
+    case VarType::Date:
+        return 7;
+    default:
+        return 2;
     }
 }
 
 // The subtype two numbers combine into for + - *.
 VarType commonType(VarType a, VarType b) {
     if (a == VarType::Date || b == VarType::Date) return VarType::Date;
-    if ((a == VarType::Long && b == VarType::Single) || (a == VarType::Single && b == VarType::Long))
+    if ((a == VarType::Long && b == VarType::Single) ||
+        (a == VarType::Single && b == VarType::Long))
         return VarType::Double;
-    if ((a == VarType::Currency && b == VarType::Double) || (a == VarType::Double && b == VarType::Currency))
+    if ((a == VarType::Currency && b == VarType::Double) ||
+        (a == VarType::Double && b == VarType::Currency))
         return VarType::Double;
     return rankOf(a) >= rankOf(b) ? a : b;
 }
@@ -923,8 +979,10 @@ Variant fitInteger(int64_t v, VarType t) {
 ScriptError finishFloat(double r, VarType t, Variant& out) {
     if (!std::isfinite(r)) return ScriptError(vbErr::kOverflow);
     if (t == VarType::Single) {
-        if (std::fabs(r) > 3.402823466e38) out = Variant::double_(r);
-        else out = Variant::single(static_cast<float>(r));
+        if (std::fabs(r) > 3.402823466e38)
+            out = Variant::double_(r);
+        else
+            out = Variant::single(static_cast<float>(r));
     } else if (t == VarType::Date) {
         if (r < kMinDate || r > kMaxDate + 1) return ScriptError(vbErr::kOverflow);
         out = Variant::date(r);
@@ -942,7 +1000,9 @@ ScriptError finishCurrency(long double scaled, Variant& out) {
     return {};
 }
 
-bool isIntType(VarType t) { return t == VarType::Byte || t == VarType::Integer || t == VarType::Long; }
+bool isIntType(VarType t) {
+    return t == VarType::Byte || t == VarType::Integer || t == VarType::Long;
+}
 
 enum class Arith { Add, Sub, Mul };
 
@@ -976,7 +1036,7 @@ ScriptError arith(Arith op, const Variant& a, const Variant& b, Variant& r) {
     double v;
     if (t == VarType::Single) {
         const float fp = static_cast<float>(p), fq = static_cast<float>(q);
-        v = op == Arith::Add ? static_cast<double>(fp + fq)
+        v = op == Arith::Add   ? static_cast<double>(fp + fq)
             : op == Arith::Sub ? static_cast<double>(fp - fq)
                                : static_cast<double>(fp) * static_cast<double>(fq);
         if (!std::isfinite(v) || std::fabs(v) > 3.402823466e38) {
@@ -1067,9 +1127,8 @@ ScriptError opDiv(const Variant& a, const Variant& b, Variant& r) {
     }
     const double p = x.value(), q = y.value();
     if (q == 0) return ScriptError(p == 0 ? vbErr::kOverflow : vbErr::kDivisionByZero);
-    const bool single = (x.t == VarType::Single || y.t == VarType::Single) &&
-                        rankOf(x.t) <= 4 && rankOf(y.t) <= 4 && x.t != VarType::Long &&
-                        y.t != VarType::Long;
+    const bool single = (x.t == VarType::Single || y.t == VarType::Single) && rankOf(x.t) <= 4 &&
+                        rankOf(y.t) <= 4 && x.t != VarType::Long && y.t != VarType::Long;
     return finishFloat(p / q, single ? VarType::Single : VarType::Double, r);
 }
 
@@ -1105,9 +1164,12 @@ ScriptError intOperands(const Variant& a, const Variant& b, int64_t& x, int64_t&
     };
     if (ScriptError e = whole(p, x)) return e;
     if (ScriptError e = whole(q, y)) return e;
-    if (p.t == VarType::Byte && q.t == VarType::Byte) t = VarType::Byte;
-    else if (rankOf(p.t) <= 2 && rankOf(q.t) <= 2) t = VarType::Integer;
-    else t = VarType::Long;
+    if (p.t == VarType::Byte && q.t == VarType::Byte)
+        t = VarType::Byte;
+    else if (rankOf(p.t) <= 2 && rankOf(q.t) <= 2)
+        t = VarType::Integer;
+    else
+        t = VarType::Long;
     return {};
 }
 
@@ -1124,7 +1186,8 @@ ScriptError opIntDiv(const Variant& a, const Variant& b, Variant& r) {
     }
     if (y == 0) return ScriptError(vbErr::kDivisionByZero);
     const int64_t q = x / y;
-    if (t == VarType::Long && (q > INT32_MAX || q < INT32_MIN)) return ScriptError(vbErr::kOverflow);
+    if (t == VarType::Long && (q > INT32_MAX || q < INT32_MIN))
+        return ScriptError(vbErr::kOverflow);
     r = fitInteger(q, t);
     return {};
 }
@@ -1291,7 +1354,8 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
         cmp = 2;
         return {};
     }
-    if (ta == VarType::Array || tb == VarType::Array || ta == VarType::Error || tb == VarType::Error)
+    if (ta == VarType::Array || tb == VarType::Array || ta == VarType::Error ||
+        tb == VarType::Error)
         return ScriptError(vbErr::kTypeMismatch);
     if (ta == VarType::String && tb == VarType::String) {
         cmp = compareText(a.asString(), b.asString(), textCompare);
@@ -1353,13 +1417,26 @@ ScriptError opCompare(BinaryOp op, const Variant& a, const Variant& b, Variant& 
     }
     bool v;
     switch (op) {
-    case BinaryOp::Eq: v = c == 0; break;
-    case BinaryOp::Ne: v = c != 0; break;
-    case BinaryOp::Lt: v = c < 0; break;
-    case BinaryOp::Gt: v = c > 0; break;
-    case BinaryOp::Le: v = c <= 0; break;
-    case BinaryOp::Ge: v = c >= 0; break;
-    default: return ScriptError(vbErr::kTypeMismatch);
+    case BinaryOp::Eq:
+        v = c == 0;
+        break;
+    case BinaryOp::Ne:
+        v = c != 0;
+        break;
+    case BinaryOp::Lt:
+        v = c < 0;
+        break;
+    case BinaryOp::Gt:
+        v = c > 0;
+        break;
+    case BinaryOp::Le:
+        v = c <= 0;
+        break;
+    case BinaryOp::Ge:
+        v = c >= 0;
+        break;
+    default:
+        return ScriptError(vbErr::kTypeMismatch);
     }
     result = Variant::boolean(v);
     return {};
@@ -1482,12 +1559,23 @@ ScriptError logical(BinaryOp op, const Variant& a, const Variant& b, Variant& r)
     }
     int64_t v;
     switch (op) {
-    case BinaryOp::And: v = x.v & y.v; break;
-    case BinaryOp::Or: v = x.v | y.v; break;
-    case BinaryOp::Xor: v = x.v ^ y.v; break;
-    case BinaryOp::Eqv: v = ~(x.v ^ y.v); break;
-    case BinaryOp::Imp: v = ~x.v | y.v; break;
-    default: return ScriptError(vbErr::kTypeMismatch);
+    case BinaryOp::And:
+        v = x.v & y.v;
+        break;
+    case BinaryOp::Or:
+        v = x.v | y.v;
+        break;
+    case BinaryOp::Xor:
+        v = x.v ^ y.v;
+        break;
+    case BinaryOp::Eqv:
+        v = ~(x.v ^ y.v);
+        break;
+    case BinaryOp::Imp:
+        v = ~x.v | y.v;
+        break;
+    default:
+        return ScriptError(vbErr::kTypeMismatch);
     }
     r = makeLogic(v, x.t, y.t);
     return {};
@@ -1498,25 +1586,35 @@ ScriptError logical(BinaryOp op, const Variant& a, const Variant& b, Variant& r)
 ScriptError binaryOp(BinaryOp op, const Variant& a, const Variant& b, Variant& result,
                      Operand aKind, Operand bKind) {
     switch (op) {
-    case BinaryOp::Add: return opAdd(a, b, result);
-    case BinaryOp::Concat: return opConcat(a, b, result);
-    case BinaryOp::Sub: return opSub(a, b, result);
-    case BinaryOp::Mul: return opMul(a, b, result);
-    case BinaryOp::Div: return opDiv(a, b, result);
-    case BinaryOp::IntDiv: return opIntDiv(a, b, result);
-    case BinaryOp::Mod: return opMod(a, b, result);
-    case BinaryOp::Pow: return opPow(a, b, result);
+    case BinaryOp::Add:
+        return opAdd(a, b, result);
+    case BinaryOp::Concat:
+        return opConcat(a, b, result);
+    case BinaryOp::Sub:
+        return opSub(a, b, result);
+    case BinaryOp::Mul:
+        return opMul(a, b, result);
+    case BinaryOp::Div:
+        return opDiv(a, b, result);
+    case BinaryOp::IntDiv:
+        return opIntDiv(a, b, result);
+    case BinaryOp::Mod:
+        return opMod(a, b, result);
+    case BinaryOp::Pow:
+        return opPow(a, b, result);
     case BinaryOp::Eq:
     case BinaryOp::Ne:
     case BinaryOp::Lt:
     case BinaryOp::Gt:
     case BinaryOp::Le:
-    case BinaryOp::Ge: return opCompare(op, a, b, result, aKind, bKind);
+    case BinaryOp::Ge:
+        return opCompare(op, a, b, result, aKind, bKind);
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor:
     case BinaryOp::Eqv:
-    case BinaryOp::Imp: return logical(op, a, b, result);
+    case BinaryOp::Imp:
+        return logical(op, a, b, result);
     }
     return ScriptError(vbErr::kTypeMismatch);
 }

@@ -6,12 +6,12 @@
 // ScriptError values (13 type mismatch, 6 overflow, 94 invalid use of Null, 11
 // division by zero, ...); nothing throws.
 
+#include "ScriptError.h"
+#include "Variant.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "ScriptError.h"
-#include "Variant.h"
 
 namespace cronsage {
 
@@ -38,7 +38,9 @@ inline constexpr int32_t kElementNotFound = 32811;
 // An argument left out of a call (`MsgBox "x", , "t"`): an Error variant with
 // this code, as automation passes missing optional arguments.
 inline constexpr int32_t kMissingArgScode = static_cast<int32_t>(0x80020004u);
-inline Variant missingArg() noexcept { return Variant::error(kMissingArgScode); }
+inline Variant missingArg() noexcept {
+    return Variant::error(kMissingArgScode);
+}
 inline bool isMissing(const Variant& v) noexcept {
     return v.type() == VarType::Error && v.asError() == kMissingArgScode;
 }
@@ -67,14 +69,14 @@ ScriptError defaultValue(const Variant& v, Variant& out);
 
 // ---- Conversions (CInt, CLng, ... rules) -------------------------------------
 
-ScriptError toInteger(const Variant& v, int16_t& out);   // banker's rounding, 6, 13, 94
-ScriptError toLong(const Variant& v, int32_t& out);      // banker's rounding
-ScriptError toByte(const Variant& v, uint8_t& out);      // banker's rounding
+ScriptError toInteger(const Variant& v, int16_t& out); // banker's rounding, 6, 13, 94
+ScriptError toLong(const Variant& v, int32_t& out);    // banker's rounding
+ScriptError toByte(const Variant& v, uint8_t& out);    // banker's rounding
 ScriptError toSingle(const Variant& v, float& out);
-ScriptError toDouble(const Variant& v, double& out);     // Empty 0, "" is 13, Null 94
-ScriptError toCurrency(const Variant& v, int64_t& out);  // scaled by 10,000
-ScriptError toDate(const Variant& v, double& out);       // OLE date
-ScriptError toBoolean(const Variant& v, bool& out);      // "True"/"False"/numeric text
+ScriptError toDouble(const Variant& v, double& out);         // Empty 0, "" is 13, Null 94
+ScriptError toCurrency(const Variant& v, int64_t& out);      // scaled by 10,000
+ScriptError toDate(const Variant& v, double& out);           // OLE date
+ScriptError toBoolean(const Variant& v, bool& out);          // "True"/"False"/numeric text
 ScriptError toString(const Variant& v, std::u16string& out); // Null is 94, Empty ""
 
 // Converts to the given subtype (Integer ... Byte, String, Boolean, Date) as the
@@ -89,8 +91,8 @@ double roundHalfEven(double d) noexcept;
 
 // ---- Number and date texts --------------------------------------------------
 
-std::u16string doubleToText(double d);   // "0.1", "1E+20", "-1.5E-05"
-std::u16string singleToText(float f);    // seven significant digits
+std::u16string doubleToText(double d); // "0.1", "1E+20", "-1.5E-05"
+std::u16string singleToText(float f);  // seven significant digits
 std::u16string currencyToText(int64_t scaled);
 std::u16string dateToText(double oleDate); // "12/15/2026 1:05:00 PM", date or time only
 
@@ -114,16 +116,32 @@ struct DateParts {
 bool makeDate(int year, int month, int day, double& out) noexcept; // months/days roll over
 double makeTime(int hour, int minute, int second) noexcept;        // fraction of a day
 DateParts splitDate(double oleDate) noexcept;
-int weekdayOf(double oleDate) noexcept; // 1 = Sunday
-inline constexpr double kMinDate = -657434.0;          // 1/1/100
-inline constexpr double kMaxDate = 2958465.99998843;   // 12/31/9999 23:59:59
+int weekdayOf(double oleDate) noexcept;              // 1 = Sunday
+inline constexpr double kMinDate = -657434.0;        // 1/1/100
+inline constexpr double kMaxDate = 2958465.99998843; // 12/31/9999 23:59:59
 
 // ---- Operators ----------------------------------------------------------------
 
 enum class BinaryOp : uint8_t {
-    Add, Concat, Sub, Mul, Div, IntDiv, Mod, Pow,
-    Eq, Ne, Lt, Gt, Le, Ge,
-    And, Or, Xor, Eqv, Imp,
+    Add,
+    Concat,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Pow,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp,
 };
 
 // Where an operand came from, for the one rule that depends on it: a string
@@ -155,9 +173,8 @@ ScriptError opCompare(BinaryOp op, const Variant& a, const Variant& b, Variant& 
 
 // Three-way comparison for Select Case, Filter and sorting: -1, 0, 1, or 2
 // when either side is Null. `textCompare` compares strings case-insensitively.
-ScriptError compareValues(const Variant& a, const Variant& b, int& cmp,
-                          bool textCompare = false, Operand aKind = Operand::Value,
-                          Operand bKind = Operand::Value);
+ScriptError compareValues(const Variant& a, const Variant& b, int& cmp, bool textCompare = false,
+                          Operand aKind = Operand::Value, Operand bKind = Operand::Value);
 
 // VarType / TypeName as the script sees them.
 int varTypeOf(const Variant& v);
