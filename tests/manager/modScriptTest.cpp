@@ -1,5 +1,7 @@
 #include "modScript.h"
 
+#include "modDefaultScripts.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -188,6 +190,47 @@ TEST_F(ParseScriptTest, CollectionsAreKeyedWithoutCaseAndCleared) {
     EXPECT_TRUE(AnnotatedProcedures().Empty());
     EXPECT_TRUE(AnnotatedEnumerators().Empty());
     EXPECT_FALSE(EnumeratorExists("IconTypes"));
+}
+
+TEST_F(ParseScriptTest, DefaultScripts) {
+    struct {
+        const char* language;
+        std::string_view script;
+        const char* soundFile;
+        const char* fileName;
+    } const cases[] = {
+        {"VBScript", DefaultVBScript(), "SoundFile", "FileName"},
+        {"JScript", DefaultJScript(), "Soundfile", "Filename"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ClearScriptInfo();
+        ASSERT_EQ(ParseScript(c.language, c.script), 0);
+        const std::string s = c.soundFile, f = c.fileName;
+        EXPECT_EQ(DescribeAll(AnnotatedProcedures()),
+                  (std::vector<std::string>{
+                      "Popup_Window(Message:String,Title:String,Icon:IconTypes,)",
+                      "Popup_Window_with_Sound(Message:String,Title:String,Icon:IconTypes," + s +
+                          ":Browse,Loop_Enabled:Boolean,Loop_Times:Numeric,)",
+                      "Run_Program(" + f + ":Browse,Params:String,Focus:FocusTypes,)",
+                      "Play_Sound(SoundFile:Browse,Loop_Enabled:Boolean,Loop_Times:Numeric,)",
+                      "Open_Website(WebLink:String,)",
+                  }));
+        EXPECT_EQ(DescribeAll(AnnotatedEnumerators()),
+                  (std::vector<std::string>{
+                      "IconTypes{Information=64,Exclamation=48,Critical=16,}",
+                      "FocusTypes{Normal_Focus=1,Normal_No_Focus=4,Minimized_Focus=2,"
+                      "Minimized_No_Focus=6,Maximized_Focus=3,Hidden=0,}",
+                  }));
+        EXPECT_TRUE(EnumeratorExists("ICONTYPES"));
+        // Every shown name comes back from its display.
+        for (const auto& procedure : AnnotatedProcedures())
+            for (const auto& parameter : procedure->Parameters)
+                EXPECT_EQ(KeyName(DisplayName(parameter->ParamName)), parameter->ParamName);
+        for (const auto& enumerator : AnnotatedEnumerators())
+            for (const auto& member : enumerator->EnumValues)
+                EXPECT_EQ(KeyName(DisplayName(member->EnumName)), member->EnumName);
+    }
 }
 
 TEST(NameForms, DisplayAndKey) {
