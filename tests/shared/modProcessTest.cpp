@@ -55,6 +55,8 @@ TEST_F(ProcessFixture, CountsRunningInstancesByName) {
     EXPECT_EQ(CountProcesses(tag), 1);
     start(plain);
     EXPECT_EQ(CountProcesses(tag), 2);
+    std::filesystem::remove(plain); // replaced by an update while running
+    EXPECT_EQ(CountProcesses(tag), 2);
     stopAll();
     EXPECT_EQ(CountProcesses(tag), 0);
 }
