@@ -231,6 +231,8 @@ ScriptError fnDateAdd(BuiltinContext&, Args a, Variant& r) {
     if (ScriptError e = doubleArg(a[1], nd)) return e;
     double d;
     if (ScriptError e = dateArg(a[2], d)) return e;
+    // Beyond this no interval stays within 100 .. 9999 (seconds are the smallest).
+    if (!(std::fabs(nd) < 1e12)) return ScriptError(vbErr::kInvalidCall);
     const int64_t n = static_cast<int64_t>(std::trunc(nd));
     int64_t day, secs;
     daySeconds(d, day, secs);

@@ -1344,6 +1344,11 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
         cmp = compareText(a0.asString(), b0.asString(), textCompare);
         return {};
     }
+    if (ta0 == VarType::Double && tb0 == VarType::Double) {
+        const double x = a0.asDouble(), y = b0.asDouble();
+        cmp = (x > y) - (x < y);
+        return {};
+    }
     Variant av, bv;
     if (ScriptError e = defaultValue(a0, av)) return e;
     if (ScriptError e = defaultValue(b0, bv)) return e;

@@ -246,6 +246,7 @@ TEST_F(BuiltinsTest, DatesAndTimes) {
         {"DateAdd", {S("s"), I(61), Dt(2026, 12, 15)}, "Date:12/15/2026 12:01:01 AM"},
         {"DateAdd", {S("x"), I(1), Dt(2026, 12, 15)}, "err 5"},
         {"DateAdd", {S("yyyy"), I(8000), Dt(2026, 12, 15)}, "err 5"},
+        {"DateAdd", {S("s"), D(1e300), Dt(2026, 12, 15)}, "err 5"},
         {"DateDiff", {S("d"), Dt(2026, 12, 1), Dt(2026, 12, 15)}, "Long:14"},
         {"DateDiff", {S("d"), Dt(2026, 12, 15, 23, 0, 0), Dt(2026, 12, 16, 1, 0, 0)}, "Long:1"},
         {"DateDiff", {S("yyyy"), Dt(2026, 12, 31), Dt(2027, 1, 1)}, "Long:1"},
