@@ -1,0 +1,48 @@
+' Arrays: Dim, ReDim [Preserve], Erase, copies, bounds, types.
+Dim a(3), i
+For i = 0 To 3 : a(i) = i * i : Next
+AssertEqual a(3), 9, "fixed array"
+AssertEqual UBound(a), CLng(3), "UBound"
+AssertEqual VarType(a), 8204, "VarType of a Variant array"
+AssertEqual TypeName(a), "Variant()", "TypeName of an array"
+Dim b : b = a
+b(0) = 100
+AssertEqual a(0), 0, "assignment copies an array"
+Dim d()
+ReDim d(2)
+d(2) = "x"
+ReDim Preserve d(5)
+AssertEqual d(2), "x", "ReDim Preserve keeps elements"
+AssertEqual UBound(d), CLng(5), "ReDim Preserve grows"
+ReDim d(1)
+AssertEqual IsEmpty(d(0)), True, "ReDim without Preserve clears"
+Dim m(2, 3)
+m(1, 2) = "m"
+AssertEqual m(1, 2), "m", "two dimensions"
+AssertEqual UBound(m, 2), CLng(3), "UBound of a dimension"
+Dim g() : ReDim g(1, 1) : g(1, 0) = 7 : g(0, 1) = 8
+ReDim Preserve g(1, 3)
+AssertEqual g(1, 0), 7, "Preserve on the last dimension keeps (1,0)"
+AssertEqual g(0, 1), 8, "Preserve on the last dimension keeps (0,1)"
+Erase a
+AssertEqual IsEmpty(a(1)), True, "Erase clears a fixed array"
+AssertEqual UBound(a), CLng(3), "Erase keeps a fixed array's size"
+Erase d
+On Error Resume Next
+i = UBound(d)
+AssertErr 9, "Erase frees a dynamic array"
+On Error GoTo 0
+Dim nested : nested = Array(Array(1, 2), Array(3, 4))
+AssertEqual nested(1)(0), 3, "array of arrays"
+Dim s : s = Split("a,b,c", ",")
+AssertEqual Join(s, "-"), "a-b-c", "Split and Join"
+Function MakeArray()
+    Dim r(1) : r(0) = "f" : MakeArray = r
+End Function
+AssertEqual MakeArray()(0), "f", "indexing a function's array result"
+Sub Fill(arr)
+    arr(0) = "filled"
+End Sub
+Dim f(1)
+Fill f
+AssertEqual f(0), "filled", "arrays are passed ByRef"

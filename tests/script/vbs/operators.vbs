@@ -1,0 +1,56 @@
+' Precedence and the value rules of the operators.
+AssertEqual -3 ^ 2, CDbl(9), "unary minus binds tighter than ^"
+AssertEqual 2 ^ 3 ^ 2, CDbl(64), "^ is left-associative"
+AssertEqual 2 + 3 * 4, 14, "* before +"
+AssertEqual 7 \ 2 * 2, 7 \ 4, "\ below *"
+AssertEqual 7 Mod 4 \ 2, 1, "Mod below \"
+AssertEqual "a" & 1 + 2, "a3", "& below +"
+AssertEqual Not 1 = 2, True, "Not below comparison"
+AssertEqual TypeName(1 + 1), "Integer", "Integer + Integer"
+AssertEqual TypeName(32767 + 1), "Long", "Integer overflow goes to Long"
+AssertEqual TypeName(2147483647 + 1), "Double", "Long overflow goes to Double"
+AssertEqual TypeName(1 / 1), "Double", "/ gives a Double"
+AssertEqual 5 \ 2, 2, "integer division"
+AssertEqual 2.5 \ 1, CLng(2), "\ rounds half to even"
+AssertEqual 3.5 \ 1, CLng(4), "\ rounds half to even up"
+AssertEqual 7 Mod 3, 1, "Mod"
+AssertEqual -7 Mod 3, -1, "Mod keeps the dividend's sign"
+AssertEqual "1" + 2, CDbl(3), "string + number adds"
+AssertEqual "1" + "2", "12", "string + string concatenates"
+AssertEqual 1 & 2, "12", "& on numbers"
+Dim e
+AssertEqual e + 1, 1, "Empty is 0"
+AssertEqual e & "x", "x", "Empty is an empty string"
+AssertEqual IsNull(Null + 1), True, "Null propagates"
+AssertEqual IsNull(Null = 1), True, "Null comparison is Null"
+AssertEqual False And Null, False, "False And Null"
+AssertEqual True Or Null, True, "True Or Null"
+AssertEqual False Imp Null, True, "False Imp Null"
+AssertEqual 12 And 10, 8, "bitwise And"
+AssertEqual 12 Or 3, 15, "bitwise Or"
+AssertEqual 12 Xor 10, 6, "bitwise Xor"
+AssertEqual Not 0, -1, "bitwise Not"
+AssertEqual True Eqv True, True, "Eqv"
+AssertEqual "abc" < "abd", True, "string comparison"
+AssertEqual "10" = 10, True, "string with numeric literal converts the string"
+Dim n : n = 10
+AssertEqual "10" = n, False, "string with numeric variable compares as text"
+AssertEqual 1 < 2 And 2 < 3, True, "comparisons before And"
+Dim o1, o2
+Set o1 = New Tester : Set o2 = o1
+AssertEqual o1 Is o2, True, "Is on the same object"
+AssertEqual o1 Is Nothing, False, "Is Nothing"
+On Error Resume Next
+Dim r
+r = 1 / 0
+AssertErr 11, "division by zero"
+r = 1 \ e
+AssertErr 11, "dividing by Empty"
+r = "abc" = 1
+AssertErr 13, "non-numeric string against numeric literal"
+r = 1 Is 2
+AssertErr 424, "Is needs objects"
+r = 32767 * 32767 * 32767 * 32767 * 32767
+AssertEqual TypeName(r), "Double", "Long multiplication overflows into Double"
+Class Tester
+End Class
