@@ -103,6 +103,11 @@ public:
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override {
         if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
+        if (id == 3 && !args.empty()) {
+            // m.SubMatches(i): the index goes to the collection's default member.
+            clsSubMatches subs(subs_);
+            return subs.invoke(kDispIdValue, InvokeKind::PropertyGet, args, result);
+        }
         if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
         switch (id) {
         case kDispIdValue:
