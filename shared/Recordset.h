@@ -8,6 +8,9 @@
 // writers in the other programs and the store's WAL checkpoints never wait for
 // a recordset.
 //
+// Values keep the store's type (Null, Integer, Double, Text); a column the
+// schema declares BOOLEAN reads as a Boolean.
+//
 // Failure is a value, never an exception or a crash: reading a field of a
 // closed recordset, at BOF/EOF, or a field that does not exist gives no value
 // (std::nullopt); a Null stored in the field is DbValue::null(). Moves on a

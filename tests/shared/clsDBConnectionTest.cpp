@@ -243,5 +243,28 @@ TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) 
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 2);
 }
 
+// Three programs write at the same time; the busy timeout serialises them and
+// no write is lost.
+TEST_F(ConnectionTest, ThreeWritersAtOnceLoseNothing) {
+    constexpr int kWrites = 40;
+    std::vector<int> failures(3, 0);
+    {
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 3; ++w)
+            writers.emplace_back([&, w] {
+                clsDBConnection own(folder.path());
+                for (int i = 0; i < kWrites; ++i) {
+                    own.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
+                                {"w" + std::to_string(w), i});
+                    failures[static_cast<std::size_t>(w)] += own.lastErrorNumber() != 0;
+                }
+            });
+        for (auto& writer : writers)
+            writer.join();
+    }
+    EXPECT_EQ(failures, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(count("SELECT Count(*) FROM MessageQueue;"), 3 * kWrites);
+}
+
 } // namespace
 } // namespace cronsage
