@@ -24,13 +24,30 @@ ScriptError lengthArg(const Variant& in, int64_t& out) {
     return {};
 }
 
+// The US 8-bit code page (Windows-1252) where it differs from Latin-1:
+// 0x80..0x9F. Unassigned positions keep their own code.
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t fromCodePage(int32_t code) {
+    return code >= 0x80 && code <= 0x9F ? kCp1252High[code - 0x80] : static_cast<char16_t>(code);
+}
+
+// The code page value of a character; "?" for one the code page lacks.
+int toCodePage(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return 0x80 + i;
+    return '?';
+}
+
 ScriptError fnAsc(BuiltinContext&, Args a, Variant& r) {
     std::u16string s;
     if (ScriptError e = stringArg(a[0], s)) return e;
     if (s.empty()) return ScriptError(vbErr::kInvalidCall);
-    const char16_t c = s[0];
-    // Asc gives the code in the 8-bit code page; beyond it, the UTF-16 unit.
-    r = Variant::integer(static_cast<int16_t>(c));
+    r = Variant::integer(static_cast<int16_t>(toCodePage(s[0])));
     return {};
 }
 ScriptError fnAscB(BuiltinContext&, Args a, Variant& r) {
@@ -52,7 +69,7 @@ ScriptError fnChr(BuiltinContext&, Args a, Variant& r) {
     int32_t c;
     if (ScriptError e = longArg(a[0], c)) return e;
     if (c < 0 || c > 255) return ScriptError(vbErr::kInvalidCall);
-    r = Variant::string(std::u16string(1, static_cast<char16_t>(c)));
+    r = Variant::string(std::u16string(1, fromCodePage(c)));
     return {};
 }
 ScriptError fnChrW(BuiltinContext&, Args a, Variant& r) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace cronsage {
 
@@ -235,6 +236,14 @@ int monthFromWord(std::u16string_view w) {
     return 0;
 }
 
+// The year a date text without one falls in.
+int currentYear() {
+    const time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900;
+}
+
 int expandYear(int y, size_t digits) {
     if (digits <= 2 && y < 100) return y < 30 ? 2000 + y : 1900 + y;
     return y;
@@ -373,17 +382,45 @@ bool parseDate(std::u16string_view text, double& out) {
         if (!hasTime) return false;
     } else {
         int y, m, d;
+        // A number with three or more digits, or above 31, can only be a year.
+        auto isYear = [](const Tok* t) { return t->digits >= 3 || t->value > 31; };
         if (monthWord) {
-            if (nums.size() != 2) return false;
+            if (nums.empty() || nums.size() > 2) return false;
             m = monthWord;
             const Tok* a = nums[0];
-            const Tok* b = nums[1];
-            if (a->digits >= 3 || a->value > 31) std::swap(a, b); // "2026 Dec 15"
-            d = a->value;
-            y = expandYear(b->value, b->digits);
+            const Tok* b = nums.size() == 2 ? nums[1] : nullptr;
+            if (b && isYear(a)) std::swap(a, b); // "2026 Dec 15"
+            if (!b) {
+                // "Dec 15" is this year's; "Dec 2026" the first of the month
+                if (isYear(a)) {
+                    d = 1;
+                    y = a->value;
+                } else {
+                    d = a->value;
+                    y = currentYear();
+                }
+            } else {
+                d = a->value;
+                y = expandYear(b->value, b->digits);
+            }
+        } else if (nums.size() == 2) {
+            if (isYear(nums[1])) { // "12/2026"
+                m = nums[0]->value;
+                d = 1;
+                y = nums[1]->value;
+            } else if (isYear(nums[0])) { // "2026/12"
+                y = nums[0]->value;
+                m = nums[1]->value;
+                d = 1;
+            } else { // "12/15": this year
+                m = nums[0]->value;
+                d = nums[1]->value;
+                y = currentYear();
+                if (m > 12 && d <= 12) std::swap(m, d);
+            }
         } else {
             if (nums.size() != 3) return false;
-            if (nums[0]->digits >= 3 || nums[0]->value > 31) {
+            if (isYear(nums[0])) {
                 y = nums[0]->value;
                 m = nums[1]->value;
                 d = nums[2]->value;

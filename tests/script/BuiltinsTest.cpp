@@ -105,6 +105,10 @@ TEST_F(BuiltinsTest, Strings) {
         {"AscW", {S("\xE2\x82\xAC")}, "Integer:8364"},
         {"Chr", {I(65)}, "String:A"},
         {"Chr", {I(256)}, "err 5"},
+        {"Chr", {I(128)}, "String:\xE2\x82\xAC"}, // the US code page's euro sign
+        {"Asc", {S("\xE2\x82\xAC")}, "Integer:128"},
+        {"Asc", {S("\xC3\xA9")}, "Integer:233"},
+        {"Asc", {S("\xCE\xA9")}, "Integer:63"}, // not in the code page
         {"ChrW", {I(8364)}, "String:\xE2\x82\xAC"},
         {"Escape", {S("a b&\xC3\xBC\xE2\x82\xAC+")}, "String:a%20b%26%FC%u20AC+"},
         {"Unescape", {S("a%20b%26%FC%u20AC+%zz")}, "String:a b&\xC3\xBC\xE2\x82\xAC+%zz"},

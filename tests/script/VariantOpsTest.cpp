@@ -179,6 +179,10 @@ TEST(VariantOpsTest, ConversionsRoundHalfToEvenAndCheckRange) {
         {VarType::Date, S("13:05"), "Date:1:05:00 PM"},
         {VarType::Date, S("12 AM"), "Date:12:00:00 AM"},
         {VarType::Date, S("1/1/30"), "Date:1/1/1930"},
+        {VarType::Date, S("Dec 2026"), "Date:12/1/2026"},
+        {VarType::Date, S("12/2026"), "Date:12/1/2026"},
+        {VarType::Date, S("Tue, 15-Dec-2026"), "Date:12/15/2026"},
+        {VarType::Date, S("12/15/2026 25:00"), "err 13"},
         {VarType::Date, S("2/30/2026"), "err 13"},
         {VarType::Date, S("hello"), "err 13"},
         {VarType::Date, D(1.5), "Date:12/31/1899 12:00:00 PM"},
@@ -189,6 +193,17 @@ TEST(VariantOpsTest, ConversionsRoundHalfToEvenAndCheckRange) {
         ScriptError e = convertTo(c.a, c.to, r);
         EXPECT_EQ(describe(e, r), c.expected) << describe({}, c.a);
     }
+}
+
+TEST(VariantOpsTest, DateWithoutYearIsInThisYear) {
+    double d;
+    ASSERT_TRUE(parseDate(u"12/15", d));
+    const DateParts p = splitDate(d);
+    EXPECT_EQ(p.month, 12);
+    EXPECT_EQ(p.day, 15);
+    EXPECT_GE(p.year, 2024);
+    ASSERT_TRUE(parseDate(u"Dec 15 1:05 PM", d));
+    EXPECT_EQ(splitDate(d).hour, 13);
 }
 
 TEST(VariantOpsTest, NumbersPrintAsTheLanguagePrintsThem) {
