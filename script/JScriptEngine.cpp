@@ -678,6 +678,9 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
     ScriptError e = obj->invoke(id, InvokeKind::PropertyGet, {}, result);
     // A property that needs arguments (Item(key)) is read by calling it.
     if (e.number == jsErr::kWrongArgs) return pushMember(MemberCall::PropertyWithArgs);
+    // An object of unknown shape whose member cannot be read as a value is
+    // taken for a method; the call then reports its own errors.
+    if (e && !dynamic_cast<clsAutomationObject*>(obj)) return pushMember(MemberCall::Method);
     if (e) {
         pushScriptError(ctx, e);
         return kThrow;
