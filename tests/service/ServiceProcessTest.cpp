@@ -1,0 +1,382 @@
+// The real CronsageSvc, run from a temporary app folder with a fresh database
+// and spoken to only as the manager does: rows in Operations and MessageQueue,
+// control signals, and the process list. A script procedure that appends a
+// line to a file is the probe.
+#include "ErrorReport.h"
+#include "MessageVocabulary.h"
+#include "TempAppFolder.h"
+#include "clsDBConnection.h"
+#include "clsDBSettings.h"
+#include "clsScriptControl.h"
+#include "modProcess.h"
+#include "modServiceControl.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QProcess>
+#include <QTime>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace cronsage {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Polls for an effect the service has to show; never a fixed sleep.
+template <typename Predicate>
+bool WaitFor(Predicate done, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A stand-in for the manager: a copy of sleep named like it, so the service
+// finds "Cronsage.exe" in the process list.
+class ManagerStandIn {
+public:
+    ManagerStandIn() {
+        fs::copy_file("/bin/sleep", dir_.path() + "Cronsage");
+        std::string program = dir_.path() + "Cronsage";
+        std::string seconds = "120";
+        char* argv[] = {program.data(), seconds.data(), nullptr};
+        posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ);
+        WaitFor([] { return CountProcesses(kManagerReceiver) > 0; });
+    }
+    ~ManagerStandIn() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    TempAppFolder dir_{false};
+    pid_t pid_ = 0;
+};
+
+constexpr const char* kJScriptProbe = R"(
+function Probe(tag) {
+    var fso = new ActiveXObject("Scripting.FileSystemObject");
+    var f = fso.OpenTextFile(PROBE_FILE, 8, true);
+    f.WriteLine(PREFIX + tag);
+    f.Close();
+}
+function Fail(text) {
+    throw new Error("it's broken: " + text);
+}
+)";
+
+class ServiceProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string program = folder.path() + std::string(kServiceProgram);
+        std::error_code ec;
+        fs::create_hard_link(CRONSAGE_SERVICE_BINARY, program, ec);
+        if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, program);
+        SetScript("");
+        db.dbQuery("UPDATE Settings SET Language = 'JScript' WHERE ID = 1;");
+    }
+
+    void TearDown() override {
+        if (ServiceProcessId(folder.path()) > 0) {
+            const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
+            EXPECT_TRUE(stopped.ok) << stopped.description;
+        }
+    }
+
+    void SetScript(const std::string& prefix) {
+        const std::string code = "var PROBE_FILE = \"" + probeFile() + "\";\nvar PREFIX = \"" +
+                                 prefix + "\";\n" + kJScriptProbe;
+        db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;", {code});
+    }
+
+    std::string probeFile() const { return folder.path() + "probe.txt"; }
+    std::vector<std::string> probes() const { return Lines(ReadFile(probeFile())); }
+    std::string log() const { return ReadFile(folder.path() + std::string(kServiceLogFile)); }
+
+    // scheduleType 0 manual, 1 every minute, 2 once; at: the due moment.
+    std::int32_t AddOperation(const std::string& proc, const std::string& textArgument,
+                              int scheduleType, bool enabled,
+                              const QDateTime& at = QDateTime::currentDateTime()) {
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, ?, 0, 1, ?, ?, ?);",
+                   {proc + " " + textArgument, proc, scheduleType,
+                    at.date().toString("M/d/yyyy").toStdString(),
+                    at.time().toString("h:mm AP").toStdString(), enabled});
+        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                   "VALUES (?, 1, 3, ?);",
+                   {id, textArgument});
+        return id;
+    }
+
+    void Send(const std::string& text) { settings.Message(kServiceReceiver, text); }
+    void Send(std::string_view verb, std::int32_t id) {
+        Send(std::string(verb) + ":" + std::to_string(id));
+    }
+    bool QueueEmpty() {
+        Recordset rs;
+        db.rsQuery(rs, "SELECT COUNT(*) AS Cnt FROM MessageQueue WHERE MessageTo = ?;",
+                   {kServiceReceiver});
+        return rs.field("Cnt").value_or(DbValue(1)).toInt64() == 0;
+    }
+    std::vector<std::string> ManagerMessages() {
+        Recordset rs;
+        std::vector<std::string> texts;
+        db.rsQuery(rs, "SELECT MessageText FROM MessageQueue WHERE MessageTo = ? ORDER BY ID;",
+                   {kManagerReceiver});
+        for (; !rs.eof(); rs.moveNext())
+            texts.push_back(rs.field(0)->toText());
+        return texts;
+    }
+
+    // Starts the service as the manager and the utility do. clockOffset: how
+    // far ahead of the real clock the service's schedules see the time.
+    void Start(std::chrono::milliseconds clockOffset = 0ms) {
+        if (clockOffset != 0ms)
+            setenv("CRONSAGE_TEST_CLOCK_OFFSET_MS", std::to_string(clockOffset.count()).c_str(), 1);
+        const auto started = ControlService(ServiceCommand::Start, folder.path(), kDirect);
+        unsetenv("CRONSAGE_TEST_CLOCK_OFFSET_MS");
+        ASSERT_TRUE(started.ok) << started.description << "\n" << log();
+        ASSERT_GT(ServiceProcessId(folder.path()), 0) << log();
+    }
+
+    // The next whole minute at least `lead` ahead, and the clock offset that
+    // makes it due `inSeconds` after the service starts.
+    static QDateTime NextMinute(std::chrono::seconds lead = 120s) {
+        QDateTime t = QDateTime::currentDateTime().addSecs(lead.count());
+        return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    }
+    static std::chrono::milliseconds OffsetToBeDueIn(const QDateTime& due,
+                                                     std::chrono::milliseconds in) {
+        return std::chrono::milliseconds(QDateTime::currentDateTime().msecsTo(due)) - in;
+    }
+
+    static constexpr ServiceControlOptions kDirect{false, 10s, 20s};
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    clsDBSettings settings{db};
+};
+
+TEST_F(ServiceProcessTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
+    const QDateTime due = NextMinute();
+    const auto manual = AddOperation("Probe", "manual", 0, true);
+    const auto disabled = AddOperation("Probe", "disabled", 2, false, due);
+    AddOperation("Probe", "set", 2, true, due);
+    AddOperation("Probe", "every", 1, true, due);
+    Start(OffsetToBeDueIn(due, 2500ms));
+
+    Send(kVerbStartOperation, manual);
+    Send(kVerbStartOperation, disabled);
+    ASSERT_TRUE(WaitFor([&] { return probes().size() >= 3; }, 15s)) << log();
+    ASSERT_TRUE(WaitFor([&] { return QueueEmpty(); }));
+    auto lines = probes();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"every", "manual", "set"})) << log();
+    EXPECT_NE(log().find("run operation"), std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, GarbageMessagesLeaveItRunning) {
+    const auto manual = AddOperation("Probe", "alive", 0, true);
+    Start();
+    for (const char* garbage :
+         {"startoperation:abc", "startoperation:99999", "startoperation:", "updateoperation:1.5",
+          "removeoperation:x", "no such verb", "", ":::", "updatescript:extra"})
+        Send(garbage);
+    Send(kVerbStartOperation, manual);
+    ASSERT_TRUE(WaitFor([&] { return probes().size() == 1; })) << log();
+    EXPECT_EQ(probes(), std::vector<std::string>{"alive"});
+    EXPECT_TRUE(QueueEmpty());
+}
+
+TEST_F(ServiceProcessTest, UpdateRearmsRemoveStopsAndScriptChangesTakeEffect) {
+    const QDateTime due = NextMinute();
+    const auto later = AddOperation("Probe", "rearmed", 2, false, due);
+    const auto removed = AddOperation("Probe", "removed", 2, true, due);
+    Start(OffsetToBeDueIn(due, 4000ms));
+
+    db.dbQuery("UPDATE Operations SET Enabled = 1 WHERE ID = ?;", {later});
+    Send(kVerbUpdateOperation, later);
+    Send(kVerbRemoveOperation, removed);
+    ASSERT_TRUE(WaitFor([&] { return !probes().empty(); }, 15s)) << log();
+
+    // A new operation is loaded at once; the new script is used at once.
+    const auto added = AddOperation("Probe", "added", 0, true);
+    SetScript("new:");
+    Send(kVerbUpdateOperation, added);
+    Send(std::string(kVerbUpdateScript));
+    Send(kVerbStartOperation, added);
+    ASSERT_TRUE(WaitFor([&] { return probes().size() >= 2; })) << log();
+    ASSERT_TRUE(WaitFor([&] { return QueueEmpty(); }));
+    EXPECT_EQ(probes(), (std::vector<std::string>{"rearmed", "new:added"})) << log();
+}
+
+TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager) {
+    const auto op = AddOperation("Probe", "x", 0, true);
+    Start();
+    {
+        ManagerStandIn manager;
+        ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
+        ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
+        EXPECT_EQ(ManagerMessages(), std::vector<std::string>{"status:paused"});
+
+        // While paused nothing is loaded: these are taken and change nothing.
+        Send(kVerbStartOperation, op);
+        Send(kVerbUpdateOperation, op);
+        Send(kVerbStartOperation, op);
+        Send(kVerbRemoveOperation, op);
+        ASSERT_TRUE(WaitFor([&] { return QueueEmpty(); })) << log();
+        EXPECT_TRUE(probes().empty());
+
+        ASSERT_TRUE(ControlService(ServiceCommand::Continue, folder.path(), kDirect).ok);
+        ASSERT_TRUE(WaitFor([&] { return ManagerMessages().size() == 2; })) << log();
+        EXPECT_EQ(ManagerMessages().back(), "status:resumed");
+        Send(kVerbStartOperation, op);
+        ASSERT_TRUE(WaitFor([&] { return probes().size() == 1; })) << log();
+    }
+    db.dbQuery("DELETE FROM MessageQueue;");
+    ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
+    ASSERT_TRUE(WaitFor([&] { return log().find("paused") != log().rfind("paused"); })) << log();
+    // Another program named like the manager may run on a shared machine.
+    if (CountProcesses(kManagerReceiver) == 0) {
+        EXPECT_TRUE(ManagerMessages().empty());
+    }
+
+    // Stop while paused ends it cleanly.
+    const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
+    EXPECT_TRUE(stopped.ok) << stopped.description;
+    EXPECT_EQ(ServiceProcessId(folder.path()), 0);
+    EXPECT_NE(log().find("stopped"), std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, FailingProcedureSendsOneReportThatReadsBackExactly) {
+    const auto op = AddOperation("Fail", "it's \"x\"", 0, true);
+    Start();
+    ManagerStandIn manager;
+    Send(kVerbStartOperation, op);
+    ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
+    ASSERT_TRUE(WaitFor([&] { return QueueEmpty(); }));
+    const auto messages = ManagerMessages();
+    ASSERT_EQ(messages.size(), 1u);
+
+    // What the engine reports for the same statement in this process.
+    const std::string statement = "Fail(\"it\\'s \\\"x\\\"\");";
+    clsScriptControl engine;
+    engine.SetLanguage("JScript");
+    ASSERT_TRUE(engine.AddCode(settings.GetSetting("JScriptText").toText()));
+    ASSERT_FALSE(engine.ExecuteStatement(statement));
+    const auto& e = engine.Error();
+    const auto report = ErrorReport::Parse(messages.front());
+    ASSERT_TRUE(report.has_value()) << messages.front();
+    EXPECT_EQ(*report,
+              (ErrorReport{statement, e.number, e.line, e.column, e.source, e.description}));
+    EXPECT_NE(report->description.find("it's"), std::string::npos);
+}
+
+TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
+    const auto op = AddOperation("Fail", "logged", 0, true);
+    Start();
+    Send(kVerbStartOperation, op);
+    ASSERT_TRUE(WaitFor([&] { return log().find("An error occured") != std::string::npos; }))
+        << log();
+    if (CountProcesses(kManagerReceiver) == 0) {
+        EXPECT_TRUE(ManagerMessages().empty());
+    }
+    EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
+}
+
+// Runs the program directly and waits for it.
+struct Finished {
+    int exitCode = -1;
+    std::string errorOutput;
+};
+Finished RunProgram(const std::string& program, const QStringList& args,
+                    const std::string& unitDir) {
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("CRONSAGE_UNIT_DIR", QString::fromStdString(unitDir));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program), args);
+    process.waitForFinished(10000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError().toStdString()};
+}
+
+TEST_F(ServiceProcessTest, SecondInstanceEndsAtOnceWhateverItsCommandLine) {
+    Start();
+    const std::string program = folder.path() + std::string(kServiceProgram);
+    const std::string units = folder.path() + "units";
+    for (const QStringList& args : {QStringList{}, QStringList{"install", "1"}}) {
+        const auto second = RunProgram(program, args, units);
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_EQ(second.errorOutput, "");
+    }
+    EXPECT_FALSE(fs::exists(units)) << "a running service blocks install";
+    EXPECT_GT(ServiceProcessId(folder.path()), 0);
+}
+
+TEST_F(ServiceProcessTest, InstallAndUninstallFromTheCommandLine) {
+    const std::string program = folder.path() + std::string(kServiceProgram);
+    const std::string units = folder.path() + "units";
+    const std::string unitFile = units + "/" + std::string(kServiceName) + ".service";
+
+    const auto bad = RunProgram(program, {"install", "x"}, units);
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE(bad.errorOutput.find("Type mismatch"), std::string::npos) << bad.errorOutput;
+    EXPECT_FALSE(fs::exists(unitFile));
+
+    EXPECT_EQ(RunProgram(program, {"/install", "1"}, units).exitCode, 0);
+    EXPECT_NE(ReadFile(unitFile).find("ExecStart=\"" + program + "\""), std::string::npos);
+    EXPECT_EQ(RunProgram(program, {"uninstall"}, units).exitCode, 0);
+    EXPECT_FALSE(fs::exists(unitFile));
+}
+
+TEST(ServiceStart, MissingDatabaseEndsWithTheStartupError) {
+    TempAppFolder folder(false);
+    fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + std::string(kServiceProgram));
+    const auto started =
+        ControlService(ServiceCommand::Start, folder.path(), ServiceControlOptions{false, 10s, 5s});
+    EXPECT_FALSE(started.ok);
+    EXPECT_NE(started.description.find("exit status 1"), std::string::npos) << started.description;
+    const std::string log = ReadFile(folder.path() + std::string(kServiceLogFile));
+    EXPECT_NE(log.find("cronsage.mdb"), std::string::npos) << log;
+    EXPECT_EQ(ServiceProcessId(folder.path()), 0);
+}
+
+} // namespace
+} // namespace cronsage
