@@ -240,8 +240,12 @@ std::string clsArchive::ExportToBackup(int options, std::string_view fileName, b
 }
 
 std::string clsArchive::ReadFile(std::string_view fileName, std::string& text) {
+    const std::filesystem::path path{std::string(fileName)};
     std::error_code ec;
-    auto size = std::filesystem::file_size(std::filesystem::path(std::string(fileName)), ec);
+    // A device or a pipe could be read without end.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return "The backup file is not a regular file.";
+    auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxBackupFileBytes)
         return "The backup file is too large to be a backup of this database.";
     auto read = ReadWholeFile(fileName);

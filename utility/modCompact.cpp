@@ -119,6 +119,12 @@ std::string CompactDatabaseFile(std::string_view appFolderView) {
     int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return "The compacted copy " + copy + " cannot be created: " + std::strerror(errno) + ".";
+    // The new database keeps the old one's owner (where this process may set
+    // it) and mode, so the programs that opened the old one open it too.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+        // Not permitted for a process that does not own the file: it then
+        // stays with this process's owner, as the old one did.
+    }
     ::fchmod(fd, original.st_mode & 07777);
     ::close(fd);
 

@@ -201,8 +201,10 @@ TEST_F(ArchiveTest, FailuresLeaveTheDatabaseAsItWas) {
         EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
         EXPECT_EQ(Dump(app.path()), before);
     }
-    EXPECT_NE(archive.ImportFromBackup(0, missing, false), "");
-    EXPECT_EQ(Dump(app.path()), before);
+    for (const std::string& unreadable : {missing, app.path(), std::string("/dev/zero")}) {
+        EXPECT_NE(archive.ImportFromBackup(0, unreadable, false), "") << unreadable;
+        EXPECT_EQ(Dump(app.path()), before);
+    }
 
     // Too large: refused before it is read.
     std::filesystem::resize_file(backup, kMaxBackupFileBytes + 1);
