@@ -28,6 +28,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The folder as the process list shows programs: absolute, links resolved,
+// ending in "/".
+std::string CanonicalFolder(const std::string& folder) {
+    std::error_code ec;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+    std::string text = ec ? folder : path.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
 std::string ProgramPath(const std::string& appFolder) {
     return appFolder + std::string(kServiceProgram);
 }
@@ -343,7 +353,8 @@ std::string UserUnitDirectory() {
     return std::string(home ? home : "") + "/.config/systemd/user";
 }
 
-pid_t ServiceProcessId(const std::string& appFolder) {
+pid_t ServiceProcessId(const std::string& folder) {
+    const std::string appFolder = CanonicalFolder(folder);
     const std::string program = ProgramPath(appFolder);
     if (auto pid = PidFromLockFile(appFolder);
         pid && ExecutableOf(*pid) == program && !ProcessEnded(*pid))
@@ -421,8 +432,9 @@ std::string ServiceUnitText(const ServiceUnit& unit) {
     return text;
 }
 
-ServiceControlResult ControlService(ServiceCommand command, const std::string& appFolder,
+ServiceControlResult ControlService(ServiceCommand command, const std::string& folder,
                                     const ServiceControlOptions& options) {
+    const std::string appFolder = CanonicalFolder(folder);
     const UnitScope scope =
         options.allowSystemd && SystemdRunning() ? InstalledUnit(appFolder) : UnitScope::None;
     const bool user = scope == UnitScope::User;
