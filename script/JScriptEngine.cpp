@@ -6,6 +6,7 @@
 #include "JScriptErrors.h"
 #include "VariantOps.h"
 #include "clsAutomationObject.h"
+#include "modJScriptSteps.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -181,6 +182,7 @@ public:
     static duk_ret_t nTrapHas(duk_context* ctx) { return finish(ctx, of(ctx).trapHas(ctx)); }
     static duk_ret_t nMember(duk_context* ctx) { return finish(ctx, of(ctx).callMember(ctx)); }
     static duk_ret_t nFinalize(duk_context* ctx) { return finish(ctx, of(ctx).finalize(ctx)); }
+    static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
     static duk_ret_t nFalse(duk_context* ctx) {
         duk_push_false(ctx);
         return 1;
@@ -231,6 +233,7 @@ private:
     duk_ret_t trapHas(duk_context* ctx);
     duk_ret_t callMember(duk_context* ctx);
     duk_ret_t finalize(duk_context* ctx);
+    duk_ret_t step(duk_context* ctx);
     duk_ret_t invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
                             std::span<Variant> args);
 
@@ -291,6 +294,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csItems", &JScriptEngine::nItems, 1},
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
+            {kJsStepFunction, &JScriptEngine::nStep, 0},
         };
         for (const Fn& f : fns) {
             duk_push_string(ctx, f.name);
@@ -345,7 +349,7 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     err.clear();
     if (!ensureHeap(err)) return false;
 
-    std::string source = utf8ToCesu8(code);
+    std::string source = utf8ToCesu8(budget_ ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
@@ -557,6 +561,18 @@ duk_ret_t JScriptEngine::finalize(duk_context* ctx) {
         wrappers_.erase(static_cast<uint32_t>(duk_get_uint(ctx, -1)));
     duk_pop(ctx);
     return 0;
+}
+
+duk_ret_t JScriptEngine::step(duk_context* ctx) {
+    // Once over, every further step fails too: a script cannot catch its way
+    // past the budget.
+    if (budget_ && running_ && ++steps_ > budget_) {
+        budgetHit_ = true;
+        pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
+        return kThrow;
+    }
+    duk_push_true(ctx);
+    return 1;
 }
 
 duk_ret_t JScriptEngine::createObject(duk_context* ctx, int nameArg) {

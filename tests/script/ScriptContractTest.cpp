@@ -219,6 +219,23 @@ TEST_P(ScriptContractTest, ResetDropsEverything) {
     EXPECT_FALSE(exec(lang().name == "JScript" ? "Keep(true, 1, 'x')" : "Keep True, 1, \"x\""));
 }
 
+TEST_P(ScriptContractTest, StepBudgetStopsRunawayCode) {
+    engine_->setStepBudget(100000);
+    const bool js = lang().name == "JScript";
+    for (const std::string& runaway :
+         js ? std::vector<std::string>{"while (true) {}", "for (;;) { try { } catch (e) { } }",
+                                       "do { var s = 'x'; } while (1 / 1)"}
+            : std::vector<std::string>{"Do\r\nLoop", "While True\r\nWend"}) {
+        EXPECT_FALSE(exec(runaway)) << runaway;
+        EXPECT_NE(err_.number, 0) << runaway;
+    }
+    // Bounded work within the budget still runs, and the engine stays usable.
+    EXPECT_TRUE(exec(js ? "var k = 0; for (var i = 0; i < 100; i++) k += i;"
+                        : "k = 0 : For i = 0 To 99 : k = k + i : Next"))
+        << err_.description;
+    EXPECT_EQ(eval("k"), "Int:4950");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptContractTest, ::testing::Values(&kVBScript, &kJScript),
                          [](const ::testing::TestParamInfo<const Language*>& p) {
                              return p.param->name;
