@@ -193,7 +193,8 @@ double makeTime(int hour, int minute, int second) noexcept {
 
 DateParts splitDate(double d) noexcept {
     DateParts p;
-    if (!std::isfinite(d)) return p;
+    // Outside the calendar the language knows there are no parts to give.
+    if (!(d >= kMinDate - 1 && d <= kMaxDate + 1)) return p;
     double ip = std::trunc(d);
     double frac = std::fabs(d - ip);
     int64_t secs = std::llround(frac * 86400.0);
