@@ -226,16 +226,22 @@ clsArchive::clsArchive(std::string appFolder) : appFolder_(std::move(appFolder))
 std::string clsArchive::ExportToBackup(int options, std::string_view fileName, bool /*silent*/) {
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
+    // One transaction around the reads, so that a program writing meanwhile
+    // cannot leave an operation in the file without its parameters; when
+    // another writer holds the database that long, the rows are read as they come.
+    const bool snapshot = db.beginTransaction();
     DatabaseRowSource source(db);
     BackupWriter writer(source);
     clsString document;
-    if (auto error = writer.Write(options, document); !error.empty()) return error;
+    std::string error = writer.Write(options, document);
+    if (snapshot) db.rollback();
+    if (!error.empty()) return error;
     db.dbClose();
     clsString file;
     file.Reserve(document.Size() * 2);
     AppendHexEncoded(file.Buffer(), document.GetString());
-    if (auto error = WriteWholeFile(fileName, file.GetString(), NewFileMode::Private))
-        return "The backup file cannot be written: " + error.description + ".";
+    if (auto written = WriteWholeFile(fileName, file.GetString(), NewFileMode::Private))
+        return "The backup file cannot be written: " + written.description + ".";
     return {};
 }
 
