@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     (void)cronsage::ReadBackupOptions(text);
-    if (auto decoded = cronsage::HexDecode(text); decoded && cronsage::HexEncode(*decoded).size() !=
-                                                                 decoded->size() * 2)
+    if (auto decoded = cronsage::HexDecode(text);
+        decoded && cronsage::HexEncode(*decoded).size() != decoded->size() * 2)
         std::abort();
     return 0;
 }
