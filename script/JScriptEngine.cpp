@@ -196,25 +196,11 @@ private:
         return rc;
     }
 
-    // Memory functions: the step budget counts allocations, the only hook the
-    // packaged Duktape build offers (it has no interrupt counter).
-    static void* alloc(void* udata, duk_size_t size) {
-        auto* self = static_cast<JScriptEngine*>(udata);
-        if (self->overBudget()) return nullptr;
-        return std::malloc(size);
-    }
-    static void* realloc(void* udata, void* ptr, duk_size_t size) {
-        auto* self = static_cast<JScriptEngine*>(udata);
-        if (size > 0 && self->overBudget()) return nullptr;
-        return std::realloc(ptr, size);
-    }
+    // Plain memory functions; they exist to carry the engine pointer to the
+    // native functions (duk_get_memory_functions hands it back).
+    static void* alloc(void*, duk_size_t size) { return std::malloc(size); }
+    static void* realloc(void*, void* ptr, duk_size_t size) { return std::realloc(ptr, size); }
     static void free(void*, void* ptr) { std::free(ptr); }
-    bool overBudget() {
-        if (budget_ == 0 || !running_) return false;
-        if (++steps_ <= budget_) return false;
-        budgetHit_ = true;
-        return true;
-    }
 
     bool ensureHeap(ScriptErrorInfo& err);
     void destroyHeap();
