@@ -4,6 +4,8 @@
 #include "modServiceControl.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,19 +124,23 @@ std::string CompactDatabaseFile(std::string_view appFolderView) {
     // The new database keeps the old one's owner (where this process may set
     // it) and mode, so the programs that opened the old one open it too.
     if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-        // Not permitted for a process that does not own the file: it then
-        // stays with this process's owner, as the old one did.
+        // Only root may give a file away; anyone else compacts a database of
+        // their own, whose owner the copy already has.
     }
     ::fchmod(fd, original.st_mode & 07777);
     ::close(fd);
 
+    // The copy carries the schema's version number too; sqlcipher_export
+    // copies tables and rows only.
     std::string userVersion, integrity;
+    auto copyUserVersion = [&db, &userVersion] {
+        std::int64_t version = 0;
+        std::from_chars(userVersion.data(), userVersion.data() + userVersion.size(), version);
+        return db.Run(("PRAGMA compacted.user_version=" + std::to_string(version)).c_str());
+    };
     bool copied = db.Run("ATTACH DATABASE ? AS compacted KEY ?", {copy, password}) &&
                   db.Run("SELECT sqlcipher_export('compacted')") &&
-                  db.Run("PRAGMA main.user_version", {}, &userVersion) &&
-                  db.Run(("PRAGMA compacted.user_version=" +
-                          std::to_string(std::stoll(userVersion.empty() ? "0" : userVersion)))
-                             .c_str()) &&
+                  db.Run("PRAGMA main.user_version", {}, &userVersion) && copyUserVersion() &&
                   db.Run("PRAGMA compacted.quick_check", {}, &integrity) &&
                   db.Run("DETACH DATABASE compacted");
     if (!copied || integrity != "ok") {
