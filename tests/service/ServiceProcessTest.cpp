@@ -100,6 +100,19 @@ function Fail(text) {
 }
 )";
 
+constexpr const char* kVBScriptProbe = R"(
+Sub Probe(tag)
+    Dim fso, f
+    Set fso = CreateObject("Scripting.FileSystemObject")
+    Set f = fso.OpenTextFile(PROBE_FILE, 8, True)
+    f.WriteLine PREFIX & tag
+    f.Close
+End Sub
+Sub Fail(text)
+    Err.Raise 5, "Probe", "it's broken: " & text
+End Sub
+)";
+
 class ServiceProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,8 +120,13 @@ protected:
         std::error_code ec;
         fs::create_hard_link(CRONSAGE_SERVICE_BINARY, program, ec);
         if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, program);
+        UseLanguage("JScript");
+    }
+
+    void UseLanguage(const std::string& language) {
+        language_ = language;
+        db.dbQuery("UPDATE Settings SET Language = ? WHERE ID = 1;", {language});
         SetScript("");
-        db.dbQuery("UPDATE Settings SET Language = 'JScript' WHERE ID = 1;");
     }
 
     void TearDown() override {
@@ -119,9 +137,15 @@ protected:
     }
 
     void SetScript(const std::string& prefix) {
-        const std::string code = "var PROBE_FILE = \"" + probeFile() + "\";\nvar PREFIX = \"" +
-                                 prefix + "\";\n" + kJScriptProbe;
-        db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;", {code});
+        if (language_ == "JScript") {
+            db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
+                       {"var PROBE_FILE = \"" + probeFile() + "\";\nvar PREFIX = \"" + prefix +
+                        "\";\n" + kJScriptProbe});
+        } else {
+            db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+                       {"Const PROBE_FILE = \"" + probeFile() + "\"\nConst PREFIX = \"" + prefix +
+                        "\"\n" + kVBScriptProbe});
+        }
     }
 
     std::string probeFile() const { return folder.path() + "probe.txt"; }
@@ -188,12 +212,26 @@ protected:
     }
 
     static constexpr ServiceControlOptions kDirect{false, 10s, 20s};
+    std::string language_;
     TempAppFolder folder;
     clsDBConnection db{folder.path()};
     clsDBSettings settings{db};
 };
 
-TEST_F(ServiceProcessTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
+// The paths that go through the script engine, in both languages.
+class ServiceLanguageTest : public ServiceProcessTest,
+                            public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ServiceProcessTest::SetUp();
+        UseLanguage(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ServiceLanguageTest,
+                         ::testing::Values("VBScript", "JScript"));
+
+TEST_P(ServiceLanguageTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
     const QDateTime due = NextMinute();
     const auto manual = AddOperation("Probe", "manual", 0, true);
     const auto disabled = AddOperation("Probe", "disabled", 2, false, due);
@@ -224,7 +262,7 @@ TEST_F(ServiceProcessTest, GarbageMessagesLeaveItRunning) {
     EXPECT_TRUE(QueueEmpty());
 }
 
-TEST_F(ServiceProcessTest, UpdateRearmsRemoveStopsAndScriptChangesTakeEffect) {
+TEST_P(ServiceLanguageTest, UpdateRearmsRemoveStopsAndScriptChangesTakeEffect) {
     const QDateTime due = NextMinute();
     const auto later = AddOperation("Probe", "rearmed", 2, false, due);
     const auto removed = AddOperation("Probe", "removed", 2, true, due);
@@ -284,7 +322,7 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
     EXPECT_NE(log().find("stopped"), std::string::npos);
 }
 
-TEST_F(ServiceProcessTest, FailingProcedureSendsOneReportThatReadsBackExactly) {
+TEST_P(ServiceLanguageTest, FailingProcedureSendsOneReportThatReadsBackExactly) {
     const auto op = AddOperation("Fail", "it's \"x\"", 0, true);
     Start();
     ManagerStandIn manager;
@@ -295,10 +333,11 @@ TEST_F(ServiceProcessTest, FailingProcedureSendsOneReportThatReadsBackExactly) {
     ASSERT_EQ(messages.size(), 1u);
 
     // What the engine reports for the same statement in this process.
-    const std::string statement = "Fail(\"it\\'s \\\"x\\\"\");";
+    const std::string statement =
+        language_ == "JScript" ? "Fail(\"it\\'s \\\"x\\\"\");" : "Fail \"it's \"\"x\"\"\"";
     clsScriptControl engine;
-    engine.SetLanguage("JScript");
-    ASSERT_TRUE(engine.AddCode(settings.GetSetting("JScriptText").toText()));
+    engine.SetLanguage(language_);
+    ASSERT_TRUE(engine.AddCode(settings.GetSetting(language_ + "Text").toText()));
     ASSERT_FALSE(engine.ExecuteStatement(statement));
     const auto& e = engine.Error();
     const auto report = ErrorReport::Parse(messages.front());
@@ -312,9 +351,15 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
     const auto op = AddOperation("Fail", "logged", 0, true);
     Start();
     Send(kVerbStartOperation, op);
-    ASSERT_TRUE(WaitFor([&] { return log().find("An error occured") != std::string::npos; }))
-        << log();
+    const auto reported = [&] {
+        const std::string text = log();
+        return text.find("An error occured") != std::string::npos ||
+               text.find("reported to the manager") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(reported)) << log();
+    // Another program named like the manager may run on a shared machine.
     if (CountProcesses(kManagerReceiver) == 0) {
+        EXPECT_NE(log().find("An error occured"), std::string::npos) << log();
         EXPECT_TRUE(ManagerMessages().empty());
     }
     EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
