@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 conversion and case folding for the script engines.
 #include "VariantOps.h"
 
+#include <clocale>
 #include <cwctype>
 
 namespace cronsage {
@@ -81,12 +82,26 @@ std::string utf16ToUtf8(std::u16string_view s) {
     return out;
 }
 
+namespace {
+
+// Case mapping of the whole of Unicode whatever the process locale is: the
+// service may run under the plain C locale, which maps ASCII only.
+locale_t unicodeCType() {
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return loc;
+}
+
+} // namespace
+
 char16_t foldChar(char16_t c) noexcept {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     // Latin-1 and the rest without depending on the process locale where we can.
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
     if (c < 0x100 || (c >= 0xD800 && c <= 0xDFFF)) return c;
-    auto l = std::towlower(static_cast<wint_t>(c));
+    auto l = towlower_l(static_cast<wint_t>(c), unicodeCType());
     return l <= 0xFFFF ? static_cast<char16_t>(l) : c;
 }
 
@@ -94,7 +109,7 @@ char16_t upperChar(char16_t c) noexcept {
     if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
     if (c < 0x100 || (c >= 0xD800 && c <= 0xDFFF)) return c;
-    auto u = std::towupper(static_cast<wint_t>(c));
+    auto u = towupper_l(static_cast<wint_t>(c), unicodeCType());
     return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
 }
 

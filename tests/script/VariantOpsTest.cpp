@@ -254,6 +254,8 @@ TEST(VariantOpsTest, TextHelpers) {
               u"\xFFFD"
               u"a");
     EXPECT_TRUE(equalsNoCase(u"\x00C4rger", u"\x00E4RGER"));
+    EXPECT_TRUE(equalsNoCase(u"\x03A9\x0416", u"\x03C9\x0436")); // Greek and Cyrillic too
+    EXPECT_EQ(toUpper(u"stra\x00DFe \x03C9"), u"STRA\x00DFE \x03A9");
     EXPECT_EQ(compareText(u"abc", u"ABD", true), -1);
     EXPECT_EQ(compareText(u"abc", u"ABC", false), 1);
 }
