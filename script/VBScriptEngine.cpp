@@ -645,16 +645,23 @@ private:
         return reinterpret_cast<uintptr_t>(&probe) > stackLimit_;
     }
 
+    // Counts a statement or loop turn against the step budget; past it the
+    // run ends with an error no handler can catch.
+    bool tick() {
+        if (stepBudget_ && ++steps_ > stepBudget_) {
+            aborting_ = true;
+            raise(vbsErr::kOutOfStack);
+            return false;
+        }
+        return true;
+    }
+
     Flow execBlock(Block& b, Frame& f) {
         for (auto& sp : b) {
             Stmt& s = *sp;
             curLine_ = s.line;
             curColumn_ = s.column;
-            if (stepBudget_ && ++steps_ > stepBudget_) {
-                aborting_ = true;
-                raise(vbsErr::kOutOfStack);
-                return Flow::Error;
-            }
+            if (!tick()) return Flow::Error;
             Flow r = exec(s, f);
             if (r == Flow::Normal) continue;
             if (r == Flow::Error) {
@@ -789,8 +796,10 @@ private:
     }
 
     bool condition(Expr& e, Frame& f, bool& out) {
-        Variant v;
-        if (!eval(e, f, v)) return false;
+        Variant tmp;
+        const Variant* p = peek(e, f, tmp);
+        if (!p) return false;
+        const Variant& v = *p;
         if (v.type() == VarType::Boolean) {
             out = v.asBoolean();
             return true;
@@ -810,8 +819,10 @@ private:
         for (auto& c : s.cases) {
             if (c.tests.empty()) return execBlock(c.body, f);
             for (auto& t : c.tests) {
-                Variant lo;
-                if (!eval(*t.lo, f, lo)) return Flow::Error;
+                Variant loTmp;
+                const Variant* loP = peek(*t.lo, f, loTmp);
+                if (!loP) return Flow::Error;
+                const Variant& lo = *loP;
                 Operand lk = t.lo->numericLiteral ? Operand::NumericLiteral : Operand::Value;
                 int cmp = 0;
                 bool match = false;
@@ -910,6 +921,7 @@ private:
             if (!toNumber(*cv, cur) && !check(toDouble(*cv, cur), s.target.get()))
                 return Flow::Error;
             if (stepD >= 0 ? cur > endD : cur < endD) break;
+            if (!tick()) return Flow::Error;
             Flow r = execBlock(s.body, f);
             if (r == Flow::ExitFor) break;
             if (r != Flow::Normal) return r;
@@ -934,6 +946,7 @@ private:
         if (coll.isArray()) {
             SafeArray* a = coll.asArray();
             for (size_t i = 0; a && i < a->data.size(); ++i) {
+                if (!tick()) return Flow::Error;
                 Variant item = a->data[i];
                 if (!assign(*s.target, f, std::move(item), item.isObject())) return Flow::Error;
                 Flow r = execBlock(s.body, f);
@@ -949,6 +962,7 @@ private:
         if (!en) return raise(vbsErr::kNotCollection, s.expr.get()), Flow::Error;
         Variant item;
         while (en->next(item)) {
+            if (!tick()) return Flow::Error;
             bool isObj = item.isObject();
             if (!assign(*s.target, f, std::move(item), isObj)) return Flow::Error;
             item.clear();
@@ -962,6 +976,7 @@ private:
     Flow doLoop(Stmt& s, Frame& f) {
         bool isWhileWend = s.exitKind == ExitKind::Property;
         for (;;) {
+            if (!tick()) return Flow::Error;
             if (s.expr && s.testFirst) {
                 bool c;
                 if (!condition(*s.expr, f, c)) return Flow::Error;
@@ -1071,9 +1086,9 @@ private:
                 raise(vbsErr::kSubscript, &at);
                 return nullptr;
             }
-            Variant v;
-            if (!eval(*args[i], f, v)) return nullptr;
-            if (!indexValue(v, args[i].get(), ip[i])) return nullptr;
+            Variant tmp;
+            const Variant* v = peek(*args[i], f, tmp);
+            if (!v || !indexValue(*v, args[i].get(), ip[i])) return nullptr;
         }
         // Evaluating an index may have changed the array (a ReDim in a function).
         if (!arrV.isArray() || arrV.asArray() != a) {
@@ -1190,6 +1205,42 @@ private:
         return true;
     }
 
+    // A variable's or literal's value in place, without a copy; anything else
+    // is evaluated into `tmp`. nullptr after an error.
+    const Variant* peek(Expr& e, Frame& f, Variant& tmp) {
+        if (e.kind == ExprKind::Literal) return &e.value;
+        if (e.kind == ExprKind::Ident) {
+            Variant* v = nullptr;
+            switch (e.ref.kind) {
+            case RefKind::Local:
+                v = f.slots[e.ref.index];
+                break;
+            case RefKind::Global:
+                if (e.ref.global->kind == VbsGlobal::Kind::Variable) v = &e.ref.global->value;
+                break;
+            case RefKind::Field:
+                if (f.me) v = &f.me->fields[static_cast<size_t>(e.ref.index)];
+                break;
+            default:
+                break;
+            }
+            if (v) {
+                if (e.args.empty()) return v;
+                if (v->isArray()) return element(*v, e.args, f, e);
+            }
+        }
+        if (!eval(e, f, tmp)) return nullptr;
+        return &tmp;
+    }
+
+    // No side effects: safe to read a variable in place before evaluating it.
+    static bool isSimple(const Expr& e) {
+        return e.kind == ExprKind::Literal ||
+               (e.kind == ExprKind::Ident && e.args.empty() && !e.hasParens &&
+                (e.ref.kind == RefKind::Local || e.ref.kind == RefKind::Field ||
+                 e.ref.kind == RefKind::Global));
+    }
+
     bool toScalar(Variant& v, const Expr& at) {
         Variant d;
         if (!check(defaultValue(v, d), &at)) return false;
@@ -1245,9 +1296,17 @@ private:
     }
 
     bool binary(Expr& e, Frame& f, Variant& out) {
-        Variant a, b;
-        if (!eval(*e.left, f, a)) return false;
-        if (!eval(*e.right, f, b)) return false;
+        Variant ta0, tb0;
+        const Variant* pa;
+        if (isSimple(*e.right))
+            pa = peek(*e.left, f, ta0);
+        else
+            pa = eval(*e.left, f, ta0) ? &ta0 : nullptr;
+        if (!pa) return false;
+        const Variant* pb = peek(*e.right, f, tb0);
+        if (!pb) return false;
+        const Variant& a = *pa;
+        const Variant& b = *pb;
         VarType ta = a.type(), tb = b.type();
         if (isIntLike(ta) && isIntLike(tb)) {
             int64_t x = intOf(a), y = intOf(b);
@@ -1329,11 +1388,21 @@ private:
         } else if (e.binOp == BinaryOp::Concat) {
             return concat(a, b, out, &e);
         }
-        if (a.isObject() && !toScalar(a, *e.left)) return false;
-        if (b.isObject() && !toScalar(b, *e.right)) return false;
+        Variant sa, sb;
+        if (a.isObject()) {
+            if (!check(defaultValue(a, sa), e.left.get())) return false;
+            pa = &sa;
+        }
+        if (b.isObject()) {
+            if (!check(defaultValue(b, sb), e.right.get())) return false;
+            pb = &sb;
+        }
         Operand ka = e.left->numericLiteral ? Operand::NumericLiteral : Operand::Value;
         Operand kb = e.right->numericLiteral ? Operand::NumericLiteral : Operand::Value;
-        return check(binaryOp(e.binOp, a, b, out, ka, kb), &e);
+        Variant r;
+        if (!check(binaryOp(e.binOp, *pa, *pb, r, ka, kb), &e)) return false;
+        out = std::move(r);
+        return true;
     }
 
     // ---- names ----------------------------------------------------------------------------

@@ -6,7 +6,7 @@ namespace cronsage {
 
 static_assert(sizeof(Variant) == 16, "a Variant is a tag and an 8-byte payload");
 
-Variant::Variant(const Variant& o) : type_(o.type_), i64_(o.i64_) {
+void Variant::copyOwned(const Variant& o) {
     switch (type_) {
     case VarType::String:
         ++str_->refs;
@@ -20,29 +20,6 @@ Variant::Variant(const Variant& o) : type_(o.type_), i64_(o.i64_) {
     default:
         break;
     }
-}
-
-Variant& Variant::operator=(const Variant& o) {
-    if (this != &o) {
-        Variant copy(o);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& o) noexcept {
-    if (this != &o) {
-        // Take the payload first: releasing ours may run a terminate handler
-        // that touches `o`'s owner.
-        VarType t = o.type_;
-        int64_t bits = o.i64_;
-        o.type_ = VarType::Empty;
-        o.i64_ = 0;
-        clear();
-        type_ = t;
-        i64_ = bits;
-    }
-    return *this;
 }
 
 Variant Variant::string(std::u16string v) {
@@ -92,7 +69,7 @@ void Variant::appendString(std::u16string_view tail) {
     *this = string(std::move(text));
 }
 
-void Variant::clear() noexcept {
+void Variant::clearOwned() noexcept {
     VarType t = type_;
     int64_t bits = i64_;
     type_ = VarType::Empty;

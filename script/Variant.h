@@ -50,13 +50,36 @@ public:
     Variant() noexcept : type_(VarType::Empty), i64_(0) {}
     ~Variant() { clear(); }
 
-    Variant(const Variant& o);
+    // Scalars copy, move and clear inline (the interpreter's hot paths); only
+    // strings, objects and arrays go out of line.
+    Variant(const Variant& o) : type_(o.type_), i64_(o.i64_) {
+        if (ownsPayload()) copyOwned(o);
+    }
     Variant(Variant&& o) noexcept : type_(o.type_), i64_(o.i64_) {
         o.type_ = VarType::Empty;
         o.i64_ = 0;
     }
-    Variant& operator=(const Variant& o);
-    Variant& operator=(Variant&& o) noexcept;
+    Variant& operator=(const Variant& o) {
+        if (this != &o) {
+            Variant copy(o);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& o) noexcept {
+        if (this != &o) {
+            // Take the payload first: releasing ours may run a terminate
+            // handler that touches `o`'s owner.
+            VarType t = o.type_;
+            int64_t bits = o.i64_;
+            o.type_ = VarType::Empty;
+            o.i64_ = 0;
+            clear();
+            type_ = t;
+            i64_ = bits;
+        }
+        return *this;
+    }
 
     // Typed constructors.
     static Variant null() noexcept { return tagged(VarType::Null); }
@@ -103,9 +126,20 @@ public:
     // style string building. Converts an Empty variant into "" first.
     void appendString(std::u16string_view tail);
 
-    void clear() noexcept;
+    void clear() noexcept {
+        if (ownsPayload()) clearOwned();
+        else {
+            type_ = VarType::Empty;
+            i64_ = 0;
+        }
+    }
 
 private:
+    bool ownsPayload() const noexcept {
+        return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array;
+    }
+    void copyOwned(const Variant& o);
+    void clearOwned() noexcept;
     explicit Variant(VarType t) noexcept : type_(t), i64_(0) {}
     static Variant tagged(VarType t) noexcept { return Variant(t); }
 

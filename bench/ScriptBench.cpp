@@ -1,0 +1,113 @@
+// The same five programs in VBScript on our interpreter and in JavaScript on
+// Duktape, timed side by side; prints each time and the ratio VBScript/Duktape.
+// The target is a ratio of at most 1.5 on every program.
+
+#include "ScriptEngine.h"
+#include "VariantOps.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <duktape.h>
+#include <string>
+
+namespace {
+
+using namespace cronsage;
+
+struct Program {
+    const char* name;
+    const char* vbs; // defines Run()
+    const char* js;  // defines run()
+};
+
+const Program kPrograms[] = {
+    {"nested loops with arithmetic",
+     "Function Run()\n Dim i, j, s\n s = 0\n For i = 1 To 600\n  For j = 1 To 600\n   s = s + i * "
+     "j Mod 7\n  Next\n Next\n Run = s\nEnd Function\n",
+     "function run() { var s = 0; for (var i = 1; i <= 600; i++) for (var j = 1; j <= 600; j++) s "
+     "= s + (i * j) % 7; return s; }"},
+    {"string building with &",
+     "Function Run()\n Dim s, i\n s = \"\"\n For i = 1 To 200000\n  s = s & \"x\"\n Next\n Run = "
+     "Len(s)\nEnd Function\n",
+     "function run() { var s = ''; for (var i = 1; i <= 200000; i++) s = s + 'x'; return s.length; "
+     "}"},
+    {"recursive function calls",
+     "Function Fib(n)\n If n < 2 Then\n  Fib = n\n Else\n  Fib = Fib(n - 1) + Fib(n - 2)\n End "
+     "If\nEnd Function\nFunction Run()\n Run = Fib(22)\nEnd Function\n",
+     "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } function run() { return "
+     "fib(22); }"},
+    {"array fill and sum",
+     "Function Run()\n Dim a(), i, k, s\n ReDim a(99999)\n s = 0\n For k = 1 To 3\n  For i = 0 To "
+     "99999\n   a(i) = i * 2\n  Next\n  For i = 0 To 99999\n   s = s + a(i)\n  Next\n Next\n Run = "
+     "s\nEnd Function\n",
+     "function run() { var a = new Array(100000), s = 0; for (var k = 1; k <= 3; k++) { for (var i "
+     "= 0; i < 100000; i++) a[i] = i * 2; for (var i = 0; i < 100000; i++) s = s + a[i]; } return "
+     "s; }"},
+    {"Select Case dispatch",
+     "Function Run()\n Dim i, c\n c = 0\n For i = 1 To 300000\n  Select Case i Mod 5\n   Case 0\n  "
+     "  c = c + 1\n   Case 1\n    c = c + 2\n   Case 2\n    c = c + 3\n   Case 3\n    c = c - 1\n  "
+     " Case Else\n    c = c - 2\n  End Select\n Next\n Run = c\nEnd Function\n",
+     "function run() { var c = 0; for (var i = 1; i <= 300000; i++) { switch (i % 5) { case 0: c = "
+     "c + 1; break; case 1: c = c + 2; break; case 2: c = c + 3; break; case 3: c = c - 1; break; "
+     "default: c = c - 2; } } return c; }"},
+};
+
+template <class F> double bestOf(int rounds, F f) {
+    double best = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main() {
+    ScriptHost host;
+    std::printf("%-30s %12s %12s %8s\n", "program", "VBScript ms", "Duktape ms", "ratio");
+    bool allOk = true;
+    for (const Program& p : kPrograms) {
+        auto engine = makeVBScriptEngine(host);
+        ScriptErrorInfo err;
+        if (!engine->addCode(p.vbs, err)) {
+            std::printf("%s: VBScript error %d %s\n", p.name, err.number, err.description.c_str());
+            allOk = false;
+            continue;
+        }
+        std::string vbsResult, jsResult;
+        double vbs = bestOf(3, [&] {
+            Variant v;
+            if (!engine->eval("Run()", v, err))
+                vbsResult = "error " + std::to_string(err.number);
+            else {
+                std::u16string t;
+                toString(v, t);
+                vbsResult = utf16ToUtf8(t);
+            }
+        });
+
+        duk_context* ctx = duk_create_heap_default();
+        if (duk_peval_string(ctx, p.js) != 0) {
+            std::printf("%s: JavaScript error %s\n", p.name, duk_safe_to_string(ctx, -1));
+            duk_destroy_heap(ctx);
+            allOk = false;
+            continue;
+        }
+        duk_pop(ctx);
+        double js = bestOf(3, [&] {
+            duk_peval_string(ctx, "run()");
+            jsResult = duk_safe_to_string(ctx, -1);
+            duk_pop(ctx);
+        });
+        duk_destroy_heap(ctx);
+        std::printf("%-30s %12.2f %12.2f %8.2f%s\n", p.name, vbs, js, vbs / js,
+                    vbsResult == jsResult ? "" : "  (results differ!)");
+        if (vbsResult != jsResult)
+            std::printf("    VBScript %s, JavaScript %s\n", vbsResult.c_str(), jsResult.c_str());
+    }
+    return allOk ? 0 : 1;
+}

@@ -1,0 +1,93 @@
+' Classes: fields, properties, methods, Default, Me, Initialize/Terminate.
+Dim events : events = ""
+Class Counter
+    Private count_
+    Public Name
+    Public Items(2)
+    Private Sub Class_Initialize()
+        count_ = 10
+        events = events & "init;"
+    End Sub
+    Private Sub Class_Terminate()
+        events = events & "term;"
+    End Sub
+    Public Property Get Count()
+        Count = count_
+    End Property
+    Public Property Let Count(v)
+        count_ = v
+    End Property
+    Public Default Function Bump(by)
+        count_ = count_ + by
+        Bump = Me.Count
+    End Function
+    Public Function Self()
+        Set Self = Me
+    End Function
+    Private Function Secret()
+        Secret = 1
+    End Function
+    Public Function UsesSecret()
+        UsesSecret = Secret() + Secret
+    End Function
+End Class
+
+Class Node
+    Public Value
+    Private next_
+    Public Property Set NextNode(n)
+        Set next_ = n
+    End Property
+    Public Property Get NextNode()
+        Set NextNode = next_
+    End Property
+End Class
+
+Dim c : Set c = New Counter
+AssertEqual events, "init;", "Class_Initialize runs on New"
+AssertEqual c.Count, 10, "Property Get"
+c.Count = 3
+AssertEqual c.Count, 3, "Property Let"
+AssertEqual c.Bump(2), 5, "method"
+AssertEqual c(1), 6, "default member"
+c.Name = "n"
+AssertEqual c.Name, "n", "public field"
+c.Items(1) = "i"
+AssertEqual c.Items(1), "i", "array field element"
+AssertEqual c.Self() Is c, True, "Me"
+AssertEqual c.UsesSecret, 2, "private member inside the class"
+AssertEqual TypeName(c), "Counter", "TypeName of an instance"
+AssertEqual IsObject(c), True, "IsObject"
+Dim c2 : Set c2 = c
+Set c = Nothing
+AssertEqual events, "init;", "still referenced"
+Set c2 = Nothing
+AssertEqual events, "init;term;", "Class_Terminate runs on the last release"
+
+Dim a, b
+Set a = New Node : a.Value = 1
+Set b = New Node : b.Value = 2
+Set a.NextNode = b
+AssertEqual a.NextNode.Value, 2, "Property Set and chained access"
+
+Sub Scope()
+    Dim local : Set local = New Counter
+End Sub
+events = ""
+Scope
+AssertEqual events, "init;term;", "a local object is released when the procedure ends"
+
+On Error Resume Next
+Dim x : Set x = New Counter
+x.Missing = 1
+AssertErr 438, "unknown member"
+x.Secret
+AssertErr 438, "private member from outside"
+Set x = New NoSuchClass
+AssertErr 506, "New on an unknown class"
+Set x = Nothing
+x.Count = 1
+AssertErr 91, "member of Nothing"
+x = 5
+Set x = 5
+AssertErr 424, "Set needs an object"

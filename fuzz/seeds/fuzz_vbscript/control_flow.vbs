@@ -1,0 +1,85 @@
+' If, Select Case, loops and Exit.
+Dim i, s, n
+If 1 = 1 Then s = "yes" Else s = "no"
+AssertEqual s, "yes", "single-line If"
+If 1 = 2 Then s = "a" : s = s & "b" Else s = "c" : s = s & "d"
+AssertEqual s, "cd", "single-line If with several statements"
+n = 5
+If n < 3 Then
+    s = "small"
+ElseIf n < 10 Then
+    s = "medium"
+Else
+    s = "large"
+End If
+AssertEqual s, "medium", "ElseIf"
+If Null Then s = "null true" Else s = "null false"
+AssertEqual s, "null false", "Null condition is false"
+
+Function Classify(v)
+    Select Case v
+        Case 1, 2, 3
+            Classify = "small"
+        Case 4 To 9
+            Classify = "range"
+        Case Is >= 10
+            Classify = "big"
+        Case Else
+            Classify = "other"
+    End Select
+End Function
+AssertEqual Classify(2), "small", "Case list"
+AssertEqual Classify(5), "range", "Case To"
+AssertEqual Classify(50), "big", "Case Is"
+AssertEqual Classify(-1), "other", "Case Else"
+
+s = 0
+For i = 1 To 10 : s = s + i : Next
+AssertEqual s, 55, "For"
+AssertEqual i, 11, "counter after the loop"
+s = ""
+For i = 10 To 1 Step -3 : s = s & i & "," : Next
+AssertEqual s, "10,7,4,1,", "For with negative Step"
+s = 0
+For i = 0 To 1 Step 0.25 : s = s + 1 : Next
+AssertEqual s, 5, "fractional Step"
+For i = 1 To 0 : s = -1 : Next
+AssertEqual s, 5, "empty For range"
+s = 0
+For i = 1 To 100
+    If i = 5 Then Exit For
+    s = s + 1
+Next
+AssertEqual s, 4, "Exit For"
+
+n = 0
+Do While n < 5 : n = n + 1 : Loop
+AssertEqual n, 5, "Do While"
+Do Until n = 0 : n = n - 1 : Loop
+AssertEqual n, 0, "Do Until"
+Do : n = n + 1 : Loop While n < 3
+AssertEqual n, 3, "Loop While"
+Do : n = n + 1 : Loop Until n >= 10
+AssertEqual n, 10, "Loop Until"
+Do
+    n = n + 1
+    If n = 15 Then Exit Do
+Loop
+AssertEqual n, 15, "Exit Do"
+While n > 0 : n = n - 2 : Wend
+AssertEqual n, -1, "While Wend"
+s = 0
+For i = 1 To 3
+    n = 0
+    Do
+        n = n + 1
+        If n = 2 Then Exit Do
+    Loop
+    s = s + n
+Next
+AssertEqual s, 6, "nested loops with Exit Do"
+
+Dim arr, item, total
+arr = Array(1, 2, 3)
+For Each item In arr : total = total + item : Next
+AssertEqual total, 6, "For Each over an array"
