@@ -82,5 +82,27 @@ TEST(clsServiceController, SignalsBecomeEventsOnTheEventLoop) {
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "continue", "stop"}));
 }
 
+TEST(ControlService, WithoutARunningServiceSaysSo) {
+    TempAppFolder folder(false);
+    const ServiceControlOptions direct{false, std::chrono::seconds(2), std::chrono::seconds(2)};
+    struct Case {
+        ServiceCommand command;
+        bool ok;
+        const char* says;
+    };
+    const Case cases[] = {
+        {ServiceCommand::Stop, true, "not running"},
+        {ServiceCommand::Pause, false, "not running"},
+        {ServiceCommand::Continue, false, "not running"},
+        {ServiceCommand::Start, false, "cannot be run"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ControlService(c.command, folder.path(), direct);
+        EXPECT_EQ(result.ok, c.ok) << result.description;
+        EXPECT_NE(result.description.find(c.says), std::string::npos) << result.description;
+    }
+    EXPECT_EQ(ServiceProcessId(folder.path()), 0);
+}
+
 } // namespace
 } // namespace cronsage
