@@ -28,7 +28,7 @@ test: build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCRONSAGE_FUZZ=ON -DCRONSAGE_SANITIZE=ON
-	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	tools/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
 clean:
