@@ -124,6 +124,12 @@ ScriptError fnTypeName(BuiltinContext&, Args a, Variant& r) {
     return {};
 }
 ScriptError fnVarType(BuiltinContext&, Args a, Variant& r) {
+    // An object with a default member reports the type of that member's value.
+    Variant dv;
+    if (a[0].isObject() && !a[0].isNothing() && !defaultValue(a[0], dv)) {
+        r = Variant::integer(static_cast<int16_t>(varTypeOf(dv)));
+        return {};
+    }
     r = Variant::integer(static_cast<int16_t>(varTypeOf(a[0])));
     return {};
 }

@@ -143,6 +143,11 @@ TEST_F(BuiltinsTest, ConversionsAndInspection) {
         {"VarType", {N()}, "Integer:1"},
     });
     EXPECT_EQ(call("TypeName", {Variant::object(createDictionary().get())}), "String:Dictionary");
+    EXPECT_EQ(call("VarType", {Variant::object(createDictionary().get())}), "Integer:9");
+    Ref<Dispatch> named(new TestComponent());
+    Variant name = S("x"), ignored;
+    named->invoke(kDispIdValue, InvokeKind::PropertyPut, {&name, 1}, ignored);
+    EXPECT_EQ(call("VarType", {Variant::object(named.get())}), "Integer:8"); // its default member
     Variant arr;
     BuiltinContext ctx{host, state};
     findBuiltin(u"Array")->fn(ctx, {}, arr);
