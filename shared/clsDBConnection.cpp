@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #define SQLITE_HAS_CODEC 1
@@ -203,21 +204,34 @@ bool clsDBConnection::runStatement(Recordset* rs, std::string_view sql,
         setError(dbErrNotOpen, std::string(DbErrorText(dbErrNotOpen)));
         return false;
     }
-    StatementGuard statement;
-    const char* tail = nullptr;
-    int rc =
-        sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement.stmt, &tail);
-    if (rc != SQLITE_OK) {
-        setStoreError(rc);
-        return false;
+    sqlite3_stmt* stmt = takeStatement(sql);
+    if (stmt == nullptr) {
+        StatementGuard prepared;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()),
+                                          &prepared.stmt, &tail);
+        if (rc != SQLITE_OK) {
+            setStoreError(rc);
+            return false;
+        }
+        if (!onlyTrailingNoise(db_, tail, sql.data() + sql.size())) {
+            setError(dbErrMoreThanOneStatement,
+                     std::string(DbErrorText(dbErrMoreThanOneStatement)));
+            return false;
+        }
+        if (prepared.stmt == nullptr) // nothing but blanks or comments
+            return false;
+        stmt = std::exchange(prepared.stmt, nullptr);
     }
-    if (!onlyTrailingNoise(db_, tail, sql.data() + sql.size())) {
-        setError(dbErrMoreThanOneStatement, std::string(DbErrorText(dbErrMoreThanOneStatement)));
-        return false;
-    }
-    if (statement.stmt == nullptr) // nothing but blanks or comments
-        return false;
-    sqlite3_stmt* stmt = statement.stmt;
+    // Back to the cache, reset, however this call ends: no statement stays
+    // active, so no read transaction outlives the call.
+    struct Lease {
+        clsDBConnection& connection;
+        std::string_view sql;
+        sqlite3_stmt* stmt;
+        ~Lease() { connection.keepStatement(sql, stmt); }
+    } lease{*this, sql, stmt};
+    int rc = SQLITE_OK;
     if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
         setError(dbErrParameterCount, std::string(DbErrorText(dbErrParameterCount)));
         return false;
@@ -230,6 +244,9 @@ bool clsDBConnection::runStatement(Recordset* rs, std::string_view sql,
         }
     }
 
+    // Columns are read after the first step: a statement kept from earlier is
+    // prepared again there if the schema changed since.
+    rc = sqlite3_step(stmt);
     const int columns = sqlite3_column_count(stmt);
     std::vector<std::string> names;
     std::vector<bool> booleans;
@@ -241,7 +258,7 @@ bool clsDBConnection::runStatement(Recordset* rs, std::string_view sql,
         booleans.push_back(declared != nullptr && sameText(declared, kBooleanType));
     }
     std::vector<std::vector<DbValue>> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         auto& row = rows.emplace_back();
         row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c)
@@ -320,7 +337,30 @@ void clsDBConnection::rsClose(std::unique_ptr<Recordset>& rs) {
     rs.reset();
 }
 
+sqlite3_stmt* clsDBConnection::takeStatement(std::string_view sql) {
+    const auto found = statements_.find(sql);
+    if (found == statements_.end()) return nullptr;
+    sqlite3_stmt* stmt = found->second;
+    statements_.erase(found);
+    return stmt;
+}
+
+void clsDBConnection::keepStatement(std::string_view sql, sqlite3_stmt* stmt) {
+    constexpr std::size_t kMaxKept = 32;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (db_ == nullptr || statements_.size() >= kMaxKept || !statements_.emplace(sql, stmt).second)
+        sqlite3_finalize(stmt);
+}
+
+void clsDBConnection::dropStatements() {
+    for (const auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
 void clsDBConnection::dbClose() {
+    dropStatements();
     if (db_ != nullptr) sqlite3_close_v2(db_); // rolls back an open transaction
     db_ = nullptr;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -113,12 +114,18 @@ private:
     void setError(std::int32_t number, std::string description);
     void setStoreError(int code);
     void clearError();
+    // Prepared statements are kept for reuse (the service polls the same few
+    // statements several times a second); a statement in use is out of the cache.
+    sqlite3_stmt* takeStatement(std::string_view sql);
+    void keepStatement(std::string_view sql, sqlite3_stmt* stmt);
+    void dropStatements();
 
     std::string path_;
     std::string password_;
     DbConnectionOptions options_;
     DBErrorHandler onDBError_;
     sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
     std::int32_t errorNumber_ = 0;
     std::string errorDescription_;
 };

@@ -175,6 +175,20 @@ TEST_F(ConnectionTest, DBErrorRetryRunsTheRoutineAgain) {
     EXPECT_EQ(db.lastErrorNumber(), 0);
 }
 
+TEST_F(ConnectionTest, RepeatedStatementsFollowSchemaChanges) {
+    db.dbQuery("CREATE TABLE Later (A INTEGER);");
+    db.dbQuery("INSERT INTO Later (A) VALUES (?);", {1});
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Later;"));
+    EXPECT_EQ(rs.fieldCount(), 1);
+    db.dbQuery("ALTER TABLE Later ADD COLUMN B BOOLEAN;");
+    db.dbQuery("INSERT INTO Later (A, B) VALUES (?, ?);", {2, true});
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Later;"));
+    EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{"A", "B"}));
+    rs.moveNext();
+    EXPECT_EQ(*rs.field("B"), DbValue(true));
+}
+
 TEST_F(ConnectionTest, IsFieldAndIsTable) {
     db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;");
     struct Case {
