@@ -349,8 +349,13 @@ void clsDBConnection::keepStatement(std::string_view sql, sqlite3_stmt* stmt) {
     constexpr std::size_t kMaxKept = 32;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (db_ == nullptr || statements_.size() >= kMaxKept || !statements_.emplace(sql, stmt).second)
+    if (db_ == nullptr) {
         sqlite3_finalize(stmt);
+        return;
+    }
+    if (statements_.size() >= kMaxKept) // one-off texts filled it: start afresh
+        dropStatements();
+    if (!statements_.emplace(sql, stmt).second) sqlite3_finalize(stmt);
 }
 
 void clsDBConnection::dropStatements() {

@@ -187,6 +187,11 @@ TEST_F(ConnectionTest, RepeatedStatementsFollowSchemaChanges) {
     EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{"A", "B"}));
     rs.moveNext();
     EXPECT_EQ(*rs.field("B"), DbValue(true));
+
+    for (int i = 0; i < 100; ++i) { // many different texts, some of them repeated
+        ASSERT_TRUE(db.rsQuery(rs, "SELECT " + std::to_string(i % 60) + ";"));
+        EXPECT_EQ(*rs.field(0), DbValue(i % 60));
+    }
 }
 
 TEST_F(ConnectionTest, IsFieldAndIsTable) {
