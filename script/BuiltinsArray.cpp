@@ -65,6 +65,7 @@ ScriptError fnSplit(BuiltinContext&, Args a, Variant& r) {
     while (limit < 0 || static_cast<int32_t>(items.size()) < limit - 1) {
         size_t p = h.find(needle, pos);
         if (p == std::u16string::npos) break;
+        if (items.size() >= kMaxArrayLength) return ScriptError(vbErr::kOutOfMemory);
         items.push_back(Variant::string(s.substr(pos, p - pos)));
         pos = p + needle.size();
     }
@@ -83,6 +84,7 @@ ScriptError fnJoin(BuiltinContext&, Args a, Variant& r) {
     for (size_t i = 0; i < arr->data.size(); ++i) {
         if (i) out += delim;
         if (ScriptError e = stringArg(arr->data[i], item)) return e;
+        if (out.size() + item.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
         out += item;
     }
     r = Variant::string(std::move(out));

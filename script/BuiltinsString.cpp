@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace cronsage::builtins {
 namespace {
@@ -355,16 +356,23 @@ ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
     }
     const std::u16string hay = text ? foldCase(src) : src;
     const std::u16string needle = text ? foldCase(find) : find;
+    // Find every match first: the result's size is then known before any of
+    // it is built.
+    std::vector<size_t> hits;
+    for (size_t p = hay.find(needle);
+         p != std::u16string::npos && (count < 0 || hits.size() < static_cast<size_t>(count));
+         p = hay.find(needle, p + needle.size()))
+        hits.push_back(p);
+    const double size = static_cast<double>(src.size()) +
+                        static_cast<double>(hits.size()) *
+                            (static_cast<double>(repl.size()) - static_cast<double>(needle.size()));
+    if (size > static_cast<double>(kMaxTextLength)) return ScriptError(vbErr::kOutOfMemory);
     std::u16string out;
-    out.reserve(src.size());
+    out.reserve(static_cast<size_t>(size));
     size_t pos = 0;
-    int32_t done = 0;
-    while (count < 0 || done < count) {
-        size_t p = hay.find(needle, pos);
-        if (p == std::u16string::npos) break;
+    for (size_t p : hits) {
         out.append(src, pos, p - pos).append(repl);
         pos = p + needle.size();
-        ++done;
     }
     out.append(src, pos, std::u16string::npos);
     r = Variant::string(std::move(out));
@@ -374,7 +382,7 @@ ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnSpace(BuiltinContext&, Args a, Variant& r) {
     int64_t n;
     if (ScriptError e = lengthArg(a[0], n)) return e;
-    if (n > (1 << 28)) return ScriptError(vbErr::kOutOfMemory);
+    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
     r = Variant::string(std::u16string(static_cast<size_t>(n), u' '));
     return {};
 }
@@ -384,7 +392,7 @@ ScriptError fnString(BuiltinContext&, Args a, Variant& r) {
     if (passNull(a[1], r)) return {};
     int64_t n;
     if (ScriptError e = lengthArg(a[0], n)) return e;
-    if (n > (1 << 28)) return ScriptError(vbErr::kOutOfMemory);
+    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
     Variant c;
     if (ScriptError e = scalarArg(a[1], c)) return e;
     char16_t ch;
@@ -445,6 +453,7 @@ ScriptError fnEscape(BuiltinContext&, Args a, Variant& r) {
             std::snprintf(buf, sizeof buf, "%%u%04X", static_cast<unsigned>(c));
         for (const char* p = buf; *p; ++p)
             out.push_back(static_cast<char16_t>(*p));
+        if (out.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
     }
     r = Variant::string(std::move(out));
     return {};

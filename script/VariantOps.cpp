@@ -1327,6 +1327,8 @@ ScriptError concatText(const Variant& v, std::u16string& out, bool& isNull) {
 
 ScriptError opConcat(const Variant& a, const Variant& b, Variant& r) {
     if (a.isString() && b.isString()) {
+        if (a.asString().size() + b.asString().size() > kMaxTextLength)
+            return ScriptError(vbErr::kOutOfMemory);
         std::u16string s;
         s.reserve(a.asString().size() + b.asString().size());
         s.append(a.asString()).append(b.asString());
@@ -1341,6 +1343,7 @@ ScriptError opConcat(const Variant& a, const Variant& b, Variant& r) {
         r = Variant::null();
         return {};
     }
+    if (x.size() + y.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
     x += y;
     r = Variant::string(std::move(x));
     return {};
@@ -1348,13 +1351,17 @@ ScriptError opConcat(const Variant& a, const Variant& b, Variant& r) {
 
 ScriptError appendConcat(Variant& target, const Variant& tail) {
     if (target.isString() || target.isEmpty()) {
+        const size_t have = target.isString() ? target.asString().size() : 0;
         if (tail.isString()) {
+            if (have + tail.asString().size() > kMaxTextLength)
+                return ScriptError(vbErr::kOutOfMemory);
             target.appendString(tail.asString());
             return {};
         }
         std::u16string y;
         bool ny;
         if (ScriptError e = concatText(tail, y, ny)) return e;
+        if (have + y.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
         target.appendString(y);
         return {};
     }

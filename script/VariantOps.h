@@ -9,6 +9,7 @@
 #include "ScriptError.h"
 #include "Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ inline constexpr int32_t kMissingArgScode = static_cast<int32_t>(0x80020004u);
 inline Variant missingArg() noexcept {
     return Variant::error(kMissingArgScode);
 }
+// The longest text and the most array elements the runtime library builds;
+// beyond them a function fails with error 7 "Out of memory" instead of
+// exhausting the host.
+inline constexpr size_t kMaxTextLength = size_t(1) << 27;
+inline constexpr size_t kMaxArrayLength = size_t(1) << 24;
+
 inline bool isMissing(const Variant& v) noexcept {
     return v.type() == VarType::Error && v.asError() == kMissingArgScode;
 }

@@ -321,7 +321,7 @@ private:
             bool found;
             if (ScriptError e = next(s, pos, m, found)) return e;
             if (!found) break;
-            f(m);
+            if (ScriptError e = f(m)) return e;
             if (!global_) break;
             // After an empty match the search moves on by one unit.
             pos = m.end > m.start ? m.end : m.end + 1;
@@ -348,6 +348,8 @@ private:
             Ref<Dispatch> match(new clsMatch(s.substr(m.start, m.end - m.start),
                                              static_cast<int32_t>(m.start), std::move(subs)));
             items.push_back(Variant::object(match.get()));
+            return items.size() > kMaxArrayLength ? ScriptError(vbErr::kOutOfMemory)
+                                                  : ScriptError();
         });
         if (err) return err;
         Ref<Dispatch> matches(new clsMatches(std::move(items)));
@@ -362,6 +364,7 @@ private:
             out.append(s, copied, m.start - copied);
             expand(s, with, m, out);
             copied = m.end;
+            return out.size() > kMaxTextLength ? ScriptError(vbErr::kOutOfMemory) : ScriptError();
         });
         if (err) return err;
         out.append(s, copied, std::u16string::npos);

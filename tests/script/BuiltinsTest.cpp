@@ -93,6 +93,8 @@ TEST_F(BuiltinsTest, Strings) {
         {"Replace", {S("aaa"), S("a"), S("b"), I(1), I(2)}, "String:bba"},
         {"Replace", {N(), S("a"), S("b")}, "err 94"},
         {"Space", {I(3)}, "String:   "},
+        {"Space", {L(1 << 28)}, "err 7"},
+        {"String", {L(1 << 28), S("x")}, "err 7"},
         {"String", {I(3), S("xy")}, "String:xxx"},
         {"String", {I(2), I(65)}, "String:AA"},
         {"StrComp", {S("a"), S("B")}, "Integer:1"},
@@ -113,6 +115,15 @@ TEST_F(BuiltinsTest, Strings) {
         {"Escape", {S("a b&\xC3\xBC\xE2\x82\xAC+")}, "String:a%20b%26%FC%u20AC+"},
         {"Unescape", {S("a%20b%26%FC%u20AC+%zz")}, "String:a b&\xC3\xBC\xE2\x82\xAC+%zz"},
     });
+}
+
+TEST_F(BuiltinsTest, TextsThatWouldExhaustMemoryFailWithError7) {
+    const Variant many = Variant::string(std::u16string(20000, u'a'));
+    const Variant long_ = Variant::string(std::u16string(10000, u'b'));
+    EXPECT_EQ(call("Replace", {many, S("a"), long_}), "err 7");
+    Variant r;
+    EXPECT_EQ(opConcat(long_, long_, r).number, 0);
+    EXPECT_EQ(appendConcat(r, long_).number, 0);
 }
 
 TEST_F(BuiltinsTest, ConversionsAndInspection) {
