@@ -147,6 +147,8 @@ bool clsServiceController::Uninstall() {
 
 bool clsServiceController::StartService() {
     if (notifier_) return true;
+    // The signals are the process's: one connected controller at a time.
+    if (gSignalPipe[0] >= 0) return false;
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     for (size_t i = 0; i < std::size(kControlSignals); ++i) {
         struct sigaction action {};
