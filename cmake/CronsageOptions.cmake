@@ -14,3 +14,9 @@ if(CRONSAGE_SANITIZE)
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Fuzz builds instrument every library for coverage, so the fuzzers see into
+# the code they drive, not only their own entry files.
+if(CRONSAGE_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

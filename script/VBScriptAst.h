@@ -191,6 +191,7 @@ struct VbsClass {
     int32_t defaultMember = -1;
     VbsProc* initialize = nullptr;
     VbsProc* terminate = nullptr;
+    std::vector<std::pair<std::u16string, Variant>> consts;
     int32_t unit = 0;
 
     // A case-insensitive name to dispatch id: fields 1..n, members n+1..

@@ -459,7 +459,11 @@ private:
         if (st.expr2) resolveExpr(*st.expr2, s);
         if (st.expr3) resolveExpr(*st.expr3, s);
         for (auto& d : st.dims) {
+            // ReDim declares its variable, also under Option Explicit.
+            bool saved = s.explicitNames;
+            if (st.kind == StmtKind::ReDim) s.explicitNames = false;
             resolveExpr(*d.target, s);
+            s.explicitNames = saved;
             for (auto& x : d.bounds)
                 resolveExpr(*x, s);
         }
@@ -510,6 +514,8 @@ private:
             return;
         }
         if (const Variant* c = findConst(s.consts, n)) return toLiteral(e, *c);
+        if (s.cls)
+            if (const Variant* c = findConst(&s.cls->consts, n)) return toLiteral(e, *c);
         if (!s.locals.empty()) {
             auto it = s.locals.find(foldCase(n));
             if (it != s.locals.end()) {

@@ -98,6 +98,7 @@ private:
     }
     bool endOfStatement(bool inlineIf) {
         if (failed()) return false;
+        if (nextComma_ && at(Tok::Comma)) return true; // `Next i, j` closes the enclosing For too
         if (!atEos(inlineIf)) return error(vbsErr::kExpectedEndOfStatement);
         return true;
     }
@@ -1016,11 +1017,7 @@ private:
             s->expr = expr();
             if (!s->expr) return false;
             if (!endOfStatement(false)) return false;
-            if (!block(
-                    s->body, [this] { return atKw(Kw::Next); }, vbsErr::kExpectedNext))
-                return false;
-            ++p_;
-            if (isNameToken(cur()) && !atEos(false)) ++p_; // Next var
+            if (!closeFor(s->body)) return false;
             --loops_.forDepth;
             out.push_back(std::move(s));
             return true;
@@ -1044,17 +1041,25 @@ private:
             if (!s->expr3) return false;
         }
         if (!endOfStatement(false)) return false;
-        if (!block(
-                s->body, [this] { return atKw(Kw::Next); }, vbsErr::kExpectedNext))
-            return false;
-        ++p_;
-        if (isNameToken(cur())) {
-            ++p_;
-            // `Next i, j` closes two loops: not supported as one statement.
-            if (this->at(Tok::Comma)) return error(vbsErr::kExpectedEndOfStatement);
-        }
+        if (!closeFor(s->body)) return false;
         --loops_.forDepth;
         out.push_back(std::move(s));
+        return true;
+    }
+
+    // The body up to `Next [name]`, or up to the `, name` left by an inner
+    // loop's `Next inner, outer`.
+    bool closeFor(Block& body) {
+        if (!block(
+                body, [this] { return atKw(Kw::Next) || (nextComma_ && at(Tok::Comma)); },
+                vbsErr::kExpectedNext))
+            return false;
+        nextComma_ = false;
+        ++p_; // Next or ,
+        if (isNameToken(cur())) {
+            ++p_;
+            if (at(Tok::Comma)) nextComma_ = true;
+        }
         return true;
     }
 
@@ -1363,7 +1368,7 @@ private:
             }
             if (atKw(Kw::Sub) || atKw(Kw::Function) || atKw(Kw::Property) || atKw(Kw::Default)) {
                 if (!procedure(isPublic, cls.get())) return false;
-            } else if (atKw(Kw::Dim) || explicitScope) {
+            } else if ((atKw(Kw::Dim) || explicitScope) && !atKw(Kw::Const)) {
                 if (atKw(Kw::Dim)) ++p_;
                 for (;;) {
                     const Token& ft = cur();
@@ -1407,7 +1412,15 @@ private:
                     break;
                 }
             } else if (atKw(Kw::Const)) {
-                return error(vbsErr::kExpectedStatement);
+                ++p_;
+                // Class constants: parsed like global ones, kept with the class.
+                auto saved = std::move(unit_.consts);
+                unit_.consts.clear();
+                bool ok = constDecl();
+                for (auto& c : unit_.consts)
+                    cls->consts.push_back(std::move(c));
+                unit_.consts = std::move(saved);
+                if (!ok) return false;
             } else {
                 return error(vbsErr::kExpectedStatement);
             }
@@ -1431,6 +1444,7 @@ private:
     } loops_;
     int depth_ = 0;
     size_t lastParen_ = SIZE_MAX;
+    bool nextComma_ = false;
 };
 
 } // namespace

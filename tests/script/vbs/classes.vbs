@@ -91,3 +91,11 @@ AssertErr 91, "member of Nothing"
 x = 5
 Set x = 5
 AssertErr 424, "Set needs an object"
+Class WithConst
+    Private Const Factor = 3
+    Public Function Times(v)
+        Times = v * Factor
+    End Function
+End Class
+Dim wc : Set wc = New WithConst
+AssertEqual wc.Times(2), 6, "class constant"

@@ -83,3 +83,10 @@ Dim arr, item, total
 arr = Array(1, 2, 3)
 For Each item In arr : total = total + item : Next
 AssertEqual total, 6, "For Each over an array"
+Dim j
+s = 0
+For i = 1 To 3
+    For j = 1 To 2
+        s = s + 1
+Next j, i
+AssertEqual s, 6, "Next closing two loops"
