@@ -9,7 +9,7 @@
 namespace cronsage {
 
 clsInstanceLock::clsInstanceLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
         error_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
         return;

@@ -2,7 +2,8 @@
 
 // One running service per app folder: an exclusive flock on a lock file in
 // the folder, held for the life of the object. The file holds the owner's pid
-// so that service control can find the process.
+// (readable by all, as a process list is) so that service control can find
+// the process.
 
 #include <string>
 

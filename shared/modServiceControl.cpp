@@ -320,10 +320,12 @@ ServiceControlResult Signal(const std::string& appFolder, ServiceCommand command
     const bool pause = command == ServiceCommand::Pause;
     const int sig = pause ? SIGUSR1 : SIGUSR2;
     const std::string done = pause ? "The service was paused." : "The service was continued.";
+    // A service of another user (systemd's, as root) may be out of our sight
+    // and reach: systemd signals it for us.
     pid_t pid = ServiceProcessId(appFolder);
-    if (pid <= 0) return {false, "The service is not running."};
-    if (kill(pid, sig) == 0) return {true, done};
-    if (errno == EPERM && scope != UnitScope::None) {
+    if (pid <= 0 && scope == UnitScope::None) return {false, "The service is not running."};
+    if (pid > 0 && kill(pid, sig) == 0) return {true, done};
+    if ((pid <= 0 || errno == EPERM) && scope != UnitScope::None) {
         int rc = RunSystemctl({"kill", "--kill-who=main", "-s", pause ? "SIGUSR1" : "SIGUSR2",
                                std::string(kServiceName)},
                               scope == UnitScope::User);
