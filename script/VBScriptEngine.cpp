@@ -1240,11 +1240,22 @@ private:
     }
 
     // No side effects: safe to read a variable in place before evaluating it.
+    static bool isPlainVar(const Expr& e) {
+        return e.kind == ExprKind::Ident && !e.hasParens && e.args.empty() &&
+               (e.ref.kind == RefKind::Local || e.ref.kind == RefKind::Field ||
+                (e.ref.kind == RefKind::Global && e.ref.global->kind == VbsGlobal::Kind::Variable));
+    }
     static bool isSimple(const Expr& e) {
-        return e.kind == ExprKind::Literal ||
-               (e.kind == ExprKind::Ident && e.args.empty() && !e.hasParens &&
-                (e.ref.kind == RefKind::Local || e.ref.kind == RefKind::Field ||
-                 e.ref.kind == RefKind::Global));
+        if (e.kind == ExprKind::Literal || isPlainVar(e)) return true;
+        // An element a(i, j) with plain indexes: reading it runs no code, as
+        // long as `a` is a variable (not a procedure).
+        if (e.kind != ExprKind::Ident || e.args.empty() ||
+            !(e.ref.kind == RefKind::Local || e.ref.kind == RefKind::Field ||
+              (e.ref.kind == RefKind::Global && e.ref.global->kind == VbsGlobal::Kind::Variable)))
+            return false;
+        for (auto& a : e.args)
+            if (!a || !(a->kind == ExprKind::Literal || isPlainVar(*a))) return false;
+        return true;
     }
 
     bool toScalar(Variant& v, const Expr& at) {
