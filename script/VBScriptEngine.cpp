@@ -1231,7 +1231,7 @@ private:
                 break;
             }
             if (v) {
-                if (e.args.empty()) return v;
+                if (e.args.empty() && !e.hasParens) return v;
                 if (v->isArray()) return element(*v, e.args, f, e);
             }
         }
@@ -1474,6 +1474,7 @@ private:
     bool container(Variant& v, Expr& e, Frame& f, Variant& out, bool callStmt) {
         if (e.args.empty()) {
             if (callStmt && v.isObject()) return applyArgs(v, e, f, out, true);
+            if (e.hasParens && !v.isArray() && !v.isObject()) callStmt = true; // x() on a scalar
             if (callStmt)
                 return raise(ScriptError(vbsErr::kTypeMismatch,
                                          std::u16string(vbsErrorMessage(vbsErr::kTypeMismatch)) +

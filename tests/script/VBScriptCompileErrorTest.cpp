@@ -1,0 +1,67 @@
+// Compile errors of the VBScript parser: number, message, position and the
+// offending line's text, as the script control's Error object reports them.
+
+#include "ScriptEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace cronsage {
+namespace {
+
+struct Case {
+    const char* code;
+    int32_t number;
+    const char* description;
+    int32_t line;
+    int32_t column;
+    const char* text;
+};
+
+class VBScriptCompileError : public ::testing::TestWithParam<Case> {};
+
+TEST_P(VBScriptCompileError, ReportsNumberPositionAndText) {
+    const Case& c = GetParam();
+    ScriptHost host;
+    auto engine = makeVBScriptEngine(host);
+    ScriptErrorInfo err;
+    ASSERT_FALSE(engine->addCode(c.code, err));
+    EXPECT_EQ(err.number, c.number);
+    EXPECT_EQ(err.description, c.description);
+    EXPECT_EQ(err.source, "VBScript compilation error");
+    EXPECT_EQ(err.line, c.line);
+    EXPECT_EQ(err.column, c.column);
+    EXPECT_EQ(err.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VBScriptCompileError,
+    ::testing::Values(
+        Case{"x = (1 + 2", 1006, "Expected ')'", 1, 11, "x = (1 + 2"},
+        Case{"a = 1\r\nx = \"abc", 1033, "Unterminated string constant", 2, 5, "x = \"abc"},
+        Case{"Dim x, x", 1041, "Name redefined", 1, 8, "Dim x, x"},
+        Case{"x = 5 5", 1025, "Expected end of statement", 1, 7, "x = 5 5"},
+        Case{"Foo(1, 2)", 1044, "Cannot use parentheses when calling a Sub", 1, 1, "Foo(1, 2)"},
+        Case{"x = $", 1032, "Invalid character", 1, 5, "x = $"},
+        Case{"Exit Do", 1039, "Invalid 'exit' statement", 1, 6, "Exit Do"},
+        Case{"If x Then\n  y = 1\n", 1014, "Expected 'End'", 3, 1, ""},
+        Case{"For i = 1 5\nNext", 1013, "Expected 'To'", 1, 11, "For i = 1 5"},
+        Case{"Me.x = 1", 1037, "Invalid use of 'Me' keyword", 1, 1, "Me.x = 1"},
+        Case{"Set x 1", 1011, "Expected '='", 1, 7, "Set x 1"},
+        Case{"Class A\n Public Default Property Let X(v)\n End Property\nEnd Class", 1056,
+             "'Default' can be specified only on 'Property Get'", 2, 26,
+             " Public Default Property Let X(v)"}));
+
+// A syntax error anywhere rejects the whole text: nothing of it runs or stays.
+TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
+    ScriptHost host;
+    auto engine = makeVBScriptEngine(host);
+    ScriptErrorInfo err;
+    ASSERT_FALSE(engine->addCode("Dim ran\nran = 1\nSub Foo()\nEnd Sub\nx = (", err));
+    Variant v;
+    EXPECT_FALSE(engine->eval("Foo()", v, err));
+    EXPECT_TRUE(engine->eval("IsEmpty(ran)", v, err));
+    EXPECT_TRUE(v.asBoolean());
+}
+
+} // namespace
+} // namespace cronsage
