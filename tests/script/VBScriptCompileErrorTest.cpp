@@ -1,5 +1,5 @@
-// Compile errors of the VBScript parser: number, message, position and the
-// offending line's text, as the script control's Error object reports them.
+// Compile errors of the VBScript parser (number, message, position and the
+// offending line's text) and the limits that stop hostile code.
 
 #include "ScriptEngine.h"
 
@@ -62,6 +62,39 @@ TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
     EXPECT_TRUE(engine->eval("IsEmpty(ran)", v, err));
     EXPECT_TRUE(v.asBoolean());
 }
+
+} // namespace
+} // namespace cronsage
+
+namespace cronsage {
+namespace {
+
+// Hostile code ends in a script error, never a hang or a crash.
+struct LimitCase {
+    const char* code;
+    int32_t number;
+};
+
+class VBScriptLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(VBScriptLimits, EndInAnError) {
+    ScriptHost host;
+    auto engine = makeVBScriptEngine(host);
+    engine->setStepBudget(100000);
+    ScriptErrorInfo err;
+    EXPECT_FALSE(engine->addCode(GetParam().code, err));
+    EXPECT_EQ(err.number, GetParam().number) << err.description;
+    EXPECT_EQ(err.source, "VBScript runtime error");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VBScriptLimits,
+    ::testing::Values(LimitCase{"Do : Loop", 28},
+                      LimitCase{"On Error Resume Next\nWhile True : Wend", 28},
+                      LimitCase{"Sub R() : R : End Sub\nR", 28},
+                      LimitCase{"Function F(n) : F = F(n + 1) : End Function\nx = F(1)", 28},
+                      LimitCase{"Dim a() : ReDim a(100000, 100000)", 7},
+                      LimitCase{"s = \"x\" : Do : s = s & s : Loop", 7}));
 
 } // namespace
 } // namespace cronsage
