@@ -864,11 +864,14 @@ private:
                         }
                     }
                 } else {
+                    // Evaluating the upper bound may run code that changes the
+                    // lower one's variable: hold a copy.
+                    Variant loCopy = lo;
                     Variant hi;
                     if (!eval(*t.hi, f, hi)) return Flow::Error;
                     Operand hk = t.hi->numericLiteral ? Operand::NumericLiteral : Operand::Value;
                     int c2 = 0;
-                    if (!check(compareValues(subject, lo, cmp, false, sk, lk), t.lo.get()))
+                    if (!check(compareValues(subject, loCopy, cmp, false, sk, lk), t.lo.get()))
                         return Flow::Error;
                     if (!check(compareValues(subject, hi, c2, false, sk, hk), t.hi.get()))
                         return Flow::Error;
