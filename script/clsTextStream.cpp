@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,17 @@ constexpr std::array kMembers{
 };
 
 ScriptError openError(int error, const std::string& path) {
+    // A missing folder on the way is "Path not found", a missing file "File
+    // not found".
+    if (error == ENOENT || error == ENOTDIR) {
+        auto slash = path.rfind('/');
+        std::string parent = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : path.substr(0, slash);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(parent, ec))
+            return clsAutomationObject::failure(jsErr::kPathNotFound, utf8ToUtf16(path));
+    }
     int32_t n = error == ENOENT                                        ? jsErr::kFileNotFound
                 : error == EACCES || error == EPERM || error == EISDIR ? jsErr::kPermissionDenied
                                                                        : jsErr::kPathFileAccess;

@@ -171,6 +171,7 @@ TEST_F(HostComponentsTest, TextFilesWithCrLfAndLf) {
     EXPECT_EQ(jsEval("fso.OpenTextFile(" + out + ").ReadAll()"), "String:a\nbc\n");
     EXPECT_EQ(jsEval("fso.OpenTextFile(" + jsText(dir() + "none.txt") + ")"), "err 53");
     EXPECT_EQ(jsEval("fso.OpenTextFile(" + jsText(dir() + "none.txt") + ", 2)"), "err 53");
+    EXPECT_EQ(jsEval("fso.CreateTextFile(" + jsText(dir() + "no/such/dir.txt") + ")"), "err 76");
     EXPECT_EQ(jsEval("fso.OpenTextFile(" + jsText(dir() + "new.txt") + ", 2, true) != null"),
               "Boolean:True");
 }
