@@ -748,12 +748,19 @@ ScriptError toString(const Variant& v, std::u16string& out) {
     case VarType::Integer:
     case VarType::Long:
     case VarType::Byte: {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%d",
-                      v.type() == VarType::Integer ? v.asInteger()
-                      : v.type() == VarType::Long  ? v.asLong()
-                                                   : v.asByte());
-        out = asciiToU16(buf);
+        // Digits by hand: numbers joined into text is a hot path of scripts.
+        const int64_t n = v.type() == VarType::Integer ? v.asInteger()
+                          : v.type() == VarType::Long  ? v.asLong()
+                                                       : v.asByte();
+        char16_t buf[12];
+        char16_t* p = buf + 12;
+        uint64_t mag = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+        do {
+            *--p = static_cast<char16_t>(u'0' + mag % 10);
+            mag /= 10;
+        } while (mag);
+        if (n < 0) *--p = u'-';
+        out.assign(p, buf + 12);
         return {};
     }
     case VarType::Single:
