@@ -919,6 +919,36 @@ private:
         }
         if (!assign(*s.target, f, std::move(start), false)) return Flow::Error;
         Variant* counter = varRef(*s.target, f);
+        if (counter && isIntLike(counter->type()) && isIntLike(step.type())) {
+            // Integer counters: compare and step without the general add,
+            // keeping VBScript's Integer -> Long -> Double growth.
+            int64_t st = intOf(step);
+            bool intStep = step.type() == VarType::Integer;
+            for (;;) {
+                counter = varRef(*s.target, f);
+                if (!counter || !isIntLike(counter->type()))
+                    break; // changed by the body: general path
+                int64_t cur = intOf(*counter);
+                double curD = static_cast<double>(cur);
+                if (st >= 0 ? curD > endD : curD < endD) return Flow::Normal;
+                if (!tick()) return Flow::Error;
+                Flow r = execBlock(s.body, f);
+                if (r == Flow::ExitFor) return Flow::Normal;
+                if (r != Flow::Normal) return r;
+                counter = varRef(*s.target, f);
+                if (!counter || !isIntLike(counter->type())) {
+                    // The body changed the counter's type: step it the general
+                    // way, then go on with the general loop.
+                    Variant c, next;
+                    if (!eval(*s.target, f, c) || !add(c, step, next, s.target.get()) ||
+                        !assign(*s.target, f, std::move(next), false))
+                        return Flow::Error;
+                    break;
+                }
+                bool bothInt = intStep && counter->type() == VarType::Integer;
+                *counter = intResult(intOf(*counter) + st, bothInt);
+            }
+        }
         for (;;) {
             double cur;
             Variant curV;
@@ -1083,6 +1113,23 @@ private:
     // The element a(i, j...) of an array variable; nullptr after raising 9.
     Variant* element(Variant& arrV, std::vector<ExprPtr>& args, Frame& f, const Expr& at) {
         SafeArray* a = arrV.asArray();
+        if (args.size() == 1 && a->rank() == 1 && args[0]) {
+            // The common case, a(i): no index buffer, no general lookup.
+            Variant tmp;
+            const Variant* v = peek(*args[0], f, tmp);
+            int32_t i;
+            if (!v || !indexValue(*v, args[0].get(), i)) return nullptr;
+            if (!arrV.isArray() || arrV.asArray() != a) {
+                raise(vbsErr::kSubscript, &at);
+                return nullptr;
+            }
+            const SafeArray::Bound& b = a->bounds[0];
+            if (i < b.lower || i > b.upper || static_cast<size_t>(i - b.lower) >= a->data.size()) {
+                raise(vbsErr::kSubscript, &at);
+                return nullptr;
+            }
+            return &a->data[static_cast<size_t>(i - b.lower)];
+        }
         int32_t idx[8];
         std::vector<int32_t> many;
         int32_t* ip = idx;

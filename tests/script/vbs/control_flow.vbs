@@ -90,3 +90,10 @@ For i = 1 To 3
         s = s + 1
 Next j, i
 AssertEqual s, 6, "Next closing two loops"
+s = ""
+For i = 1 To 3
+    s = s & i
+    If i = 2 Then i = 2.5
+Next
+AssertEqual s, "12", "counter changed to a Double inside the loop"
+AssertEqual i, 3.5, "the Double counter keeps stepping"
