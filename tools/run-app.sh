@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Lays out the app folder (the build already did) and brings the system up.
+# Brings up the app folder the build laid out: starts the service the way the
+# manager and the utility do (through systemd when its unit is installed,
+# otherwise detached with its log in the app folder).
 set -euo pipefail
 app=$1
 [[ -f "$app/cronsage.mdb" ]] || { echo "no database in $app: the build did not make it" >&2; exit 1; }
 echo "Cronsage is laid out in $app"
-# The service starts as the manager and the utility start it: through systemd
-# when its unit is installed, otherwise detached with its log in the app folder.
-svcctl=$(dirname "$app")/tools/svcctl/cronsage_svcctl
-"$svcctl" start "$app"
-echo "Service log: $app/cronsage-service.log (stop it with: $svcctl stop $app)"
+"$app/Utility" -start
+echo "The service runs; its log is $app/cronsage-service.log (stop it with: $app/Utility -stop)"

@@ -11,6 +11,8 @@ for f in "$build"/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds=()
     [[ -d fuzz/seeds/$name ]] && seeds=(fuzz/seeds/$name)
+    # The language test scripts are the interpreter's best seeds.
+    [[ $name == fuzz_vbscript ]] && seeds+=(tests/script/vbs)
     echo "== $name for ${seconds}s"
     "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         "$corpus" "${seeds[@]}" 2>&1 | tail -n 15
