@@ -42,7 +42,6 @@ uint32_t takeCodePoint(std::string_view s, size_t& i) {
     return c;
 }
 
-constexpr double kMsPerDay = 86400000.0;
 constexpr double kOleEpochOffsetDays = 25569.0; // 12/30/1899 to 1/1/1970
 
 } // namespace
