@@ -52,11 +52,14 @@ private:
     size_t pos_ = 0;
 };
 
-// ---- SubMatches ----------------------------------------------------------------
+// ---- SubMatches and Matches ----------------------------------------------------
 
-class clsSubMatches final : public Dispatch {
+// A read-only indexed list: the SubMatches of a match and the Matches of an
+// Execute differ only in the type name they report.
+class clsValueList final : public Dispatch {
 public:
-    explicit clsSubMatches(std::vector<Variant> items) : items_(std::move(items)) {}
+    clsValueList(std::vector<Variant> items, std::u16string typeName)
+        : items_(std::move(items)), typeName_(std::move(typeName)) {}
 
     DispId getIdOfName(std::u16string_view name) override {
         static const MemberName members[] = {{u"Item", kDispIdValue}, {u"Count", 1}};
@@ -78,7 +81,7 @@ public:
         }
         return ScriptError(vbErr::kNoSuchMember);
     }
-    std::u16string typeName() const override { return u"ISubMatches"; }
+    std::u16string typeName() const override { return typeName_; }
     ScriptError newEnum(std::unique_ptr<Enumerator>& out) override {
         out = std::make_unique<ValueEnum>(items_);
         return {};
@@ -86,6 +89,7 @@ public:
 
 private:
     std::vector<Variant> items_;
+    std::u16string typeName_;
 };
 
 // ---- Match ---------------------------------------------------------------------
@@ -105,7 +109,7 @@ public:
         if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
         if (id == 3 && !args.empty()) {
             // m.SubMatches(i): the index goes to the collection's default member.
-            clsSubMatches subs(subs_);
+            clsValueList subs(subs_, u"ISubMatches");
             return subs.invoke(kDispIdValue, InvokeKind::PropertyGet, args, result);
         }
         if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
@@ -120,7 +124,7 @@ public:
             result = Variant::long_(static_cast<int32_t>(value_.size()));
             return {};
         case 3: {
-            Ref<Dispatch> s(new clsSubMatches(subs_));
+            Ref<Dispatch> s(new clsValueList(subs_, u"ISubMatches"));
             result = Variant::object(s.get());
             return {};
         }
@@ -134,42 +138,6 @@ private:
     std::u16string value_;
     int32_t firstIndex_;
     std::vector<Variant> subs_;
-};
-
-// ---- Matches -------------------------------------------------------------------
-
-class clsMatches final : public Dispatch {
-public:
-    explicit clsMatches(std::vector<Variant> items) : items_(std::move(items)) {}
-
-    DispId getIdOfName(std::u16string_view name) override {
-        static const MemberName members[] = {{u"Item", kDispIdValue}, {u"Count", 1}};
-        return findMember(name, members);
-    }
-    ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
-                       Variant& result) override {
-        if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
-        if (id == kDispIdValue) {
-            size_t i;
-            if (ScriptError e = indexArg(args, items_.size(), i)) return e;
-            result = items_[i];
-            return {};
-        }
-        if (id == 1) {
-            if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
-            result = Variant::long_(static_cast<int32_t>(items_.size()));
-            return {};
-        }
-        return ScriptError(vbErr::kNoSuchMember);
-    }
-    std::u16string typeName() const override { return u"IMatchCollection2"; }
-    ScriptError newEnum(std::unique_ptr<Enumerator>& out) override {
-        out = std::make_unique<ValueEnum>(items_);
-        return {};
-    }
-
-private:
-    std::vector<Variant> items_;
 };
 
 // ---- RegExp --------------------------------------------------------------------
@@ -352,7 +320,7 @@ private:
                                                   : ScriptError();
         });
         if (err) return err;
-        Ref<Dispatch> matches(new clsMatches(std::move(items)));
+        Ref<Dispatch> matches(new clsValueList(std::move(items), u"IMatchCollection2"));
         result = Variant::object(matches.get());
         return {};
     }
