@@ -694,6 +694,14 @@ private:
         errPositioned_ = false;
     }
 
+    // An error inside a statement's own test: under Resume Next it is taken
+    // here so the statement can go on; false leaves it pending.
+    bool resumeHere(Frame& f) {
+        if (!f.resumeNext || aborting_) return false;
+        recordErr();
+        return true;
+    }
+
     Flow fail() { return Flow::Error; }
 
     Flow exec(Stmt& s, Frame& f) {
@@ -752,7 +760,12 @@ private:
             return Flow::Normal;
         case StmtKind::If: {
             bool c;
-            if (!condition(*s.expr, f, c)) return Flow::Error;
+            if (!condition(*s.expr, f, c)) {
+                // Resume Next goes on with the statement after the test:
+                // the first one of the Then branch.
+                if (!resumeHere(f)) return Flow::Error;
+                c = true;
+            }
             return execBlock(c ? s.body : s.elseBody, f);
         }
         case StmtKind::Select:
@@ -1017,16 +1030,24 @@ private:
         for (;;) {
             if (!tick()) return Flow::Error;
             if (s.expr && s.testFirst) {
+                // A failed test under Resume Next goes on into the body.
                 bool c;
-                if (!condition(*s.expr, f, c)) return Flow::Error;
+                if (!condition(*s.expr, f, c)) {
+                    if (!resumeHere(f)) return Flow::Error;
+                    c = !s.untilLoop;
+                }
                 if (c == s.untilLoop) break;
             }
             Flow r = execBlock(s.body, f);
             if (r == Flow::ExitDo && !isWhileWend) break;
             if (r != Flow::Normal) return r;
             if (s.expr && !s.testFirst) {
+                // Here the statement after the test is the one after Loop.
                 bool c;
-                if (!condition(*s.expr, f, c)) return Flow::Error;
+                if (!condition(*s.expr, f, c)) {
+                    if (!resumeHere(f)) return Flow::Error;
+                    break;
+                }
                 if (c == s.untilLoop) break;
             }
         }

@@ -67,3 +67,44 @@ Err.Clear
 ExecuteGlobal "Sub ("
 AssertEqual Err.Number > 1000 And Err.Number < 1100, True, "syntax error inside ExecuteGlobal"
 Err.Clear
+
+' A failed test under Resume Next goes on with the next statement: the body.
+r = ""
+If 1 / 0 Then r = "then" Else r = "else"
+AssertEqual r, "then", "error in an If test runs the Then branch"
+AssertErr 11, "If test error recorded"
+If False Then
+    r = "first"
+ElseIf CInt("x") Then
+    r = "elseif"
+Else
+    r = "else"
+End If
+AssertEqual r, "elseif", "error in an ElseIf test runs its branch"
+AssertErr 13, "ElseIf test error recorded"
+r = 0
+Do While 1 / 0
+    r = r + 1
+    Exit Do
+Loop
+AssertEqual r, 1, "error in a Do While test enters the body"
+Err.Clear
+r = 0
+Do Until CInt("x")
+    r = r + 1
+    If r = 2 Then Exit Do
+Loop
+AssertEqual r, 2, "error in a Do Until test enters the body"
+Err.Clear
+r = 0
+While 1 / (1 - r) > 0
+    r = r + 1
+Wend
+AssertEqual r, 2, "error in a While test enters the body"
+Err.Clear
+r = 0
+Do
+    r = r + 1
+Loop While 1 / 0
+AssertEqual r, 1, "error in a Loop While test leaves the loop"
+AssertErr 11, "Loop While test error recorded"
