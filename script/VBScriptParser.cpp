@@ -1330,6 +1330,13 @@ private:
             ((proc->kind == ProcKind::Sub || proc->kind == ProcKind::Function) &&
              (m->get || m->let || m->set)))
             return errorAt(vbsErr::kNameRedefined, at);
+        // Let and Set take the value as one argument more than Get takes.
+        auto indexCount = [](const VbsProc* q) {
+            return q->params.size() - (q->kind == ProcKind::PropertyGet ? 0 : 1);
+        };
+        for (const VbsProc* q : {m->get, m->let, m->set})
+            if (q && indexCount(q) != indexCount(proc.get()))
+                return errorAt(vbsErr::kInconsistentPropertyArgs, at);
         if (proc->isDefault) {
             int32_t memberIndex = static_cast<int32_t>(m - cls.members.data());
             if (cls.defaultMember >= 0 && cls.defaultMember != memberIndex)

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Set x 1", 1011, "Expected '='", 1, 7, "Set x 1"},
         Case{"Class A\n Public Default Property Let X(v)\n End Property\nEnd Class", 1056,
              "'Default' can be specified only on 'Property Get'", 2, 26,
-             " Public Default Property Let X(v)"}));
+             " Public Default Property Let X(v)"},
+        Case{"Class A\n Property Get X(i)\n End Property\n Property Let X(v)\n End Property\nEnd "
+             "Class",
+             1051, "Number of arguments must be consistent across properties specification", 4, 2,
+             " Property Let X(v)"}));
 
 // A syntax error anywhere rejects the whole text: nothing of it runs or stays.
 TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
