@@ -5,6 +5,10 @@
 //   AssertEqual actual, expected, message   same value and same subtype
 //   AssertTrue condition, message
 //   AssertErr number, message               Err.Number is number; clears Err
+//   Expect label, actual, expected          Describe(actual) is expected
+//
+// Describe(v) gives a value's subtype and text ("Long:3", "Null"), so a right
+// value of the wrong subtype fails an Expect too.
 //
 // Failures collect in the script's global AssertLog; the driver reads it with
 // Eval after the file ran. A run-time error that escapes the file fails the
@@ -69,6 +73,22 @@ Sub AssertEqual(actual, expected, message)
         If same Then same = (actual = expected)
     End If
     If Not same Then AssertFail message, "expected " & AssertDescribe(expected) & ", got " & AssertDescribe(actual)
+End Sub
+Function Describe(v)
+    If IsArray(v) Then
+        Describe = TypeName(v) & ":[" & Join(v, "|") & "]"
+    ElseIf IsObject(v) Then
+        Describe = "object " & TypeName(v)
+    ElseIf IsNull(v) Then
+        Describe = "Null"
+    ElseIf IsEmpty(v) Then
+        Describe = "Empty"
+    Else
+        Describe = TypeName(v) & ":" & CStr(v)
+    End If
+End Function
+Sub Expect(label, actual, expected)
+    AssertEqual Describe(actual), expected, label
 End Sub
 Sub AssertTrue(condition, message)
     AssertCount = AssertCount + 1

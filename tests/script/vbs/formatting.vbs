@@ -1,23 +1,3 @@
-' Each check compares a value's subtype and text ("Long:3", "Null") with the
-' expected description, so a right value of the wrong subtype fails too.
-Function Describe(v)
-    If IsArray(v) Then
-        Describe = TypeName(v) & ":[" & Join(v, "|") & "]"
-    ElseIf IsObject(v) Then
-        Describe = "object " & TypeName(v)
-    ElseIf IsNull(v) Then
-        Describe = "Null"
-    ElseIf IsEmpty(v) Then
-        Describe = "Empty"
-    Else
-        Describe = TypeName(v) & ":" & CStr(v)
-    End If
-End Function
-
-Sub Expect(label, actual, expected)
-    AssertEqual Describe(actual), expected, label
-End Sub
-
 ' FormatNumber, FormatCurrency, FormatPercent, FormatDateTime in US forms.
 Expect "FormatNumber", FormatNumber(1234.5), "String:1,234.50"
 Expect "FormatNumber digits", FormatNumber(1234567.891, 1), "String:1,234,567.9"
