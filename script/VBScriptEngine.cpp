@@ -213,8 +213,7 @@ private:
 class VBScriptEngineImpl {
 public:
     explicit VBScriptEngineImpl(const ScriptHost& host)
-        : host_(host), ctx_{host_, runtime_}, alive_(std::make_shared<bool>(true)),
-          err_(new VbsErrObject(this)) {}
+        : host_(host), alive_(std::make_shared<bool>(true)), err_(new VbsErrObject(this)) {}
 
     ~VBScriptEngineImpl() {
         // Release every global first so Class_Terminate handlers run while the
@@ -2029,7 +2028,6 @@ private:
 
     const ScriptHost& host_;
     RuntimeState runtime_;
-    BuiltinContext ctx_;
     std::shared_ptr<bool> alive_;
     Ref<VbsErrObject> err_;
     std::deque<VbsGlobal> globals_;
