@@ -210,6 +210,33 @@ private:
     VbsProc* proc_;
 };
 
+// The six comparisons of the numeric fast paths, for both integer and Double
+// operands; false for any other operator.
+template <class T> static bool compareFast(BinaryOp op, T x, T y, Variant& out) {
+    switch (op) {
+    case BinaryOp::Eq:
+        out = Variant::boolean(x == y);
+        return true;
+    case BinaryOp::Ne:
+        out = Variant::boolean(x != y);
+        return true;
+    case BinaryOp::Lt:
+        out = Variant::boolean(x < y);
+        return true;
+    case BinaryOp::Gt:
+        out = Variant::boolean(x > y);
+        return true;
+    case BinaryOp::Le:
+        out = Variant::boolean(x <= y);
+        return true;
+    case BinaryOp::Ge:
+        out = Variant::boolean(x >= y);
+        return true;
+    default:
+        return false;
+    }
+}
+
 class VBScriptEngineImpl {
 public:
     explicit VBScriptEngineImpl(const ScriptHost& host)
@@ -1408,24 +1435,6 @@ private:
             case BinaryOp::Mul:
                 out = intResult(x * y, bothInt);
                 return true;
-            case BinaryOp::Eq:
-                out = Variant::boolean(x == y);
-                return true;
-            case BinaryOp::Ne:
-                out = Variant::boolean(x != y);
-                return true;
-            case BinaryOp::Lt:
-                out = Variant::boolean(x < y);
-                return true;
-            case BinaryOp::Gt:
-                out = Variant::boolean(x > y);
-                return true;
-            case BinaryOp::Le:
-                out = Variant::boolean(x <= y);
-                return true;
-            case BinaryOp::Ge:
-                out = Variant::boolean(x >= y);
-                return true;
             case BinaryOp::Mod:
                 if (y == 0) return raise(vbsErr::kDivByZero, &e);
                 out = intResult(x % y, bothInt);
@@ -1435,6 +1444,7 @@ private:
                 out = intResult(x / y, bothInt);
                 return true;
             default:
+                if (compareFast(e.binOp, x, y, out)) return true;
                 break;
             }
         } else if ((ta == VarType::Double || isIntLike(ta)) &&
@@ -1451,25 +1461,8 @@ private:
             case BinaryOp::Mul:
                 if (!finite(out, x * y)) break;
                 return true;
-            case BinaryOp::Eq:
-                out = Variant::boolean(x == y);
-                return true;
-            case BinaryOp::Ne:
-                out = Variant::boolean(x != y);
-                return true;
-            case BinaryOp::Lt:
-                out = Variant::boolean(x < y);
-                return true;
-            case BinaryOp::Gt:
-                out = Variant::boolean(x > y);
-                return true;
-            case BinaryOp::Le:
-                out = Variant::boolean(x <= y);
-                return true;
-            case BinaryOp::Ge:
-                out = Variant::boolean(x >= y);
-                return true;
             default:
+                if (compareFast(e.binOp, x, y, out)) return true;
                 break;
             }
         } else if (e.binOp == BinaryOp::Concat) {
