@@ -1,8 +1,8 @@
 // How long the helpers the programs poll take: counting processes by name
 // (every wait and every message send does it) and the next-due computation
 // (every schedule timer at least once a minute).
-#include "modProcess.h"
-#include "modSchedule.h"
+#include "shared/modProcess.h"
+#include "shared/modSchedule.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // run (one procedure call statement), of Eval, and of an automation object's
 // round trip (create, set properties, call, release) through the Duktape
 // binding. Google Benchmark prints the time per iteration.
-#include "ComponentRecorder.h"
-#include "ComponentRegistry.h"
-#include "ScriptEngine.h"
+#include "script/core/ComponentRecorder.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/ScriptEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The value layer under the VBScript interpreter: operators, conversions,
 // texts, and the dictionary and RegExp components. Google Benchmark prints the
 // time per operation.
-#include "VariantOps.h"
-#include "clsDictionary.h"
-#include "clsRegExp.h"
+#include "script/core/VariantOps.h"
+#include "script/components/clsDictionary.h"
+#include "script/vbscript/clsRegExp.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

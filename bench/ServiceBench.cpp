@@ -12,12 +12,12 @@
 // an every-minute schedule and let the timer look again, as it does when the
 // system clock changes; the wait that follows is real time on the real event
 // loop.
-#include "Clock.h"
-#include "WindowsService.h"
-#include "clsDBConnection.h"
-#include "clsOperationList.h"
-#include "modDatabaseFactory.h"
-#include "modServiceControl.h"
+#include "shared/Clock.h"
+#include "service/WindowsService.h"
+#include "shared/clsDBConnection.h"
+#include "service/clsOperationList.h"
+#include "shared/modDatabaseFactory.h"
+#include "shared/modServiceControl.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,10 +2,10 @@
 // empty queue, every 200 ms; target below 50 µs), a message round trip
 // through the queue, and opening a connection (key derivation included).
 
-#include "MessageVocabulary.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
-#include "modDatabaseFactory.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modDatabaseFactory.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -20,3 +20,10 @@ endif()
 if(CRONSAGE_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Rebuilds after a branch switch or a moved file are cheap with ccache.
+find_program(CRONSAGE_CCACHE ccache)
+if(CRONSAGE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CRONSAGE_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CRONSAGE_CCACHE})
+endif()

@@ -1,4 +1,4 @@
-#include "clsEnumerator.h"
+#include "manager/clsEnumerator.h"
 
 namespace cronsage {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyedCollection.h"
-#include "clsEnumValue.h"
+#include "manager/KeyedCollection.h"
+#include "manager/clsEnumValue.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "clsProcedure.h"
+#include "manager/clsProcedure.h"
 
 namespace cronsage {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyedCollection.h"
-#include "clsParameter.h"
+#include "manager/KeyedCollection.h"
+#include "manager/clsParameter.h"
 
 #include <string>
 #include <string_view>

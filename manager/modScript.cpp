@@ -1,6 +1,6 @@
-#include "modScript.h"
+#include "manager/modScript.h"
 
-#include "modCommon.h"
+#include "shared/modCommon.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "clsScriptControl.h"
+#include "script/clsScriptControl.h"
 
-#include "VariantOps.h"
+#include "script/core/VariantOps.h"
 
 namespace cronsage {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "ComponentRegistry.h"
-#include "ScriptEngine.h"
-#include "ScriptHost.h"
-#include "Variant.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/ScriptEngine.h"
+#include "script/core/ScriptHost.h"
+#include "script/core/Variant.h"
 
 namespace cronsage {
 

@@ -1,14 +1,14 @@
-#include "WindowsService.h"
+#include "service/WindowsService.h"
 
-#include "MessageVocabulary.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
-#include "clsOperationList.h"
-#include "clsServiceHost.h"
-#include "modCommon.h"
-#include "modConfig.h"
-#include "modProcess.h"
-#include "modServiceLog.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "service/clsOperationList.h"
+#include "service/clsServiceHost.h"
+#include "shared/modCommon.h"
+#include "shared/modConfig.h"
+#include "shared/modProcess.h"
+#include "service/modServiceLog.h"
 
 #include <algorithm>
 #include <cctype>

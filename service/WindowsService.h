@@ -5,11 +5,11 @@
 // and queue, operation list, script host). Start, pause, continue and stop
 // are its run cycle; every 200 ms tick takes one message.
 
-#include "Clock.h"
-#include "IntervalTimer.h"
-#include "clsOperation.h"
-#include "clsServiceController.h"
-#include "modCommandLine.h"
+#include "shared/Clock.h"
+#include "shared/IntervalTimer.h"
+#include "service/clsOperation.h"
+#include "service/clsServiceController.h"
+#include "service/modCommandLine.h"
 
 #include <cstdint>
 #include <functional>

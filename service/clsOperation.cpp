@@ -1,6 +1,6 @@
-#include "clsOperation.h"
+#include "service/clsOperation.h"
 
-#include "MessageVocabulary.h"
+#include "shared/MessageVocabulary.h"
 
 namespace cronsage {
 

@@ -6,9 +6,9 @@
 // "startoperation:" with its ID to the service's own queue, so every run goes
 // through the queue and StartOperation.
 
-#include "Clock.h"
-#include "DbValue.h"
-#include "ScheduleTimer.h"
+#include "shared/Clock.h"
+#include "shared/DbValue.h"
+#include "shared/ScheduleTimer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "clsOperationList.h"
+#include "service/clsOperationList.h"
 
-#include "Recordset.h"
-#include "clsDBConnection.h"
-#include "modParameterList.h"
+#include "shared/Recordset.h"
+#include "shared/clsDBConnection.h"
+#include "service/modParameterList.h"
 
 #include <algorithm>
 

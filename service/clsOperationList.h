@@ -4,8 +4,8 @@
 // the database, all at once (start, continue) or one by one (a change the
 // manager announced), each as a configured and armed clsOperation.
 
-#include "Clock.h"
-#include "clsOperation.h"
+#include "shared/Clock.h"
+#include "service/clsOperation.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "clsServiceController.h"
+#include "service/clsServiceController.h"
 
-#include "modServiceControl.h"
+#include "shared/modServiceControl.h"
 
 #include <QSaveFile>
 #include <QSocketNotifier>

@@ -1,11 +1,11 @@
-#include "clsServiceHost.h"
+#include "service/clsServiceHost.h"
 
-#include "ErrorReport.h"
-#include "MessageVocabulary.h"
-#include "clsDBSettings.h"
-#include "modMessageBox.h"
-#include "modProcess.h"
-#include "modServiceLog.h"
+#include "shared/ErrorReport.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modMessageBox.h"
+#include "shared/modProcess.h"
+#include "service/modServiceLog.h"
 
 namespace cronsage {
 

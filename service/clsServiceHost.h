@@ -4,7 +4,7 @@
 // the current language, and the one place where a failed procedure call is
 // reported, to the manager when it runs, otherwise into the log.
 
-#include "clsScriptControl.h"
+#include "script/clsScriptControl.h"
 
 #include <functional>
 #include <string>

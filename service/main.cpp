@@ -1,5 +1,5 @@
 // CronsageSvc: the scheduling service.
-#include "modService.h"
+#include "service/modService.h"
 
 int main(int argc, char** argv) {
     return cronsage::Main(argc, argv);

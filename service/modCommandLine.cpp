@@ -1,7 +1,7 @@
-#include "modCommandLine.h"
+#include "service/modCommandLine.h"
 
-#include "clsServiceController.h"
-#include "modCommon.h"
+#include "service/clsServiceController.h"
+#include "shared/modCommon.h"
 
 #include <algorithm>
 #include <cctype>

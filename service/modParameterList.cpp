@@ -1,4 +1,4 @@
-#include "modParameterList.h"
+#include "service/modParameterList.h"
 
 #include <algorithm>
 #include <cctype>

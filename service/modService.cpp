@@ -1,12 +1,12 @@
-#include "modService.h"
+#include "service/modService.h"
 
-#include "WindowsService.h"
-#include "clsInstanceLock.h"
-#include "modCommandLine.h"
-#include "modCommon.h"
-#include "modMessageBox.h"
-#include "modServiceControl.h"
-#include "modServiceLog.h"
+#include "service/WindowsService.h"
+#include "shared/clsInstanceLock.h"
+#include "service/modCommandLine.h"
+#include "shared/modCommon.h"
+#include "shared/modMessageBox.h"
+#include "shared/modServiceControl.h"
+#include "service/modServiceLog.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

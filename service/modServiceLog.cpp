@@ -1,4 +1,4 @@
-#include "modServiceLog.h"
+#include "service/modServiceLog.h"
 
 #include <QDateTime>
 #include <cstdio>

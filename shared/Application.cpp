@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "shared/Application.h"
 
-#include "modCommon.h"
+#include "shared/modCommon.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "DbValue.h"
+#include "shared/DbValue.h"
 
 #include <algorithm>
 #include <cctype>

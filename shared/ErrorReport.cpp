@@ -1,7 +1,7 @@
-#include "ErrorReport.h"
+#include "shared/ErrorReport.h"
 
-#include "MessageVocabulary.h"
-#include "modCommon.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/modCommon.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "IntervalTimer.h"
+#include "shared/IntervalTimer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "Recordset.h"
+#include "shared/Recordset.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,7 +16,7 @@
 // (std::nullopt); a Null stored in the field is DbValue::null(). Moves on a
 // closed recordset or past the end do nothing and return false.
 
-#include "DbValue.h"
+#include "shared/DbValue.h"
 
 #include <optional>
 #include <string>

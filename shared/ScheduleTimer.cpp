@@ -1,4 +1,4 @@
-#include "ScheduleTimer.h"
+#include "shared/ScheduleTimer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

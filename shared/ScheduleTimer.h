@@ -6,8 +6,8 @@
 // system clock or a resume from suspend is noticed. Events arrive through
 // the program's event loop, never inside a setter.
 
-#include "Clock.h"
-#include "modSchedule.h"
+#include "shared/Clock.h"
+#include "shared/modSchedule.h"
 
 #include <QDateTime>
 #include <QTimeZone>

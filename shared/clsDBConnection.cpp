@@ -1,7 +1,7 @@
-#include "clsDBConnection.h"
+#include "shared/clsDBConnection.h"
 
-#include "modCommon.h"
-#include "modConfig.h"
+#include "shared/modCommon.h"
+#include "shared/modConfig.h"
 
 #include <algorithm>
 #include <cctype>

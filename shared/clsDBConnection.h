@@ -14,8 +14,8 @@
 // Statements take bound parameters (?, ?NNN, :name in order); no value is ever
 // pasted into SQL text. One statement per call.
 
-#include "DbValue.h"
-#include "Recordset.h"
+#include "shared/DbValue.h"
+#include "shared/Recordset.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "clsDBSettings.h"
+#include "shared/clsDBSettings.h"
 
-#include "clsDBConnection.h"
-#include "modShared.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modShared.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 // MessageVocabulary.h). Runs on the program's one connection; failures never
 // raise: they show as Null settings, lost writes and empty results.
 
-#include "DbValue.h"
-#include "Recordset.h"
+#include "shared/DbValue.h"
+#include "shared/Recordset.h"
 
 #include <cstdint>
 #include <span>

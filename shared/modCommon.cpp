@@ -1,4 +1,4 @@
-#include "modCommon.h"
+#include "shared/modCommon.h"
 
 #include <QCoreApplication>
 #include <array>

@@ -1,4 +1,4 @@
-#include "modConfig.h"
+#include "shared/modConfig.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "modDatabaseFactory.h"
+#include "shared/modDatabaseFactory.h"
 
-#include "modConfig.h"
-#include "modDefaultScripts.h"
+#include "shared/modConfig.h"
+#include "shared/modDefaultScripts.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "modGUID.h"
+#include "shared/modGUID.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "modMessageBox.h"
+#include "shared/modMessageBox.h"
 
-#include "Application.h"
+#include "shared/Application.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "modProcess.h"
+#include "shared/modProcess.h"
 
-#include "modCommon.h"
+#include "shared/modCommon.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "modSchedule.h"
+#include "shared/modSchedule.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "modServiceControl.h"
+#include "shared/modServiceControl.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "modShared.h"
+#include "shared/modShared.h"
 
 namespace cronsage {
 

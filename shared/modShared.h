@@ -2,7 +2,7 @@
 
 // Recordset helpers shared by the programs.
 
-#include "Recordset.h"
+#include "shared/Recordset.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "BackupReader.h"
+#include "utility/BackupReader.h"
 
-#include "BackupFormat.h"
-#include "ValueCodec.h"
-#include "modHex.h"
+#include "utility/BackupFormat.h"
+#include "utility/ValueCodec.h"
+#include "utility/modHex.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "BackupWriter.h"
+#include "utility/BackupWriter.h"
 
-#include "BackupFormat.h"
-#include "ValueCodec.h"
+#include "utility/BackupFormat.h"
+#include "utility/ValueCodec.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "ValueCodec.h"
+#include "utility/ValueCodec.h"
 
-#include "modHex.h"
+#include "utility/modHex.h"
 
 namespace cronsage {
 

@@ -1,14 +1,14 @@
-#include "clsArchive.h"
+#include "utility/clsArchive.h"
 
-#include "BackupFormat.h"
-#include "BackupReader.h"
-#include "BackupWriter.h"
-#include "clsDBConnection.h"
-#include "modCommon.h"
-#include "modCompact.h"
-#include "modDefaultScripts.h"
-#include "modGUID.h"
-#include "modHex.h"
+#include "utility/BackupFormat.h"
+#include "utility/BackupReader.h"
+#include "utility/BackupWriter.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modCommon.h"
+#include "utility/modCompact.h"
+#include "shared/modDefaultScripts.h"
+#include "shared/modGUID.h"
+#include "utility/modHex.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 // Utility: the maintenance program. Carries out the switches of its command
 // line in order and ends; see "Utility --help".
-#include "QtMessageBoxFace.h"
-#include "modCommon.h"
-#include "modMessageBox.h"
-#include "modUtility.h"
-#include "modWarning.h"
+#include "gui/QtMessageBoxFace.h"
+#include "shared/modCommon.h"
+#include "shared/modMessageBox.h"
+#include "utility/modUtility.h"
+#include "utility/modWarning.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "modCompact.h"
+#include "utility/modCompact.h"
 
-#include "modConfig.h"
-#include "modServiceControl.h"
+#include "shared/modConfig.h"
+#include "shared/modServiceControl.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "modHex.h"
+#include "utility/modHex.h"
 
 namespace cronsage {
 

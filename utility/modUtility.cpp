@@ -1,9 +1,9 @@
-#include "modUtility.h"
+#include "utility/modUtility.h"
 
-#include "BackupFormat.h"
-#include "clsArchive.h"
-#include "modCommon.h"
-#include "modMessageBox.h"
+#include "utility/BackupFormat.h"
+#include "utility/clsArchive.h"
+#include "shared/modCommon.h"
+#include "shared/modMessageBox.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // The utility's command line: the switch grammar, the confirmations and
 // messages around each database operation, and the outcome as an exit status.
 
-#include "modServiceControl.h"
+#include "shared/modServiceControl.h"
 
 #include <string>
 #include <string_view>

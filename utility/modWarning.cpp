@@ -1,6 +1,6 @@
-#include "modWarning.h"
+#include "utility/modWarning.h"
 
-#include "modProcess.h"
+#include "shared/modProcess.h"
 
 #include <iostream>
 #include <poll.h>

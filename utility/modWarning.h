@@ -2,7 +2,7 @@
 
 // The "closeall" wait in each of the utility's faces.
 
-#include "frmWarning.h"
+#include "gui/frmWarning.h"
 
 #include <chrono>
 #include <ostream>

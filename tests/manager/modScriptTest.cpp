@@ -1,6 +1,6 @@
-#include "modScript.h"
+#include "manager/modScript.h"
 
-#include "modDefaultScripts.h"
+#include "shared/modDefaultScripts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
 // Scripting.Dictionary and the RegExp object through their dispatch interface,
 // the way either script engine reaches them.
-#include "ScriptTestUtil.h"
-#include "TestComponent.h"
-#include "clsDictionary.h"
-#include "clsRegExp.h"
+#include "tests/script/ScriptTestUtil.h"
+#include "tests/script/TestComponent.h"
+#include "script/components/clsDictionary.h"
+#include "script/vbscript/clsRegExp.h"
 
 #include <gtest/gtest.h>
 #include <vector>

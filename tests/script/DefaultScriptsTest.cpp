@@ -3,10 +3,10 @@
 // (The JScript text's binding needs component member tables; the JScript
 // suite covers it.)
 
-#include "ComponentRegistry.h"
-#include "VariantOps.h"
-#include "clsScriptControl.h"
-#include "modDefaultScripts.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/VariantOps.h"
+#include "script/clsScriptControl.h"
+#include "shared/modDefaultScripts.h"
 
 #include <gtest/gtest.h>
 #include <string>

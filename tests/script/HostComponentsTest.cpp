@@ -2,16 +2,16 @@
 // scripts in both languages with the components recording instead of acting,
 // real sound decoding, files, processes, the shell object and the dictionary
 // from JScript.
-#include "ComponentRecorder.h"
-#include "ComponentRegistry.h"
-#include "ScriptEngine.h"
-#include "ScriptLiterals.h"
-#include "ScriptTestUtil.h"
-#include "TempAppFolder.h"
-#include "clsWebOpener.h"
-#include "modDefaultScripts.h"
-#include "modSound.h"
-#include "modSpawn.h"
+#include "script/core/ComponentRecorder.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/ScriptEngine.h"
+#include "tests/script/ScriptLiterals.h"
+#include "tests/script/ScriptTestUtil.h"
+#include "tests/support/TempAppFolder.h"
+#include "script/components/clsWebOpener.h"
+#include "shared/modDefaultScripts.h"
+#include "script/components/modSound.h"
+#include "script/components/modSpawn.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The loop rewriting behind the JScript step budget: loop conditions gain a
 // step call, everything else (strings, comments, regular expressions, member
 // names, line breaks) stays as written.
-#include "modJScriptSteps.h"
+#include "script/jscript/modJScriptSteps.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,11 +1,11 @@
 // The contract both script languages keep behind the script control: adding
 // code, statements, expressions, errors with numbers and positions, and a
 // reset that forgets everything. One suite, run once per language.
-#include "ComponentRegistry.h"
-#include "ScriptEngine.h"
-#include "ScriptLiterals.h"
-#include "ScriptTestUtil.h"
-#include "TestComponent.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/ScriptEngine.h"
+#include "tests/script/ScriptLiterals.h"
+#include "tests/script/ScriptTestUtil.h"
+#include "tests/script/TestComponent.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -14,10 +14,10 @@
 // Eval after the file ran. A run-time error that escapes the file fails the
 // case with the engine's error.
 
-#include "ComponentRegistry.h"
-#include "TestComponent.h"
-#include "VariantOps.h"
-#include "clsScriptControl.h"
+#include "script/core/ComponentRegistry.h"
+#include "tests/script/TestComponent.h"
+#include "script/core/VariantOps.h"
+#include "script/clsScriptControl.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // Compact text forms of script values for table-driven tests:
 // "Long:32768", "String:ab", "Null", "Empty", "err 13".
 
-#include "ScriptError.h"
-#include "Variant.h"
-#include "VariantOps.h"
+#include "script/core/ScriptError.h"
+#include "script/core/Variant.h"
+#include "script/core/VariantOps.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "TestComponent.h"
+#include "tests/script/TestComponent.h"
 
-#include "VariantOps.h"
+#include "script/core/VariantOps.h"
 
 namespace cronsage::test {
 namespace {

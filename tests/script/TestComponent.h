@@ -4,8 +4,8 @@
 // member, a collection, and a count of live instances to check that objects
 // are released exactly when the script lets go of them.
 
-#include "ComponentRegistry.h"
-#include "Dispatch.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/Dispatch.h"
 
 namespace cronsage::test {
 

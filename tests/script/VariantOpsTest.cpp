@@ -1,7 +1,7 @@
 // Value semantics: operators, conversions and texts, as VBScript defines them.
-#include "VariantOps.h"
+#include "script/core/VariantOps.h"
 
-#include "ScriptTestUtil.h"
+#include "tests/script/ScriptTestUtil.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The service's command line: which install and uninstall commands run, and
 // whether the program then runs as the service.
-#include "clsServiceController.h"
-#include "modCommandLine.h"
+#include "service/clsServiceController.h"
+#include "service/modCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The service host of our making: the unit file it installs and removes, and
 // control signals raised as events on the event loop.
-#include "TempAppFolder.h"
-#include "clsServiceController.h"
-#include "modServiceControl.h"
+#include "tests/support/TempAppFolder.h"
+#include "service/clsServiceController.h"
+#include "shared/modServiceControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

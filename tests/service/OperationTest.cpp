@@ -1,10 +1,10 @@
 // Operations and the operation list in-process: schedules driven by a fake
 // clock, loading from a fresh database, and what a run executes.
-#include "FakeClock.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "clsOperation.h"
-#include "clsOperationList.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "service/clsOperation.h"
+#include "service/clsOperationList.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Stored parameter values turned into script arguments in both languages.
-#include "modParameterList.h"
+#include "service/modParameterList.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // and spoken to only as the manager does: rows in Operations and MessageQueue,
 // control signals, and the process list. A script procedure that appends a
 // line to a file is the probe.
-#include "ErrorReport.h"
-#include "MessageVocabulary.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
-#include "clsScriptControl.h"
-#include "modProcess.h"
-#include "modServiceControl.h"
+#include "shared/ErrorReport.h"
+#include "shared/MessageVocabulary.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "script/clsScriptControl.h"
+#include "shared/modProcess.h"
+#include "shared/modServiceControl.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 // The run cycle in-process, tick by tick: schedules under a fake clock reach
 // the script engine only through the service's own queue, one message per
 // tick.
-#include "WindowsService.h"
+#include "service/WindowsService.h"
 
-#include "FakeClock.h"
-#include "MessageVocabulary.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
-#include "clsOperationList.h"
+#include "tests/support/FakeClock.h"
+#include "shared/MessageVocabulary.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "service/clsOperationList.h"
 
 #include <QDateTime>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
-#include "modDefaultScripts.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modDefaultScripts.h"
 
 #include <gtest/gtest.h>
 #include <string>

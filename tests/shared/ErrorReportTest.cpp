@@ -1,9 +1,9 @@
-#include "ErrorReport.h"
+#include "shared/ErrorReport.h"
 
-#include "MessageVocabulary.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "clsDBSettings.h"
+#include "shared/MessageVocabulary.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
 
 #include <gtest/gtest.h>
 #include <limits>

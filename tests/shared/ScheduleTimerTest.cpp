@@ -1,8 +1,8 @@
-#include "ScheduleTimer.h"
+#include "shared/ScheduleTimer.h"
 
-#include "FakeClock.h"
-#include "IntervalTimer.h"
-#include "modCommon.h"
+#include "tests/support/FakeClock.h"
+#include "shared/IntervalTimer.h"
+#include "shared/modCommon.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

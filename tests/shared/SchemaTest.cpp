@@ -1,7 +1,7 @@
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "modConfig.h"
-#include "modDatabaseFactory.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modConfig.h"
+#include "shared/modDatabaseFactory.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "clsDBConnection.h"
+#include "shared/clsDBConnection.h"
 
-#include "TempAppFolder.h"
-#include "modShared.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/modShared.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

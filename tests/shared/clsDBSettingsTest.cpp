@@ -1,8 +1,8 @@
-#include "clsDBSettings.h"
+#include "shared/clsDBSettings.h"
 
-#include "MessageVocabulary.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
+#include "shared/MessageVocabulary.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
 
 #include <gtest/gtest.h>
 #include <string>

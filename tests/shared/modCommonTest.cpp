@@ -1,6 +1,6 @@
-#include "modCommon.h"
+#include "shared/modCommon.h"
 
-#include "Application.h"
+#include "shared/Application.h"
 
 #include <QDir>
 #include <QTemporaryDir>

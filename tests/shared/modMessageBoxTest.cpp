@@ -1,7 +1,7 @@
-#include "modMessageBox.h"
+#include "shared/modMessageBox.h"
 
-#include "ScriptedMessageBox.h"
-#include "modCommon.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "shared/modCommon.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

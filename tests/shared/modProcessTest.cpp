@@ -1,4 +1,4 @@
-#include "modProcess.h"
+#include "shared/modProcess.h"
 
 #include <QRandomGenerator>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 
 // A clock that stands still until a test sets or advances it.
 
-#include "Clock.h"
+#include "shared/Clock.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "ScriptedMessageBox.h"
+#include "tests/support/ScriptedMessageBox.h"
 
 namespace cronsage {
 

@@ -3,7 +3,7 @@
 // A message-box face for tests: records every box and answers from a queue
 // (the default button once the queue is empty), so no test waits on a dialog.
 
-#include "modMessageBox.h"
+#include "shared/modMessageBox.h"
 
 #include <deque>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "TempAppFolder.h"
+#include "tests/support/TempAppFolder.h"
 
-#include "modConfig.h"
-#include "modDatabaseFactory.h"
+#include "shared/modConfig.h"
+#include "shared/modDatabaseFactory.h"
 
 #include <cstdlib>
 #include <filesystem>

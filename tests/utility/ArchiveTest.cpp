@@ -1,10 +1,10 @@
-#include "BackupFormat.h"
-#include "TempAppFolder.h"
-#include "clsArchive.h"
-#include "clsDBConnection.h"
-#include "modCommon.h"
-#include "modDefaultScripts.h"
-#include "modHex.h"
+#include "utility/BackupFormat.h"
+#include "tests/support/TempAppFolder.h"
+#include "utility/clsArchive.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modCommon.h"
+#include "shared/modDefaultScripts.h"
+#include "utility/modHex.h"
 
 #include <QProcess>
 #include <filesystem>

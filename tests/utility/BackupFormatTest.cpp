@@ -1,9 +1,9 @@
-#include "BackupFormat.h"
+#include "utility/BackupFormat.h"
 
-#include "BackupReader.h"
-#include "BackupWriter.h"
-#include "ValueCodec.h"
-#include "modHex.h"
+#include "utility/BackupReader.h"
+#include "utility/BackupWriter.h"
+#include "utility/ValueCodec.h"
+#include "utility/modHex.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,10 +1,10 @@
-#include "BackupFormat.h"
-#include "ScriptedMessageBox.h"
-#include "TempAppFolder.h"
-#include "clsDBConnection.h"
-#include "modCommon.h"
-#include "modUtility.h"
-#include "modWarning.h"
+#include "utility/BackupFormat.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modCommon.h"
+#include "utility/modUtility.h"
+#include "utility/modWarning.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Test helper: holds the database of the app folder given as its argument
 // open, as the manager or the service would, until its input ends.
-#include "clsDBConnection.h"
+#include "shared/clsDBConnection.h"
 
 #include <iostream>
 #include <string>

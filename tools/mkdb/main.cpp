@@ -5,8 +5,8 @@
 // Without --force an existing database is left alone and the tool fails.
 // --force replaces it; with --backup the old file is kept next to it.
 
-#include "modConfig.h"
-#include "modDatabaseFactory.h"
+#include "shared/modConfig.h"
+#include "shared/modDatabaseFactory.h"
 
 #include <cstdio>
 #include <string>

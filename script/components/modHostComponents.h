@@ -1,0 +1,13 @@
+#pragma once
+
+// The automation components the product ships beside the scripting runtime:
+// the four notice, sound, process and web components of the default scripts,
+// Scripting.FileSystemObject and WScript.Shell.
+
+#include "script/core/ComponentRegistry.h"
+
+namespace cronsage {
+
+void registerHostComponents(ComponentRegistry& registry);
+
+} // namespace cronsage

@@ -1,0 +1,47 @@
+#pragma once
+
+// The contract both language engines fulfil behind clsScriptControl. Every call
+// reports failure through its result and fills `err`; nothing throws.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "script/core/ScriptHost.h"
+#include "script/core/Variant.h"
+
+namespace cronsage {
+
+// The script control's Error object, filled by the engine that failed.
+struct ScriptErrorInfo {
+    int32_t number = 0;
+    std::string source;      // "VBScript runtime error", "JScript compilation error", ...
+    std::string description;
+    int32_t line = 0;        // 1-based within the code added; 0 when unknown
+    int32_t column = 0;      // 1-based; 0 when unknown
+    std::string text;        // the source line of a compilation error
+
+    void clear() { *this = ScriptErrorInfo{}; }
+};
+
+class ScriptEngine {
+public:
+    virtual ~ScriptEngine() = default;
+
+    // Compile the text, define its procedures and classes, run its top-level
+    // statements. A syntax error rejects the whole text.
+    virtual bool addCode(std::string_view utf8Code, ScriptErrorInfo& err) = 0;
+    // Run one statement in the global scope of what was added.
+    virtual bool executeStatement(std::string_view utf8Statement, ScriptErrorInfo& err) = 0;
+    // Evaluate an expression.
+    virtual bool eval(std::string_view utf8Expression, Variant& result, ScriptErrorInfo& err) = 0;
+
+    // Limits for hostile code (the fuzzers): statements executed before error
+    // "Out of stack space"-style abort; 0 means no limit.
+    virtual void setStepBudget(uint64_t steps) = 0;
+};
+
+std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host);
+std::unique_ptr<ScriptEngine> makeJScriptEngine(const ScriptHost& host);
+
+} // namespace cronsage

@@ -1,0 +1,261 @@
+#include "script/jscript/DuktapeValue.h"
+
+#include "script/core/Dispatch.h"
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <memory>
+
+namespace cronsage {
+
+namespace {
+
+void putUnit(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one sequence at i; malformed bytes come out as U+FFFD.
+uint32_t takeCodePoint(std::string_view s, size_t& i) {
+    auto b = static_cast<unsigned char>(s[i++]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (b >= 0x80 && extra == 0) return 0xFFFD;
+    uint32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : extra == 1 ? (b & 0x1F) : b;
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return c;
+}
+
+constexpr double kOleEpochOffsetDays = 25569.0; // 12/30/1899 to 1/1/1970
+
+} // namespace
+
+std::string utf16ToCesu8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        putUnit(out, c);
+    return out;
+}
+
+std::u16string cesu8ToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        uint32_t c = takeCodePoint(bytes, i);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+        }
+    }
+    return out;
+}
+
+std::string utf8ToCesu8(std::string_view utf8) {
+    return utf16ToCesu8(cesu8ToUtf16(utf8));
+}
+
+std::string cesu8ToUtf8(std::string_view bytes) {
+    std::u16string u = cesu8ToUtf16(bytes);
+    std::string out;
+    out.reserve(u.size());
+    for (size_t i = 0; i < u.size(); ++i) {
+        uint32_t c = u[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
+            u[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        }
+        putUnit(out, c);
+    }
+    return out;
+}
+
+void pushText(duk_context* ctx, std::u16string_view text) {
+    std::string bytes = utf16ToCesu8(text);
+    duk_push_lstring(ctx, bytes.data(), bytes.size());
+}
+
+std::u16string textAt(duk_context* ctx, duk_idx_t idx) {
+    duk_size_t len = 0;
+    const char* s = duk_get_lstring(ctx, idx, &len);
+    return s ? cesu8ToUtf16(std::string_view(s, len)) : std::u16string();
+}
+
+std::u16string safeTextAt(duk_context* ctx, duk_idx_t idx) {
+    duk_dup(ctx, idx);
+    duk_size_t len = 0;
+    const char* s = duk_safe_to_lstring(ctx, -1, &len);
+    std::u16string out = cesu8ToUtf16(std::string_view(s ? s : "", s ? len : 0));
+    duk_pop(ctx);
+    return out;
+}
+
+double jsTimeFromOleDate(double oleDate) {
+    // The whole days count from the epoch; the fraction is the time of day
+    // even for dates before 1899 (OLE's sign convention).
+    double days = std::trunc(oleDate);
+    double frac = std::fabs(oleDate - days);
+    long long totalSeconds = std::llround(frac * 86400.0);
+    std::tm tm{};
+    tm.tm_year = 70;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1 + static_cast<int>(days - kOleEpochOffsetDays);
+    tm.tm_hour = static_cast<int>(totalSeconds / 3600);
+    tm.tm_min = static_cast<int>((totalSeconds / 60) % 60);
+    tm.tm_sec = static_cast<int>(totalSeconds % 60);
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    return static_cast<double>(t) * 1000.0;
+}
+
+double oleDateFromJsTime(double ms) {
+    if (!std::isfinite(ms)) return 0.0;
+    auto t = static_cast<std::time_t>(std::floor(ms / 1000.0));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    // Days from the local calendar date, time of day as the fraction.
+    std::tm day = tm;
+    day.tm_hour = 12; // noon avoids daylight-saving edges
+    day.tm_min = day.tm_sec = 0;
+    std::time_t utcNoon = timegm(&day);
+    double days = std::floor(static_cast<double>(utcNoon) / 86400.0) + kOleEpochOffsetDays;
+    double frac = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge) {
+    switch (v.type()) {
+    case VarType::Empty:
+        duk_push_undefined(ctx);
+        break;
+    case VarType::Null:
+        duk_push_null(ctx);
+        break;
+    case VarType::Integer:
+        duk_push_int(ctx, v.asInteger());
+        break;
+    case VarType::Long:
+        duk_push_int(ctx, v.asLong());
+        break;
+    case VarType::Single:
+        duk_push_number(ctx, v.asSingle());
+        break;
+    case VarType::Double:
+        duk_push_number(ctx, v.asDouble());
+        break;
+    case VarType::Currency:
+        duk_push_number(ctx, static_cast<double>(v.asCurrency()) / 10000.0);
+        break;
+    case VarType::Date:
+        duk_get_global_string(ctx, "Date");
+        duk_push_number(ctx, jsTimeFromOleDate(v.asDate()));
+        duk_new(ctx, 1);
+        break;
+    case VarType::String:
+        pushText(ctx, v.asString());
+        break;
+    case VarType::Object:
+        bridge.pushObject(ctx, v.asObject());
+        break;
+    case VarType::Error:
+        if (v.asError() == static_cast<int32_t>(0x80020004u))
+            duk_push_undefined(ctx);
+        else
+            duk_push_int(ctx, v.asError());
+        break;
+    case VarType::Boolean:
+        duk_push_boolean(ctx, v.asBoolean());
+        break;
+    case VarType::Byte:
+        duk_push_uint(ctx, v.asByte());
+        break;
+    case VarType::Array: {
+        // Arrays arrive as plain script arrays (multi-dimensional ones
+        // flattened in storage order); VBArray().toArray() reads them too.
+        duk_idx_t arr = duk_push_array(ctx);
+        if (const SafeArray* a = v.asArray()) {
+            for (size_t i = 0; i < a->data.size(); ++i) {
+                pushVariant(ctx, a->data[i], bridge);
+                duk_put_prop_index(ctx, arr, static_cast<duk_uarridx_t>(i));
+            }
+        }
+        break;
+    }
+    default:
+        duk_push_undefined(ctx);
+        break;
+    }
+}
+
+Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge) {
+    idx = duk_normalize_index(ctx, idx);
+    switch (duk_get_type(ctx, idx)) {
+    case DUK_TYPE_NONE:
+    case DUK_TYPE_UNDEFINED:
+        return Variant();
+    case DUK_TYPE_NULL:
+        return Variant::null();
+    case DUK_TYPE_BOOLEAN:
+        return Variant::boolean(duk_get_boolean(ctx, idx) != 0);
+    case DUK_TYPE_NUMBER: {
+        double d = duk_get_number(ctx, idx);
+        if (std::trunc(d) == d && d >= std::numeric_limits<int32_t>::min() &&
+            d <= std::numeric_limits<int32_t>::max() && !(d == 0 && std::signbit(d)))
+            return Variant::long_(static_cast<int32_t>(d));
+        return Variant::double_(d);
+    }
+    case DUK_TYPE_STRING:
+        return Variant::string(textAt(ctx, idx));
+    case DUK_TYPE_OBJECT: {
+        if (Dispatch* obj = bridge.objectAt(ctx, idx)) return Variant::object(obj);
+        if (duk_is_array(ctx, idx)) {
+            auto n = static_cast<int32_t>(duk_get_length(ctx, idx));
+            auto arr = std::make_unique<SafeArray>(std::vector<SafeArray::Bound>{{0, n - 1}});
+            for (int32_t i = 0; i < n; ++i) {
+                duk_get_prop_index(ctx, idx, static_cast<duk_uarridx_t>(i));
+                arr->data[static_cast<size_t>(i)] = variantAt(ctx, -1, bridge);
+                duk_pop(ctx);
+            }
+            return Variant::array(std::move(arr));
+        }
+        duk_get_global_string(ctx, "Date");
+        bool isDate = duk_instanceof(ctx, idx, -1) != 0;
+        duk_pop(ctx);
+        if (isDate) {
+            duk_get_prop_string(ctx, idx, "getTime");
+            duk_dup(ctx, idx);
+            if (duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS && duk_is_number(ctx, -1)) {
+                double ms = duk_get_number(ctx, -1);
+                duk_pop(ctx);
+                return Variant::date(oleDateFromJsTime(ms));
+            }
+            duk_pop(ctx);
+        }
+        return Variant::string(safeTextAt(ctx, idx));
+    }
+    default:
+        return Variant::string(safeTextAt(ctx, idx));
+    }
+}
+
+} // namespace cronsage

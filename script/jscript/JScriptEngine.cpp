@@ -1,0 +1,755 @@
+#include "script/jscript/JScriptEngine.h"
+
+#include "script/core/ComponentRegistry.h"
+#include "script/core/Dispatch.h"
+#include "script/jscript/DuktapeValue.h"
+#include "script/jscript/JScriptErrors.h"
+#include "script/core/VariantOps.h"
+#include "script/core/clsAutomationObject.h"
+#include "script/jscript/modJScriptSteps.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <duktape.h>
+#include <unordered_map>
+
+// Duktape reports errors with longjmp. Every native function below therefore
+// does its C++ work in a helper that returns before anything is thrown, so no
+// C++ object is ever skipped by an unwinding Duktape error.
+
+namespace cronsage {
+
+namespace {
+
+#define CS_HIDDEN(name) DUK_HIDDEN_SYMBOL("cs" name)
+constexpr const char* kWrapperId = CS_HIDDEN("id");
+constexpr const char* kMemberTarget = CS_HIDDEN("target");
+constexpr const char* kMemberId = CS_HIDDEN("member");
+constexpr const char* kMemberKind = CS_HIDDEN("kind");
+constexpr const char* kErrorNumber = CS_HIDDEN("number");
+constexpr const char* kErrorSource = CS_HIDDEN("source");
+constexpr const char* kHandler = CS_HIDDEN("handler");
+
+constexpr duk_ret_t kThrow = -1000; // a helper left an error on the stack
+
+// A fatal Duktape error (an internal panic) jumps back to the call that
+// entered the heap instead of ending the process.
+struct FatalGuard {
+    std::jmp_buf jump;
+};
+thread_local FatalGuard* tlsGuard = nullptr;
+
+void onFatal(void*, const char*) {
+    if (tlsGuard) std::longjmp(tlsGuard->jump, 1);
+    // Outside any guarded call nothing can be unwound safely.
+    std::abort();
+}
+
+// The JScript host additions that are easiest written in script itself.
+constexpr const char kBootstrap[] = R"JS(
+(function (g) {
+    function hide(o, name, value) {
+        Object.defineProperty(o, name, { value: value, writable: true, configurable: true });
+    }
+    function Enumerator(c) {
+        if (!(this instanceof Enumerator)) return new Enumerator(c);
+        hide(this, '_items', c === undefined ? [] : g.__csItems(c));
+        hide(this, '_at', 0);
+    }
+    Enumerator.prototype.atEnd = function () { return this._at >= this._items.length; };
+    Enumerator.prototype.item = function () { return this._items[this._at]; };
+    Enumerator.prototype.moveNext = function () { if (this._at < this._items.length) this._at++; };
+    Enumerator.prototype.moveFirst = function () { this._at = 0; };
+    hide(g, 'Enumerator', Enumerator);
+
+    function VBArray(a) {
+        if (!(this instanceof VBArray)) return new VBArray(a);
+        hide(this, '_a', a instanceof VBArray ? a._a : (Array.isArray(a) ? a : []));
+    }
+    VBArray.prototype.toArray = function () { return this._a.slice(); };
+    VBArray.prototype.lbound = function () { return 0; };
+    VBArray.prototype.ubound = function () { return this._a.length - 1; };
+    VBArray.prototype.getItem = function (i) { return this._a[i]; };
+    VBArray.prototype.dimensions = function () { return 1; };
+    hide(g, 'VBArray', VBArray);
+
+    // JScript's Error(number, description) and the number/description members
+    // its error objects carry.
+    var NativeError = Error;
+    var JsError = function (a, b) {
+        var e;
+        if (arguments.length >= 2 || typeof a === 'number') {
+            e = new NativeError(b === undefined ? '' : String(b));
+            e.number = typeof a === 'number' ? a : 0;
+        } else {
+            e = new NativeError(a === undefined ? '' : String(a));
+        }
+        // Blame the line that asked for the error, not this wrapper.
+        var caller = Duktape.act(-3);
+        if (caller && typeof caller.lineNumber === 'number')
+            Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
+        return e;
+    };
+    JsError.prototype = NativeError.prototype;
+    NativeError.prototype.constructor = JsError;
+    Object.defineProperty(NativeError.prototype, 'description', {
+        get: function () { return g.__csErrorDescription(this); },
+        set: function (v) { this.message = v; },
+        configurable: true
+    });
+    Object.defineProperty(NativeError.prototype, 'number', {
+        get: function () { return g.__csErrorNumber(this); },
+        set: function (v) { Object.defineProperty(this, 'number', { value: v, writable: true, configurable: true }); },
+        configurable: true
+    });
+    hide(g, 'Error', JsError);
+
+    hide(g, 'ScriptEngine', function () { return 'JScript'; });
+    hide(g, 'ScriptEngineMajorVersion', function () { return 5; });
+    hide(g, 'ScriptEngineMinorVersion', function () { return 8; });
+    hide(g, 'ScriptEngineBuildVersion', function () { return 16384; });
+    hide(g, 'CollectGarbage', function () {});
+})(this);
+)JS";
+
+// Member names of objects from other parts of the library that are methods;
+// our own components say so through clsAutomationObject.
+struct KnownMethods {
+    std::u16string_view typeName;
+    std::u16string_view names[8];
+};
+constexpr KnownMethods kKnownMethods[] = {
+    {u"Dictionary", {u"Add", u"Exists", u"Items", u"Keys", u"Remove", u"RemoveAll"}},
+    {u"IRegExp2", {u"Test", u"Execute", u"Replace"}},
+    {u"RegExp", {u"Test", u"Execute", u"Replace"}},
+};
+
+bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
+    if (auto* own = dynamic_cast<clsAutomationObject*>(obj)) return own->isMethod(id);
+    std::u16string type = obj->typeName();
+    for (const auto& k : kKnownMethods) {
+        if (!equalsNoCase(k.typeName, type)) continue;
+        for (auto n : k.names)
+            if (!n.empty() && equalsNoCase(n, name)) return true;
+    }
+    return false;
+}
+
+enum class MemberCall : int { Method = 0, PropertyWithArgs = 1 };
+
+class JScriptEngine final : public ScriptEngine, public DuktapeObjectBridge {
+public:
+    explicit JScriptEngine(const ScriptHost& host) : host_(host) {}
+    ~JScriptEngine() override { destroyHeap(); }
+
+    bool addCode(std::string_view code, ScriptErrorInfo& err) override {
+        return run(code, Mode::Program, nullptr, err);
+    }
+    bool executeStatement(std::string_view statement, ScriptErrorInfo& err) override {
+        return run(statement, Mode::Program, nullptr, err);
+    }
+    bool eval(std::string_view expression, Variant& result, ScriptErrorInfo& err) override {
+        return run(expression, Mode::Eval, &result, err);
+    }
+    void setStepBudget(uint64_t steps) override { budget_ = steps; }
+
+    // DuktapeObjectBridge
+    void pushObject(duk_context* ctx, Dispatch* obj) override;
+    Dispatch* objectAt(duk_context* ctx, duk_idx_t idx) override;
+
+    static JScriptEngine& of(duk_context* ctx) {
+        duk_memory_functions mf;
+        duk_get_memory_functions(ctx, &mf);
+        return *static_cast<JScriptEngine*>(mf.udata);
+    }
+
+    // Native functions (plain C entry points) and their C++ bodies.
+    static duk_ret_t nActiveXObject(duk_context* ctx) {
+        return finish(ctx, of(ctx).createObject(ctx, 0));
+    }
+    static duk_ret_t nGetObject(duk_context* ctx) {
+        return finish(ctx, of(ctx).createObject(ctx, 1));
+    }
+    static duk_ret_t nItems(duk_context* ctx) { return finish(ctx, of(ctx).items(ctx)); }
+    static duk_ret_t nErrorNumber(duk_context* ctx) {
+        return finish(ctx, of(ctx).errorNumber(ctx, false));
+    }
+    static duk_ret_t nErrorDescription(duk_context* ctx) {
+        return finish(ctx, of(ctx).errorNumber(ctx, true));
+    }
+    static duk_ret_t nTrapGet(duk_context* ctx) { return finish(ctx, of(ctx).trapGet(ctx)); }
+    static duk_ret_t nTrapSet(duk_context* ctx) { return finish(ctx, of(ctx).trapSet(ctx)); }
+    static duk_ret_t nTrapHas(duk_context* ctx) { return finish(ctx, of(ctx).trapHas(ctx)); }
+    static duk_ret_t nMember(duk_context* ctx) { return finish(ctx, of(ctx).callMember(ctx)); }
+    static duk_ret_t nFinalize(duk_context* ctx) { return finish(ctx, of(ctx).finalize(ctx)); }
+    static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
+    static duk_ret_t nFalse(duk_context* ctx) {
+        duk_push_false(ctx);
+        return 1;
+    }
+
+private:
+    enum class Mode { Program, Eval };
+
+    static duk_ret_t finish(duk_context* ctx, duk_ret_t rc) {
+        if (rc == kThrow) return duk_throw(ctx);
+        return rc;
+    }
+
+    // Plain memory functions; they exist to carry the engine pointer to the
+    // native functions (duk_get_memory_functions hands it back).
+    static void* alloc(void*, duk_size_t size) { return std::malloc(size); }
+    static void* realloc(void*, void* ptr, duk_size_t size) { return std::realloc(ptr, size); }
+    static void free(void*, void* ptr) { std::free(ptr); }
+
+    bool ensureHeap(ScriptErrorInfo& err);
+    void destroyHeap();
+    bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err);
+    template <class F> duk_int_t guarded(F& body, duk_idx_t nargs, duk_idx_t nrets);
+    void describeError(duk_idx_t idx, bool compiling, std::string_view code, ScriptErrorInfo& err);
+
+    void pushScriptError(duk_context* ctx, const ScriptError& e);
+    Dispatch* wrapperTarget(duk_context* ctx, duk_idx_t idx);
+
+    duk_ret_t createObject(duk_context* ctx, int nameArg);
+    duk_ret_t items(duk_context* ctx);
+    duk_ret_t errorNumber(duk_context* ctx, bool wantDescription);
+    duk_ret_t trapGet(duk_context* ctx);
+    duk_ret_t trapSet(duk_context* ctx);
+    duk_ret_t trapHas(duk_context* ctx);
+    duk_ret_t callMember(duk_context* ctx);
+    duk_ret_t finalize(duk_context* ctx);
+    duk_ret_t step(duk_context* ctx);
+    duk_ret_t invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
+                            std::span<Variant> args);
+
+    const ScriptHost& host_;
+    duk_context* ctx_ = nullptr;
+    bool closing_ = false;
+    uint64_t budget_ = 0;
+    uint64_t steps_ = 0;
+    bool running_ = false;
+    bool budgetHit_ = false;
+    // Every automation object a script holds, by wrapper id. Released here,
+    // deterministically, when the heap goes; a wrapper's finalizer releases its
+    // entry earlier when the script drops the last reference.
+    std::unordered_map<uint32_t, Ref<Dispatch>> wrappers_;
+    uint32_t nextWrapper_ = 1;
+};
+
+template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, duk_idx_t nrets) {
+    FatalGuard guard;
+    FatalGuard* previous = tlsGuard;
+    tlsGuard = &guard;
+    volatile duk_int_t rc = DUK_EXEC_ERROR;
+    if (setjmp(guard.jump) == 0) {
+        rc = duk_safe_call(
+            ctx_, [](duk_context* c, void* u) -> duk_ret_t { return (*static_cast<F*>(u))(c); },
+            &body, nargs, nrets);
+    } else {
+        // The heap is in an unknown state: abandon it (never touched again)
+        // and let the next call start a fresh one.
+        ctx_ = nullptr;
+        wrappers_.clear();
+        rc = DUK_EXEC_ERROR - 1;
+    }
+    tlsGuard = previous;
+    return rc;
+}
+
+bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
+    if (ctx_) return true;
+    ctx_ = duk_create_heap(&JScriptEngine::alloc, &JScriptEngine::realloc, &JScriptEngine::free,
+                           this, &onFatal);
+    if (!ctx_) {
+        err.number = jsErr::kOutOfMemory;
+        err.source = kJsRuntimeSource;
+        err.description = jsErrorText(jsErr::kOutOfMemory);
+        return false;
+    }
+    auto setup = [](duk_context* ctx) -> duk_ret_t {
+        duk_push_global_object(ctx);
+        struct Fn {
+            const char* name;
+            duk_c_function fn;
+            duk_idx_t nargs;
+        };
+        const Fn fns[] = {
+            {"ActiveXObject", &JScriptEngine::nActiveXObject, 1},
+            {"GetObject", &JScriptEngine::nGetObject, 2},
+            {"__csItems", &JScriptEngine::nItems, 1},
+            {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
+            {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
+            {kJsStepFunction, &JScriptEngine::nStep, 0},
+        };
+        for (const Fn& f : fns) {
+            duk_push_string(ctx, f.name);
+            duk_push_c_function(ctx, f.fn, f.nargs);
+            duk_def_prop(ctx, -3,
+                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
+                             DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+        }
+        duk_pop(ctx);
+
+        // One handler object serves every wrapper.
+        duk_push_global_stash(ctx);
+        duk_push_object(ctx);
+        duk_push_c_function(ctx, &JScriptEngine::nTrapGet, 3);
+        duk_put_prop_string(ctx, -2, "get");
+        duk_push_c_function(ctx, &JScriptEngine::nTrapSet, 4);
+        duk_put_prop_string(ctx, -2, "set");
+        duk_push_c_function(ctx, &JScriptEngine::nTrapHas, 2);
+        duk_put_prop_string(ctx, -2, "has");
+        duk_push_c_function(ctx, &JScriptEngine::nFalse, 2);
+        duk_put_prop_string(ctx, -2, "deleteProperty");
+        duk_put_prop_string(ctx, -2, kHandler);
+        duk_pop(ctx);
+
+        duk_eval_string_noresult(ctx, kBootstrap);
+        return 0;
+    };
+    if (guarded(setup, 0, 1) != DUK_EXEC_SUCCESS) {
+        if (ctx_) destroyHeap();
+        err.number = jsErr::kOutOfMemory;
+        err.source = kJsRuntimeSource;
+        err.description = jsErrorText(jsErr::kOutOfMemory);
+        return false;
+    }
+    duk_pop(ctx_);
+    return true;
+}
+
+void JScriptEngine::destroyHeap() {
+    closing_ = true;
+    // Components first, in a known order; the heap's finalizers then find
+    // nothing left to release.
+    std::unordered_map<uint32_t, Ref<Dispatch>> held;
+    held.swap(wrappers_);
+    held.clear();
+    if (ctx_) duk_destroy_heap(ctx_);
+    ctx_ = nullptr;
+    closing_ = false;
+}
+
+bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err) {
+    err.clear();
+    if (!ensureHeap(err)) return false;
+
+    std::string source = utf8ToCesu8(budget_ ? instrumentLoops(code) : std::string(code));
+    bool compiled = false;
+    auto body = [&](duk_context* ctx) -> duk_ret_t {
+        duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
+        duk_compile_lstring_filename(ctx, mode == Mode::Eval ? DUK_COMPILE_EVAL : 0, source.data(),
+                                     source.size());
+        compiled = true;
+        duk_call(ctx, 0);
+        return 1;
+    };
+    steps_ = 0;
+    budgetHit_ = false;
+    running_ = true;
+    duk_int_t rc = guarded(body, 0, 1);
+    running_ = false;
+
+    if (!ctx_) { // a fatal error abandoned the heap
+        err.number = budgetHit_ ? jsErr::kOutOfStack : jsErr::kOutOfMemory;
+        err.source = kJsRuntimeSource;
+        err.description = jsErrorText(err.number);
+        return false;
+    }
+    bool ok = rc == DUK_EXEC_SUCCESS;
+    if (ok && result) {
+        auto convert = [&](duk_context* ctx) -> duk_ret_t {
+            *result = variantAt(ctx, -1, *this);
+            return 0;
+        };
+        if (guarded(convert, 1, 1) != DUK_EXEC_SUCCESS) {
+            *result = Variant();
+            ok = false;
+            describeError(-1, false, code, err);
+        }
+    } else if (!ok) {
+        describeError(-1, !compiled, code, err);
+        if (budgetHit_) {
+            err.number = jsErr::kOutOfStack;
+            err.description = jsErrorText(jsErr::kOutOfStack);
+        }
+    }
+    if (ctx_) duk_pop(ctx_);
+    return ok;
+}
+
+// Reads what was thrown (at idx) into err. Runs its property reads protected:
+// a thrown object may have getters of its own.
+void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_view code,
+                                  ScriptErrorInfo& err) {
+    duk_dup(ctx_, idx);
+    struct Facts {
+        bool isError = false;
+        bool hasOwnNumber = false;
+        double number = 0;
+        std::u16string name, message, description, source;
+        int line = 0;
+    } f;
+    auto read = [&](duk_context* ctx) -> duk_ret_t {
+        if (duk_is_error(ctx, -1)) {
+            f.isError = true;
+            if (duk_get_prop_string(ctx, -1, kErrorNumber)) {
+                // Raised by a component: its own number, description, source.
+                f.hasOwnNumber = true;
+                f.number = duk_get_number(ctx, -1);
+                duk_pop(ctx);
+                duk_get_prop_string(ctx, -1, kErrorSource);
+                f.source = textAt(ctx, -1);
+            }
+            duk_pop(ctx);
+            // A number the script set itself (new Error(n, text) or e.number = n)
+            // is an own data property; the prototype only computes one.
+            if (!f.hasOwnNumber) {
+                duk_push_string(ctx, "number");
+                duk_get_prop_desc(ctx, -2, 0);
+                if (duk_is_object(ctx, -1) && duk_get_prop_string(ctx, -1, "value") &&
+                    duk_is_number(ctx, -1)) {
+                    f.hasOwnNumber = true;
+                    double n = duk_get_number(ctx, -1);
+                    auto bits = static_cast<uint32_t>(static_cast<int64_t>(n));
+                    // JScript numbers are HRESULTs of the script facility.
+                    f.number = (bits & 0xFFFF0000u) == 0x800A0000u ? (bits & 0xFFFFu) : n;
+                }
+                duk_set_top(ctx, 1);
+            }
+            duk_get_prop_string(ctx, -1, "name");
+            f.name = safeTextAt(ctx, -1);
+            duk_pop(ctx);
+            duk_get_prop_string(ctx, -1, "message");
+            f.message = safeTextAt(ctx, -1);
+            duk_pop(ctx);
+            duk_get_prop_string(ctx, -1, "lineNumber");
+            f.line = duk_is_number(ctx, -1) ? duk_get_int(ctx, -1) : 0;
+            duk_pop(ctx);
+        } else {
+            f.message = safeTextAt(ctx, -1);
+        }
+        return 0;
+    };
+    if (guarded(read, 1, 1) != DUK_EXEC_SUCCESS && !ctx_) return;
+    duk_pop(ctx_);
+
+    std::string message = utf16ToUtf8(f.message);
+    // Duktape appends the position to compile messages.
+    if (auto p = message.rfind(" (line "); p != std::string::npos && message.back() == ')')
+        message.erase(p);
+
+    if (!f.isError) {
+        // throw "text" / throw 42: the value's text is the description.
+        err.number = jsErr::kUncaughtException;
+        err.description = message;
+    } else if (f.hasOwnNumber) {
+        err.number = static_cast<int32_t>(f.number);
+        err.description =
+            message.empty() && f.number != 0 ? std::string(jsErrorText(err.number)) : message;
+        if (!f.source.empty()) err.source = utf16ToUtf8(f.source);
+    } else {
+        mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
+    }
+    if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
+    err.line = f.line > 0 ? f.line : 0;
+    if (compiling && err.line > 0) {
+        size_t start = 0;
+        for (int l = 1; l < err.line && start != std::string_view::npos; ++l) {
+            start = code.find('\n', start);
+            if (start != std::string_view::npos) ++start;
+        }
+        if (start != std::string_view::npos && start <= code.size()) {
+            size_t end = code.find('\n', start);
+            std::string_view text =
+                code.substr(start, end == std::string_view::npos ? end : end - start);
+            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            err.text = std::string(text);
+        }
+    }
+}
+
+void JScriptEngine::pushScriptError(duk_context* ctx, const ScriptError& e) {
+    std::u16string description = e.description;
+    if (description.empty())
+        for (char c : jsErrorText(e.number))
+            description += static_cast<char16_t>(c);
+    std::string text = utf16ToCesu8(description);
+    duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", text.c_str());
+    duk_push_int(ctx, e.number);
+    duk_put_prop_string(ctx, -2, kErrorNumber);
+    pushText(ctx, e.source);
+    duk_put_prop_string(ctx, -2, kErrorSource);
+    duk_push_string(ctx, "number");
+    duk_push_int(ctx, static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(e.number & 0xFFFF)));
+    duk_def_prop(ctx, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    // Blame the script line that made the call: the nearest activation with
+    // a line (native functions and traps have none).
+    for (duk_int_t level = -2; level >= -16; --level) {
+        duk_inspect_callstack_entry(ctx, level);
+        if (duk_is_undefined(ctx, -1)) {
+            duk_pop(ctx);
+            break;
+        }
+        duk_get_prop_string(ctx, -1, "lineNumber");
+        duk_int_t line = duk_get_int(ctx, -1);
+        duk_pop_2(ctx);
+        if (line > 0) {
+            duk_push_string(ctx, "lineNumber");
+            duk_push_int(ctx, line);
+            duk_def_prop(ctx, -3,
+                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
+                             DUK_DEFPROP_SET_CONFIGURABLE);
+            break;
+        }
+    }
+}
+
+void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
+    if (!obj) {
+        duk_push_null(ctx);
+        return;
+    }
+    uint32_t id = nextWrapper_++;
+    wrappers_.emplace(id, Ref<Dispatch>(obj));
+    duk_push_object(ctx); // the proxy's target
+    duk_push_uint(ctx, id);
+    duk_put_prop_string(ctx, -2, kWrapperId);
+    duk_push_c_function(ctx, &JScriptEngine::nFinalize, 2);
+    duk_set_finalizer(ctx, -2);
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, kHandler);
+    duk_remove(ctx, -2);
+    duk_push_proxy(ctx, 0);
+}
+
+Dispatch* JScriptEngine::wrapperTarget(duk_context* ctx, duk_idx_t idx) {
+    if (!duk_is_object(ctx, idx)) return nullptr;
+    if (!duk_get_prop_string(ctx, idx, kWrapperId)) {
+        duk_pop(ctx);
+        return nullptr;
+    }
+    auto id = static_cast<uint32_t>(duk_get_uint(ctx, -1));
+    duk_pop(ctx);
+    auto it = wrappers_.find(id);
+    return it == wrappers_.end() ? nullptr : it->second.get();
+}
+
+Dispatch* JScriptEngine::objectAt(duk_context* ctx, duk_idx_t idx) {
+    return wrapperTarget(ctx, idx);
+}
+
+duk_ret_t JScriptEngine::finalize(duk_context* ctx) {
+    if (closing_) return 0;
+    if (duk_get_prop_string(ctx, 0, kWrapperId))
+        wrappers_.erase(static_cast<uint32_t>(duk_get_uint(ctx, -1)));
+    duk_pop(ctx);
+    return 0;
+}
+
+duk_ret_t JScriptEngine::step(duk_context* ctx) {
+    // Once over, every further step fails too: a script cannot catch its way
+    // past the budget.
+    if (budget_ && running_ && ++steps_ > budget_) {
+        budgetHit_ = true;
+        pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
+        return kThrow;
+    }
+    duk_push_true(ctx);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::createObject(duk_context* ctx, int nameArg) {
+    // GetObject(path, name): only the class name means anything here.
+    std::u16string name = duk_is_string(ctx, nameArg) ? textAt(ctx, nameArg) : std::u16string();
+    if (nameArg == 0 && !duk_is_constructor_call(ctx) && name.empty()) {
+        pushScriptError(ctx, ScriptError(jsErr::kCantCreateObject));
+        return kThrow;
+    }
+    Ref<Dispatch> obj;
+    ScriptError e = host_.registry ? host_.registry->create(name, host_, obj)
+                                   : ScriptError(jsErr::kCantCreateObject);
+    if (!e && !obj) e = ScriptError(jsErr::kCantCreateObject);
+    if (e) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    pushObject(ctx, obj.get());
+    return 1;
+}
+
+duk_ret_t JScriptEngine::items(duk_context* ctx) {
+    if (duk_is_array(ctx, 0)) {
+        duk_dup(ctx, 0);
+        return 1;
+    }
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
+        return kThrow;
+    }
+    std::unique_ptr<Enumerator> en;
+    if (ScriptError e = obj->newEnum(en); e || !en) {
+        pushScriptError(ctx, e ? e : ScriptError(jsErr::kNotCollection));
+        return kThrow;
+    }
+    duk_idx_t arr = duk_push_array(ctx);
+    Variant item;
+    for (duk_uarridx_t i = 0; en->next(item); ++i) {
+        pushVariant(ctx, item, *this);
+        duk_put_prop_index(ctx, arr, i);
+    }
+    return 1;
+}
+
+duk_ret_t JScriptEngine::errorNumber(duk_context* ctx, bool wantDescription) {
+    // The HRESULT and description JScript gives its error objects, computed
+    // from what Duktape put in the error.
+    int32_t number = 0;
+    std::string description;
+    duk_get_prop_string(ctx, 0, "message");
+    std::string message = utf16ToUtf8(textAt(ctx, -1));
+    duk_pop(ctx);
+    if (duk_get_prop_string(ctx, 0, kErrorNumber)) {
+        number = duk_get_int(ctx, -1);
+        description = message;
+    } else {
+        duk_get_prop_string(ctx, 0, "name");
+        std::string name = utf16ToUtf8(textAt(ctx, -1));
+        duk_pop(ctx);
+        mapDuktapeError(name, message, number, description);
+    }
+    duk_pop(ctx);
+    if (wantDescription) {
+        std::string text = utf8ToCesu8(description);
+        duk_push_lstring(ctx, text.data(), text.size());
+    } else {
+        duk_push_int(ctx,
+                     static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF)));
+    }
+    return 1;
+}
+
+duk_ret_t JScriptEngine::invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
+                                       std::span<Variant> args) {
+    Variant result;
+    Ref<Dispatch> keep(obj); // the call may drop the script's last reference
+    if (ScriptError e = obj->invoke(id, kind, args, result)) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    pushVariant(ctx, result, *this);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
+    // (target, key, receiver)
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
+        duk_push_undefined(ctx);
+        return 1;
+    }
+    std::u16string name = textAt(ctx, 1);
+    DispId id = obj->getIdOfName(name);
+    if (id == kDispIdUnknown) {
+        // What the language itself looks up on any object (string
+        // conversion, JSON) must not fail.
+        if (name == u"toString" || name == u"valueOf" || name == u"toJSON" ||
+            name == u"constructor" || name == u"inspect") {
+            duk_push_undefined(ctx);
+            return 1;
+        }
+        pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
+        return kThrow;
+    }
+    auto pushMember = [&](MemberCall call) {
+        duk_push_c_function(ctx, &JScriptEngine::nMember, DUK_VARARGS);
+        duk_dup(ctx, 0);
+        duk_put_prop_string(ctx, -2, kMemberTarget);
+        duk_push_int(ctx, id);
+        duk_put_prop_string(ctx, -2, kMemberId);
+        duk_push_int(ctx, static_cast<int>(call));
+        duk_put_prop_string(ctx, -2, kMemberKind);
+        return 1;
+    };
+    if (isMethodMember(obj, id, name)) return pushMember(MemberCall::Method);
+    Variant result;
+    Ref<Dispatch> keep(obj);
+    ScriptError e = obj->invoke(id, InvokeKind::PropertyGet, {}, result);
+    // A property that needs arguments (Item(key)) is read by calling it.
+    if (e.number == jsErr::kWrongArgs) return pushMember(MemberCall::PropertyWithArgs);
+    // An object of unknown shape whose member cannot be read as a value is
+    // taken for a method; the call then reports its own errors.
+    if (e && !dynamic_cast<clsAutomationObject*>(obj)) return pushMember(MemberCall::Method);
+    if (e) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    pushVariant(ctx, result, *this);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::trapSet(duk_context* ctx) {
+    // (target, key, value, receiver)
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
+        duk_push_false(ctx);
+        return 1;
+    }
+    DispId id = obj->getIdOfName(textAt(ctx, 1));
+    if (id == kDispIdUnknown) {
+        pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
+        return kThrow;
+    }
+    Variant value[1] = {variantAt(ctx, 2, *this)};
+    InvokeKind kind = value[0].isObject() ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut;
+    Variant ignored;
+    Ref<Dispatch> keep(obj);
+    if (ScriptError e = obj->invoke(id, kind, value, ignored)) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    duk_push_true(ctx);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::trapHas(duk_context* ctx) {
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    bool has = obj && duk_is_string(ctx, 1) && obj->getIdOfName(textAt(ctx, 1)) != kDispIdUnknown;
+    duk_push_boolean(ctx, has);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::callMember(duk_context* ctx) {
+    duk_idx_t n = duk_get_top(ctx);
+    duk_push_current_function(ctx);
+    duk_get_prop_string(ctx, -1, kMemberTarget);
+    Dispatch* obj = wrapperTarget(ctx, -1);
+    duk_pop(ctx);
+    duk_get_prop_string(ctx, -1, kMemberId);
+    DispId id = duk_get_int(ctx, -1);
+    duk_get_prop_string(ctx, -2, kMemberKind);
+    auto call = static_cast<MemberCall>(duk_get_int(ctx, -1));
+    duk_pop_3(ctx);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
+        return kThrow;
+    }
+    std::vector<Variant> args;
+    args.reserve(static_cast<size_t>(n));
+    for (duk_idx_t i = 0; i < n; ++i)
+        args.push_back(variantAt(ctx, i, *this));
+    return invokeToStack(ctx, obj, id,
+                         call == MemberCall::Method ? InvokeKind::Method : InvokeKind::PropertyGet,
+                         args);
+}
+
+} // namespace
+
+std::unique_ptr<ScriptEngine> makeJScriptEngine(const ScriptHost& host) {
+    return std::make_unique<JScriptEngine>(host);
+}
+
+} // namespace cronsage
