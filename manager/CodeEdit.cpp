@@ -229,9 +229,11 @@ void CodeEdit::GoToPosition(int line, int column) {
     const QTextBlock block = document()->findBlockByNumber(std::clamp(line, 1, blockCount()) - 1);
     QTextCursor cursor(document());
     cursor.setPosition(WholeCharacter(block, column - 1));
-    setTextCursor(cursor);
     // A line out of sight comes to the middle, with the lines around it.
-    if (!viewport()->rect().contains(cursorRect())) centerCursor();
+    const QRect target = cursorRect(cursor);
+    const bool outOfSight = target.top() < 0 || target.bottom() > viewport()->height();
+    setTextCursor(cursor);
+    if (outOfSight) centerCursor();
     ensureCursorVisible();
 }
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <concepts>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -374,6 +375,7 @@ struct ScrollCase {
     const char* name;
     int line;
     int column;
+    bool centred; // a line out of sight comes to the middle where the text allows
 };
 
 class CodeEditScroll : public CodeEditTest, public ::testing::WithParamInterface<ScrollCase> {};
@@ -384,17 +386,23 @@ TEST_P(CodeEditScroll, ShowsTheCaret) {
     for (int line = 3; line <= 500; ++line)
         text += QStringLiteral("\r\nline %1").arg(line);
     editor.SetText(text);
+    editor.GoToPosition(1, 1);
+    QCoreApplication::processEvents();
     editor.GoToPosition(GetParam().line, GetParam().column);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(editor.viewport()->rect().contains(editor.cursorRect()))
-        << "caret at " << editor.cursorRect().x() << "," << editor.cursorRect().y();
+    const QRect caret = editor.cursorRect();
+    EXPECT_TRUE(editor.viewport()->rect().contains(caret))
+        << "caret at " << caret.x() << "," << caret.y();
+    const int offCentre = std::abs(caret.center().y() - editor.viewport()->height() / 2);
+    EXPECT_EQ(offCentre <= caret.height(), GetParam().centred) << "caret at " << caret.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CodeEditScroll,
-                         ::testing::Values(ScrollCase{"FarDown", 400, 1},
-                                           ScrollCase{"LastLine", 500, 9},
-                                           ScrollCase{"FarRight", 2, 900},
-                                           ScrollCase{"PastTheEnd", 9999, 9999}),
+                         ::testing::Values(ScrollCase{"FarDown", 400, 1, true},
+                                           ScrollCase{"JustOutOfSight", 25, 1, true},
+                                           ScrollCase{"LastLine", 500, 9, false},
+                                           ScrollCase{"FarRight", 2, 900, false},
+                                           ScrollCase{"PastTheEnd", 9999, 9999, false}),
                          RowName());
 
 // --- The marked line --------------------------------------------------------------
