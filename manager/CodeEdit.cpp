@@ -9,7 +9,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
-#include <limits>
 
 namespace cronsage {
 
@@ -110,7 +109,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gutter
         UpdateMark();
     });
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEdit::UpdateGutter);
-    connect(document(), &QTextDocument::contentsChange, this, &CodeEdit::OnContentsChange);
+    connect(document(), &QTextDocument::contentsChanged, this, &CodeEdit::OnContentsChanged);
     UpdateGutterWidth();
     ApplyColors();
 }
@@ -132,7 +131,7 @@ void CodeEdit::SetText(const QString& text) {
     settingText_ = true;
     setPlainText(ToLf(text));
     settingText_ = false;
-    OnContentsChange(0, 0, 0);
+    OnContentsChanged();
 }
 
 QString CodeEdit::ScriptLanguage() const {
@@ -341,7 +340,7 @@ void CodeEdit::ApplyColors() {
     setPalette(colours);
 }
 
-void CodeEdit::OnContentsChange(int, int, int) {
+void CodeEdit::OnContentsChanged() {
     if (settingText_) return;
     // Restyling (a highlighter, a format) reports a change too; only a changed
     // text counts.

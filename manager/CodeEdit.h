@@ -96,7 +96,7 @@ private:
     void UpdateGutter(const QRect& rect, int dy);
     void UpdateMark();
     void ApplyColors();
-    void OnContentsChange(int position, int charsRemoved, int charsAdded);
+    void OnContentsChanged();
     // Conversions between CR LF positions and positions in the document, whose
     // blocks are separated by one character.
     int ToDocument(int position) const;

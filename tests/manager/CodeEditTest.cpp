@@ -501,6 +501,19 @@ INSTANTIATE_TEST_SUITE_P(Colours, CodeEditColor,
                                            ColorCase{"IndexEight", 8, "FFFFFF", ""}),
                          RowName());
 
+TEST_F(CodeEditTest, SeventhColourPaintsThePlainText) {
+    editor.SetText("WWWWWWWW");
+    editor.SetSyntaxColor(7, "0000FF");
+    const QImage image = editor.viewport()->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            blue = blue || (pixel.blue() > 200 && pixel.red() < 80 && pixel.green() < 80);
+        }
+    EXPECT_TRUE(blue);
+}
+
 // --- MouseDown ------------------------------------------------------------------------
 
 struct MouseCase {
