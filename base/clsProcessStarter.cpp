@@ -14,40 +14,28 @@ namespace cronsage {
 
 namespace {
 
-// Owners of the two spawn structures, so every return path destroys them.
-class SpawnFileActions {
+// Owner of one of the spawn structures, so every return path destroys it.
+template <class T, int (*Init)(T*), int (*Destroy)(T*)> class SpawnStructure {
 public:
-    SpawnFileActions() noexcept : ok_(posix_spawn_file_actions_init(&actions_) == 0) {}
-    ~SpawnFileActions() {
-        if (ok_) posix_spawn_file_actions_destroy(&actions_);
+    SpawnStructure() noexcept : ok_(Init(&value_) == 0) {}
+    ~SpawnStructure() {
+        if (ok_) Destroy(&value_);
     }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    SpawnStructure(const SpawnStructure&) = delete;
+    SpawnStructure& operator=(const SpawnStructure&) = delete;
 
     bool ok() const noexcept { return ok_; }
-    posix_spawn_file_actions_t* get() noexcept { return &actions_; }
+    T* get() noexcept { return &value_; }
 
 private:
-    posix_spawn_file_actions_t actions_{};
+    T value_{};
     bool ok_;
 };
 
-class SpawnAttributes {
-public:
-    SpawnAttributes() noexcept : ok_(posix_spawnattr_init(&attr_) == 0) {}
-    ~SpawnAttributes() {
-        if (ok_) posix_spawnattr_destroy(&attr_);
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    bool ok() const noexcept { return ok_; }
-    posix_spawnattr_t* get() noexcept { return &attr_; }
-
-private:
-    posix_spawnattr_t attr_{};
-    bool ok_;
-};
+using SpawnFileActions = SpawnStructure<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                        posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnStructure<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 // The vector exec expects: pointers into `texts`, closed by a null.
 std::vector<char*> PointerVector(const std::vector<std::string>& texts) {
