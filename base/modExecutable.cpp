@@ -1,5 +1,6 @@
 #include "base/modExecutable.h"
 
+#include <array>
 #include <string_view>
 #include <unistd.h>
 
@@ -8,15 +9,15 @@ namespace cronsage {
 namespace {
 
 std::string ExecutableLink(const std::string& link) {
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
-    if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
-    path.resize(static_cast<size_t>(n));
+    // On the stack: the process counter reads one link per running process.
+    std::array<char, 4096> buffer;
+    const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
+    std::string_view path(buffer.data(), static_cast<size_t>(n));
     // The kernel marks a replaced binary this way.
     constexpr std::string_view deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.ends_with(deleted))
-        path.resize(path.size() - deleted.size());
-    return path;
+    if (path.size() > deleted.size() && path.ends_with(deleted)) path.remove_suffix(deleted.size());
+    return std::string(path);
 }
 
 } // namespace
