@@ -1,6 +1,9 @@
 // How long the helpers the programs poll take: counting processes by name
 // (every wait and every message send does it) and the next-due computation
-// (every schedule timer at least once a minute).
+// (every schedule timer at least once a minute); and the base pieces every
+// script leans on: starting a program and UTF conversion of its texts.
+#include "base/Utf.h"
+#include "base/clsProcessStarter.h"
 #include "shared/modProcess.h"
 #include "shared/modSchedule.h"
 
@@ -38,6 +41,39 @@ void BM_NextDue_SetIsoDate(benchmark::State& state) {
     NextDueFor(state, {stSet, itMinutes, 0, "2024-12-24", "18:00"});
 }
 BENCHMARK(BM_NextDue_SetIsoDate)->Unit(benchmark::kMicrosecond);
+
+void BM_StartAndWait(benchmark::State& state) {
+    for (auto _ : state) {
+        clsChildProcess child = clsProcessStarter("true").inputFromNull().start();
+        benchmark::DoNotOptimize(child.wait().status());
+    }
+}
+BENCHMARK(BM_StartAndWait)->Unit(benchmark::kMicrosecond);
+
+// A script-sized text: ASCII with accented letters, symbols and emoji mixed in.
+std::string MixedText() {
+    std::string text;
+    while (text.size() < 64 * 1024)
+        text += "Operation \xC3\xBC"
+                "ber \xE2\x82\xAC 42 done \xF0\x9F\x98\x80\n";
+    return text;
+}
+
+void BM_Utf8ToUtf16(benchmark::State& state) {
+    const std::string text = MixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(utf8ToUtf16(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Utf8ToUtf16);
+
+void BM_Utf16ToUtf8(benchmark::State& state) {
+    const std::u16string text = utf8ToUtf16(MixedText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(utf16ToUtf8(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+}
+BENCHMARK(BM_Utf16ToUtf8);
 
 } // namespace
 } // namespace cronsage

@@ -2,6 +2,7 @@
 // Duktape, timed side by side; prints each time and the ratio VBScript/Duktape.
 // The target is a ratio of at most 1.5 on every program.
 
+#include "base/Utf.h"
 #include "script/core/ScriptEngine.h"
 #include "script/core/VariantOps.h"
 

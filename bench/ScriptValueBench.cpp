@@ -1,6 +1,7 @@
 // The value layer under the VBScript interpreter: operators, conversions,
 // texts, and the dictionary and RegExp components. Google Benchmark prints the
 // time per operation.
+#include "base/Utf.h"
 #include "script/core/VariantOps.h"
 #include "script/components/clsDictionary.h"
 #include "script/vbscript/clsRegExp.h"

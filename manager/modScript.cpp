@@ -1,33 +1,14 @@
 #include "manager/modScript.h"
 
+#include "base/modText.h"
 #include "shared/modCommon.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace cronsage {
 
 namespace {
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos;) {
-        result.append(text, start, hit - start).append(to);
-        start = hit + from.size();
-    }
-    result.append(text, start);
-    return result;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::int16_t Register(std::size_t count, bool added) {
     // Positions beyond the 16-bit range cannot be returned; such a script
@@ -49,16 +30,14 @@ bool ParseLine(std::string_view language, std::string line) {
     } else {
         return true;
     }
-    if (line.size() < 8 || !EqualsNoCase(std::string_view(line).substr(0, 8), "cronsage"))
-        return true;
+    if (line.size() < 8 || !SameText(std::string_view(line).substr(0, 8), "cronsage")) return true;
     auto colon = line.find(':');
     if (colon == std::string::npos) return true;
     std::string rest = line.substr(colon + 1);
     std::string kindWord = NextToken(rest, ":");
-    Kind kind = EqualsNoCase(kindWord, "sub") || EqualsNoCase(kindWord, "function")
-                    ? Kind::Procedure
-                : EqualsNoCase(kindWord, "enum") ? Kind::Enumeration
-                                                 : Kind::None;
+    Kind kind = SameText(kindWord, "sub") || SameText(kindWord, "function") ? Kind::Procedure
+                : SameText(kindWord, "enum")                                ? Kind::Enumeration
+                                                                            : Kind::None;
     if (kind == Kind::None) return true;
 
     std::string name = NextToken(rest, "(");

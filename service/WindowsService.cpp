@@ -1,5 +1,6 @@
 #include "service/WindowsService.h"
 
+#include "base/modText.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -10,19 +11,11 @@
 #include "shared/modProcess.h"
 #include "service/modServiceLog.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace cronsage {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // A message quoted in the log: one line, not endless.
 std::string Quoted(const std::string& text) {
@@ -34,11 +27,10 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 std::optional<std::int32_t> OperationIdOf(const std::string& argument) {
-    const auto first = argument.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = argument.find_last_not_of(' ');
-    const char* begin = argument.data() + first;
-    const char* end = argument.data() + last + 1;
+    const std::string_view digits = Trimmed(argument);
+    if (digits.empty()) return std::nullopt;
+    const char* begin = digits.data();
+    const char* end = digits.data() + digits.size();
     if (*begin == '+') ++begin;
     std::int32_t id = 0;
     auto [ptr, ec] = std::from_chars(begin, end, id);

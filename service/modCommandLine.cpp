@@ -1,9 +1,9 @@
 #include "service/modCommandLine.h"
 
+#include "base/modText.h"
 #include "service/clsServiceController.h"
 #include "shared/modCommon.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -22,17 +22,6 @@ constexpr ErrorEntry kErrors[] = {
     {errTypeMismatch, "Type mismatch"},
     {errStartFailed, "The service could not start"},
 };
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 ServiceError Error(int number) {
     return {number, ServiceErrorText(number)};
@@ -66,10 +55,8 @@ std::string ServiceErrorText(int number) {
 }
 
 ServiceError ToInteger16(const std::string& input, std::int16_t& value) {
-    std::string text = input;
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return Error(errTypeMismatch);
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string text(Trimmed(input, " \t"));
+    if (text.empty()) return Error(errTypeMismatch);
 
     if (text.size() > 2 && text[0] == '&') {
         const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
@@ -109,9 +96,7 @@ ServiceError ToInteger16(const std::string& input, std::int16_t& value) {
 CommandLineResult ParseCommandLine(std::string text, clsServiceController& controller) {
     CommandLineResult result;
     if (text.find_first_not_of(' ') == std::string::npos) return result;
-    ReplaceAll(text, "+", " ");
-    ReplaceAll(text, "%20", " ");
-    ReplaceAll(text, "%", " ");
+    text = ReplaceAll(ReplaceAll(ReplaceAll(text, "+", " "), "%20", " "), "%", " ");
 
     while (!text.empty()) {
         std::string command;

@@ -1,30 +1,11 @@
 #include "service/modParameterList.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/modText.h"
 
 namespace cronsage {
 
-namespace {
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
-
 std::optional<bool> BooleanArgument(std::string_view value) {
-    std::string word(TrimBlanks(value));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string word = Lower(Trimmed(value));
     for (const char* yes : {"-1", "1", "yes", "true", "on"})
         if (word == yes) return true;
     for (const char* no : {"0", "no", "false", "off"})
@@ -73,7 +54,7 @@ std::string BuildParameterList(const std::vector<ParameterRow>& rows, std::strin
             break;
         }
     }
-    if (!TrimBlanks(list).empty()) list.resize(list.size() - 2);
+    if (!Trimmed(list).empty()) list.resize(list.size() - 2);
     return list;
 }
 

@@ -1,7 +1,7 @@
 #include "shared/DbValue.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/modText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,17 +10,8 @@ namespace cronsage {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 double parseDouble(std::string_view text) {
-    text = trimmed(text);
+    text = Trimmed(text, kWhiteSpace);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double result = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
@@ -64,7 +55,7 @@ std::int64_t DbValue::toInt64() const {
     case Kind::Double:
         return truncated(real());
     case Kind::Text: {
-        const std::string_view digits = trimmed(text());
+        const std::string_view digits = Trimmed(text(), kWhiteSpace);
         std::int64_t result = 0;
         const auto [end, ec] =
             std::from_chars(digits.data(), digits.data() + digits.size(), result);
@@ -104,9 +95,7 @@ bool DbValue::toBool() const {
     case Kind::Boolean:
         return boolean();
     case Kind::Text: {
-        std::string word(trimmed(text()));
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string word = Lower(Trimmed(text(), kWhiteSpace));
         if (word == "true" || word == "yes" || word == "on") return true;
         return parseDouble(word) != 0.0;
     }

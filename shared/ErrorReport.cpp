@@ -1,10 +1,9 @@
 #include "shared/ErrorReport.h"
 
+#include "base/modText.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/modCommon.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace cronsage {
@@ -51,11 +50,7 @@ std::string ErrorReport::Text() const {
 std::optional<ErrorReport> ErrorReport::Parse(std::string_view messageText) {
     std::string rest(messageText);
     const auto verb = takeToken(rest, kVerbSeparator);
-    if (!verb || verb->size() != kVerbError.size() ||
-        !std::equal(verb->begin(), verb->end(), kVerbError.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        }))
-        return std::nullopt;
+    if (!verb || !SameText(*verb, kVerbError)) return std::nullopt;
 
     const auto proc = takeToken(rest, tagged(kReportTagProc));
     const auto number = takeToken(rest, tagged(kReportTagNumber));

@@ -1,20 +1,10 @@
 #include "shared/Recordset.h"
 
+#include "base/modText.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace cronsage {
-
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-} // namespace
 
 void Recordset::assign(std::vector<std::string> names, std::vector<std::vector<DbValue>> rows) {
     names_ = std::move(names);
@@ -44,7 +34,7 @@ bool Recordset::moveNext() {
 
 int Recordset::fieldIndex(std::string_view name) const {
     const auto found = std::find_if(names_.begin(), names_.end(), [name](const std::string& each) {
-        return sameName(each, name);
+        return SameText(each, name);
     });
     return found == names_.end() ? -1 : static_cast<int>(found - names_.begin());
 }

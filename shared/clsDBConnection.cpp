@@ -1,9 +1,9 @@
 #include "shared/clsDBConnection.h"
 
+#include "base/modText.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 
-#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <utility>
@@ -30,21 +30,6 @@ constexpr DbErrorEntry kDbErrors[] = {
 
 // The result column type that reads back as a Boolean.
 constexpr std::string_view kBooleanType = "BOOLEAN";
-
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 struct StatementGuard {
     sqlite3_stmt* stmt = nullptr;
@@ -255,7 +240,7 @@ bool clsDBConnection::runStatement(Recordset* rs, std::string_view sql,
         const char* name = sqlite3_column_name(stmt, c);
         const char* declared = sqlite3_column_decltype(stmt, c);
         names.emplace_back(name ? name : "");
-        booleans.push_back(declared != nullptr && sameText(declared, kBooleanType));
+        booleans.push_back(declared != nullptr && SameText(declared, kBooleanType));
     }
     std::vector<std::vector<DbValue>> rows;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -304,17 +289,17 @@ bool clsDBConnection::isField(std::string_view tableName, std::string_view field
     // A table name cannot be bound: it goes in as a quoted identifier, so it
     // can only ever name a table.
     std::string quoted = "\"";
-    for (char c : trimmedBlanks(tableName)) {
+    for (char c : Trimmed(tableName)) {
         quoted += c;
         if (c == '"') quoted += '"';
     }
     quoted += '"';
     Recordset rs;
     rsQuery(rs, "SELECT * FROM " + quoted + " LIMIT 0;");
-    const std::string_view wanted = trimmedBlanks(fieldName);
+    const std::string_view wanted = Trimmed(fieldName);
     bool found = false;
     for (const auto& name : rs.fieldNames())
-        found = found || sameText(trimmedBlanks(name), wanted);
+        found = found || SameText(Trimmed(name), wanted);
     rsClose(rs);
     return found;
 }
@@ -322,11 +307,11 @@ bool clsDBConnection::isField(std::string_view tableName, std::string_view field
 bool clsDBConnection::isTable(std::string_view tableName) {
     Recordset rs;
     rsQuery(rs, "SELECT name FROM sqlite_master WHERE type = 'table';");
-    const std::string_view wanted = trimmedBlanks(tableName);
+    const std::string_view wanted = Trimmed(tableName);
     bool found = false;
     for (; !rs.eof(); rs.moveNext()) {
         const auto name = rs.field(0);
-        found = found || (name && sameText(trimmedBlanks(name->toText()), wanted));
+        found = found || (name && SameText(Trimmed(name->toText()), wanted));
     }
     rsClose(rs);
     return found;

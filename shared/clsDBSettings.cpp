@@ -1,11 +1,11 @@
 #include "shared/clsDBSettings.h"
 
+#include "base/modText.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modShared.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace cronsage {
 
@@ -18,13 +18,6 @@ constexpr std::array<std::string_view, 15> kSettingsColumns = {
     "wLeft",        "wHeight",     "wWidth",   "wState",     "hSizer",
     "wColumn1",     "wColumn2",    "wColumn3", "wColumn4",   "wColumn5",
 };
-
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -46,7 +39,7 @@ DbValue clsDBSettings::GetSetting(std::string_view column) {
 void clsDBSettings::SetSetting(std::string_view column, const DbValue& value) {
     const auto known =
         std::find_if(kSettingsColumns.begin(), kSettingsColumns.end(),
-                     [column](std::string_view each) { return sameText(each, column); });
+                     [column](std::string_view each) { return SameText(each, column); });
     if (known == kSettingsColumns.end()) return;
     db_.rsQuery(rs_, "UPDATE Settings SET " + std::string(*known) + " = ? WHERE ID = 1;", {value});
 }

@@ -1,5 +1,9 @@
 #include "shared/modCommon.h"
 
+#include "base/UniqueFd.h"
+#include "base/modExecutable.h"
+#include "base/modText.h"
+
 #include <QCoreApplication>
 #include <array>
 #include <cerrno>
@@ -48,25 +52,6 @@ HelperError ErrorFromErrno(int err) {
     }
 }
 
-// The running executable's full path; a binary replaced while it runs is
-// reported by the kernel with " (deleted)" appended.
-std::string ExecutablePath() {
-    std::error_code ec;
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (ec) return {};
-    constexpr std::string_view deleted = " (deleted)";
-    if (exe.size() > deleted.size() && exe.ends_with(deleted))
-        exe.resize(exe.size() - deleted.size());
-    return exe;
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 // Separator for ParentFolder / FileNameOf: "/" anywhere wins, then "\".
 char SeparatorOf(std::string_view path) {
     if (path.find('/') != std::string_view::npos) return '/';
@@ -107,9 +92,11 @@ std::string_view HelperErrorText(int number) {
 }
 
 std::string AppFolder() {
-    std::string folder = std::filesystem::path(ExecutablePath()).parent_path().string();
-    if (folder.empty()) folder = std::filesystem::current_path().string();
-    if (!folder.ends_with('/')) folder += '/';
+    std::string folder = ExecutableFolder();
+    if (folder.empty()) {
+        folder = std::filesystem::current_path().string();
+        if (!folder.ends_with('/')) folder += '/';
+    }
     return folder;
 }
 
@@ -149,12 +136,12 @@ bool PathExists(std::string_view path, std::optional<bool> mustBeFile) {
 std::string NextToken(std::string& text, std::string_view delimiter) {
     const auto pos = delimiter.empty() ? std::string::npos : text.find(delimiter);
     if (pos == std::string::npos) {
-        std::string token(TrimSpaces(text));
+        std::string token(Trimmed(text));
         text.clear();
         return token;
     }
-    std::string token(TrimSpaces(std::string_view(text).substr(0, pos)));
-    text = std::string(TrimSpaces(std::string_view(text).substr(pos + delimiter.size())));
+    std::string token(Trimmed(std::string_view(text).substr(0, pos)));
+    text = std::string(Trimmed(std::string_view(text).substr(pos + delimiter.size())));
     return token;
 }
 
@@ -182,14 +169,14 @@ ReadResult ReadWholeFile(std::string_view path) {
         result.error = MakeError(errFileNotFound);
         return result;
     }
-    const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         result.error = errno == ENOENT ? MakeError(errFileNotFound) : ErrorFromErrno(errno);
         return result;
     }
     std::array<char, 65536> buffer{};
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -199,7 +186,6 @@ ReadResult ReadWholeFile(std::string_view path) {
         }
         result.text.append(buffer.data(), static_cast<size_t>(n));
     }
-    ::close(fd);
     return result;
 }
 
@@ -240,11 +226,8 @@ HelperError WriteWholeFile(std::string_view path, std::string_view text, NewFile
         return ErrorFromErrno(err);
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.get());
     return {};
 }
 

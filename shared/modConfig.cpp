@@ -1,28 +1,15 @@
 #include "shared/modConfig.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/modText.h"
+
 #include <fstream>
 
 namespace cronsage {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool sameKey(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
+// Blanks around a line, a key or a value of the file.
+constexpr std::string_view kLineBlanks = " \t\r\n";
 
 } // namespace
 
@@ -44,12 +31,12 @@ std::string DatabasePassword(std::string_view appFolder) {
     std::string password;
     std::ifstream file(ConfigPath(appFolder));
     for (std::string line; std::getline(file, line);) {
-        const std::string_view entry = trimmed(line);
+        const std::string_view entry = Trimmed(line, kLineBlanks);
         if (entry.empty() || entry.front() == '#' || entry.front() == ';') continue;
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) continue;
-        if (sameKey(trimmed(entry.substr(0, equals)), kDatabasePasswordKey))
-            password = trimmed(entry.substr(equals + 1));
+        if (SameText(Trimmed(entry.substr(0, equals), kLineBlanks), kDatabasePasswordKey))
+            password = Trimmed(entry.substr(equals + 1), kLineBlanks);
     }
     return password.empty() ? std::string(kDefaultDatabasePassword) : password;
 }

@@ -1,5 +1,6 @@
 #include "shared/modMessageBox.h"
 
+#include "base/modText.h"
 #include "shared/Application.h"
 
 #include <array>
@@ -54,22 +55,6 @@ std::string_view LabelOf(int answer) {
     default:
         return "?";
     }
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 // Whether standard error is connected to the journal, which reads a "<n>"
@@ -140,12 +125,11 @@ int TerminalMessageBoxFace::Show(const MessageBoxRequest& box) {
         out_ << " [" << LabelOf(preset) << "]? " << std::flush;
         std::string line;
         if (!std::getline(in_, line)) break;
-        const std::string_view reply = TrimBlanks(line);
+        const std::string_view reply = Trimmed(line, " \t\r");
         if (reply.empty()) return preset;
         for (const int answer : answers) {
             const std::string_view label = LabelOf(answer);
-            if (SameIgnoringCase(reply, label) || SameIgnoringCase(reply, label.substr(0, 1)))
-                return answer;
+            if (SameText(reply, label) || SameText(reply, label.substr(0, 1))) return answer;
         }
     }
     out_ << '\n' << std::flush;

@@ -1,21 +1,21 @@
 #include "shared/modServiceControl.h"
 
+#include "base/clsProcessStarter.h"
+#include "base/modExecutable.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,18 +44,6 @@ std::string ProgramPath(const std::string& appFolder) {
 
 std::string UnitFileName() {
     return std::string(kServiceName) + ".service";
-}
-
-// The executable of a process, without the " (deleted)" mark of a replaced file.
-std::string ExecutableOf(pid_t pid) {
-    std::error_code ec;
-    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec) return {};
-    std::string text = target.string();
-    constexpr std::string_view deleted = " (deleted)";
-    if (text.size() > deleted.size() && text.ends_with(deleted))
-        text.resize(text.size() - deleted.size());
-    return text;
 }
 
 // Gone or a zombie: a stopped service that its parent has not reaped yet
@@ -99,60 +87,15 @@ UnitScope InstalledUnit(const std::string& appFolder) {
     return UnitScope::None;
 }
 
-struct SpawnAttributes {
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    SpawnAttributes() {
-        posix_spawnattr_init(&attr);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnAttributes() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    // A child starts with an empty signal mask and default handlers for the
-    // signals the service answers, whatever its parent set up.
-    void resetSignals(short extraFlags) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGPIPE, SIGCHLD, SIGHUP})
-            sigaddset(&defaults, sig);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(
-            &attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extraFlags));
-    }
-};
-
-std::vector<char*> ArgumentVector(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
 } // namespace
 
 int RunSystemctl(std::vector<std::string> args, bool user) {
-    args.insert(args.begin(), "systemctl");
-    if (user) args.insert(args.begin() + 1, "--user");
-    auto argv = ArgumentVector(args);
-    SpawnAttributes spawn;
-    spawn.resetSignals(0);
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "systemctl", &spawn.actions, &spawn.attr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (user) args.insert(args.begin(), "--user");
+    clsChildProcess systemctl =
+        clsProcessStarter("systemctl", std::move(args)).inputFromNull().start();
+    if (!systemctl.started()) return -1;
+    const ProcessExit end = systemctl.wait();
+    return end.exited() ? end.code : -1;
 }
 
 namespace {
@@ -246,56 +189,43 @@ ServiceControlResult StartDirectly(const std::string& appFolder,
             !std::string_view(*e).starts_with("JOURNAL_STREAM="))
             env.emplace_back(*e);
     env.push_back("NOTIFY_SOCKET=" + listener.address());
-    auto envp = ArgumentVector(env);
-    std::vector<std::string> args{program};
-    auto argv = ArgumentVector(args);
 
     const std::string log = appFolder + std::string(kServiceLogFile);
-    SpawnAttributes spawn;
-    spawn.resetSignals(POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&spawn.actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&spawn.actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&spawn.actions, appFolder.c_str());
-
-    pid_t pid = 0;
-    if (int rc = posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attr, argv.data(),
-                             envp.data());
-        rc != 0)
-        return {false, "Cannot start " + program + ": " + std::strerror(rc) + "."};
+    clsChildProcess service = clsProcessStarter(program)
+                                  .inputFromNull()
+                                  .outputToFile(log)
+                                  .workingFolder(appFolder)
+                                  .environment(std::move(env))
+                                  .newSession()
+                                  .start();
+    if (!service.started())
+        return {false,
+                "Cannot start " + program + ": " + std::strerror(service.startError()) + "."};
+    const pid_t pid = service.pid();
 
     const auto deadline = Clock::now() + options.startWait;
     ServiceControlResult result{true, "The service was started but has not reported ready yet; "
                                       "see " +
                                           log + "."};
-    bool reaped = false;
     while (Clock::now() < deadline) {
         if (listener.waitReady(pid, milliseconds(50))) {
             result = {true, "The service was started."};
             break;
         }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            reaped = true;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ServiceProcessId(appFolder) > 0)
+        if (const auto end = service.tryWait(); end && end->known) {
+            if (end->exited() && end->code == 0 && ServiceProcessId(appFolder) > 0)
                 result = {true, "The service is already running."};
-            else if (WIFEXITED(status))
+            else if (end->exited())
                 result = {false, "The service ended at start with exit status " +
-                                     std::to_string(WEXITSTATUS(status)) + "; see " + log + "."};
+                                     std::to_string(end->code) + "; see " + log + "."};
             else
                 result = {false, "The service ended at start by signal " +
-                                     std::to_string(WTERMSIG(status)) + "; see " + log + "."};
+                                     std::to_string(end->signal) + "; see " + log + "."};
             break;
         }
     }
-    // Our child outlives this call: reap it when it ends, so that no zombie
-    // keeps looking like a running service.
-    if (!reaped)
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+    // Our child outlives this call: its handle reaps it when it ends, so that
+    // no zombie keeps looking like a running service.
     return result;
 }
 
@@ -359,7 +289,7 @@ pid_t ServiceProcessId(const std::string& folder) {
     const std::string appFolder = CanonicalFolder(folder);
     const std::string program = ProgramPath(appFolder);
     if (auto pid = PidFromLockFile(appFolder);
-        pid && ExecutableOf(*pid) == program && !ProcessEnded(*pid))
+        pid && ExecutablePathOf(*pid) == program && !ProcessEnded(*pid))
         return *pid;
     // No usable lock file: look through the process list.
     std::error_code ec;
@@ -367,7 +297,7 @@ pid_t ServiceProcessId(const std::string& folder) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid != getpid() && ExecutableOf(pid) == program && !ProcessEnded(pid)) return pid;
+        if (pid != getpid() && ExecutablePathOf(pid) == program && !ProcessEnded(pid)) return pid;
     }
     return 0;
 }

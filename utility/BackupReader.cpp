@@ -1,10 +1,10 @@
 #include "utility/BackupReader.h"
 
+#include "base/modText.h"
 #include "utility/BackupFormat.h"
 #include "utility/ValueCodec.h"
 #include "utility/modHex.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <pugixml.hpp>
@@ -12,13 +12,6 @@
 namespace cronsage {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // An element's name without a namespace prefix.
 std::string_view BaseName(const pugi::xml_node& node) {
@@ -82,7 +75,7 @@ public:
                         std::vector<BackupRowData>& rows, bool withParams) {
         auto table = block.first_child();
         if (!table || table.type() != pugi::node_element) return true;
-        if (!EqualsNoCase(BaseName(table), wanted)) return true;
+        if (!SameText(BaseName(table), wanted)) return true;
         for (auto row : table.children()) {
             if (row.type() != pugi::node_element || BaseName(row) != "R") continue;
             rows.emplace_back();

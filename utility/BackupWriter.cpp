@@ -1,23 +1,17 @@
 #include "utility/BackupWriter.h"
 
+#include "base/modText.h"
 #include "utility/BackupFormat.h"
 #include "utility/ValueCodec.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cronsage {
 
 namespace {
 
 bool IsKeyColumn(std::string_view name) {
-    auto lower = [](std::string_view text) {
-        std::string result(text);
-        std::transform(result.begin(), result.end(), result.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return result;
-    };
-    std::string low = lower(name);
+    const std::string low = Lower(name);
     return low == "id" || low == "parentid";
 }
 
@@ -127,10 +121,8 @@ std::string BackupWriter::WriteOperations() {
         source_.ForEachRow(kTableOperations, -1, [this](const BackupRow& row) -> std::string {
             OpenTag("R");
             WriteFields(row);
-            auto id = std::find_if(row.names.begin(), row.names.end(), [](const std::string& n) {
-                return n.size() == 2 && std::tolower(static_cast<unsigned char>(n[0])) == 'i' &&
-                       std::tolower(static_cast<unsigned char>(n[1])) == 'd';
-            });
+            auto id = std::find_if(row.names.begin(), row.names.end(),
+                                   [](const std::string& n) { return SameText(n, "id"); });
             if (id == row.names.end())
                 return "The Operations table has no ID column, so its parameter rows cannot be "
                        "found.";

@@ -1,5 +1,6 @@
 #include "utility/clsArchive.h"
 
+#include "base/modText.h"
 #include "utility/BackupFormat.h"
 #include "utility/BackupReader.h"
 #include "utility/BackupWriter.h"
@@ -11,7 +12,6 @@
 #include "utility/modHex.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -21,21 +21,6 @@
 namespace cronsage {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 // A column name of the schema, quoted as an identifier.
 std::string QuotedName(std::string_view name) {
@@ -104,7 +89,7 @@ std::optional<DbValue> ConvertValue(int typeCode, const std::string& text) {
         return DbValue(number != 0);
     }
     case tcNumber: {
-        std::string digits = Trimmed(text);
+        std::string digits(Trimmed(text));
         std::int64_t number = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())

@@ -1,12 +1,11 @@
 #include "utility/modUtility.h"
 
+#include "base/modText.h"
 #include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -31,22 +30,6 @@ constexpr std::string_view kRestoreQuestion =
 constexpr std::string_view kRestoreDone = "Database restore complete.";
 constexpr std::string_view kErrorPrefix = "Error: ";
 } // namespace text
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string result;
-    std::size_t start = 0;
-    for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos;) {
-        result.append(text, start, hit - start).append(to);
-        start = hit + from.size();
-    }
-    return result.append(text, start);
-}
 
 bool Confirmed(std::string_view question) {
     return MsgBox(question, kTitle, vbYesNo | vbQuestion) == vbYes;

@@ -1,5 +1,6 @@
 #include "script/components/clsFile.h"
 
+#include "base/Utf.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/components/clsFileCollection.h"

@@ -1,5 +1,6 @@
 #include "script/components/clsFileSystemObject.h"
 
+#include "base/Utf.h"
 #include "script/jscript/DuktapeValue.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"

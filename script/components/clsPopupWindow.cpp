@@ -1,9 +1,11 @@
 #include "script/components/clsPopupWindow.h"
 
+#include "base/Utf.h"
+#include "base/clsProcessStarter.h"
+#include "base/modExecutable.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
-#include "script/components/modSpawn.h"
 
 #include <array>
 #include <cstdlib>
@@ -86,12 +88,18 @@ ScriptError clsPopupWindow::show() {
         return {};
     }
     if (displayReachable()) {
-        std::string helper = executableFolder() + kHelperName;
-        if (access(helper.c_str(), X_OK) == 0 &&
-            spawnProgram(helper, {"--title", title, "--icon", icon, "--", message},
-                         SpawnMode::Detached)
-                .started())
-            return {};
+        std::string helper = ExecutableFolder() + kHelperName;
+        if (access(helper.c_str(), X_OK) == 0) {
+            clsChildProcess popup =
+                clsProcessStarter(helper, {"--title", title, "--icon", icon, "--", message})
+                    .inputFromNull()
+                    .newSession()
+                    .start();
+            if (popup.started()) {
+                popup.detach();
+                return {};
+            }
+        }
     }
     // No desktop to show it on: the notice still reaches someone.
     if (host_.log)

@@ -1,9 +1,11 @@
 #include "script/components/clsProcessLauncher.h"
 
+#include "base/Utf.h"
+#include "base/clsProcessStarter.h"
+#include "base/modText.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
-#include "script/components/modSpawn.h"
 
 #include <array>
 #include <cerrno>
@@ -59,12 +61,13 @@ ScriptError clsProcessLauncher::run(const ScriptHost& host, const std::u16string
     std::string program = utf16ToUtf8(fileName);
     std::vector<std::string> args;
     std::string splitError;
-    if (!splitArguments(utf16ToUtf8(params), args, splitError))
+    if (!SplitArguments(utf16ToUtf8(params), args, splitError))
         return failure(jsErr::kInvalidCall, utf8ToUtf16(splitError));
     if (program.empty()) return failure(jsErr::kFileNotFound, u"no program given");
 
     bool document = isDocument(program);
-    if (!document && !programExists(program)) return startFailure(ENOENT, fileName);
+    if (!document && !clsProcessStarter::ProgramExists(program))
+        return startFailure(ENOENT, fileName);
     if (host.recorder) {
         std::vector<std::string> fields{program, std::to_string(focus), wait ? "1" : "0"};
         fields.insert(fields.end(), args.begin(), args.end());
@@ -72,11 +75,18 @@ ScriptError clsProcessLauncher::run(const ScriptHost& host, const std::u16string
         if (wait) result = Variant::long_(0);
         return {};
     }
-    SpawnResult r =
-        document ? spawnProgram("xdg-open", {program}, wait ? SpawnMode::Wait : SpawnMode::Detached)
-                 : spawnProgram(program, args, wait ? SpawnMode::Wait : SpawnMode::Detached);
-    if (!r.started()) return startFailure(r.error, document ? u"xdg-open" : fileName);
-    if (wait) result = Variant::long_(r.exitCode);
+    clsProcessStarter starter = document ? clsProcessStarter("xdg-open", {program})
+                                         : clsProcessStarter(program, std::move(args));
+    starter.inputFromNull();
+    // A program nobody waits for runs on in a session of its own.
+    if (!wait) starter.newSession();
+    clsChildProcess child = starter.start();
+    if (!child.started())
+        return startFailure(child.startError(), document ? u"xdg-open" : fileName);
+    if (wait)
+        result = Variant::long_(child.wait().status());
+    else
+        child.detach();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "script/components/clsSoundPlayer.h"
 
+#include "base/Utf.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"

@@ -1,12 +1,13 @@
 #include "script/components/clsWebOpener.h"
 
+#include "base/Utf.h"
+#include "base/clsProcessStarter.h"
+#include "base/modText.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
-#include "script/components/modSpawn.h"
 
 #include <array>
-#include <cctype>
 
 namespace cronsage {
 
@@ -16,13 +17,6 @@ enum : DispId { kOpenWebsite = 1 };
 
 constexpr std::array kMembers{MemberInfo{u"OpenWebsite", kOpenWebsite, true}};
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
 } // namespace
 
 std::span<const MemberInfo> clsWebOpener::members() const {
@@ -30,16 +24,13 @@ std::span<const MemberInfo> clsWebOpener::members() const {
 }
 
 std::string clsWebOpener::normalizeLink(std::string_view link) {
-    while (!link.empty() && (link.front() == ' ' || link.front() == '\t'))
-        link.remove_prefix(1);
-    while (!link.empty() && (link.back() == ' ' || link.back() == '\t'))
-        link.remove_suffix(1);
+    link = Trimmed(link, " \t");
     for (char c : link)
         if (static_cast<unsigned char>(c) < 0x20) return {};
     constexpr std::string_view kSchemes[] = {"http://", "https://", "mailto:", "ftp://", "file://"};
     for (auto scheme : kSchemes)
-        if (startsWithNoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
-    if (startsWithNoCase(link, "www.") && link.size() > 4) return "http://" + std::string(link);
+        if (StartsWithNoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
+    if (StartsWithNoCase(link, "www.") && link.size() > 4) return "http://" + std::string(link);
     return {};
 }
 
@@ -55,8 +46,10 @@ ScriptError clsWebOpener::invoke(DispId id, InvokeKind kind, std::span<Variant> 
         host_.recorder->record("web", {link});
         return {};
     }
-    if (!spawnProgram("xdg-open", {link}, SpawnMode::Detached).started())
-        return failure(jsErr::kFileNotFound, u"cannot start xdg-open");
+    clsChildProcess opener =
+        clsProcessStarter("xdg-open", {link}).inputFromNull().newSession().start();
+    if (!opener.started()) return failure(jsErr::kFileNotFound, u"cannot start xdg-open");
+    opener.detach();
     return {};
 }
 

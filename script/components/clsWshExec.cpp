@@ -1,16 +1,14 @@
 #include "script/components/clsWshExec.h"
 
+#include "base/Utf.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/components/clsTextStream.h"
-#include "script/components/modSpawn.h"
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace cronsage {
@@ -27,48 +25,30 @@ constexpr std::array kMembers{
 
 } // namespace
 
-clsWshExec::~clsWshExec() {
-    if (fd_ >= 0) close(fd_);
-    // Nobody will ask for the exit code any more: reap in the background.
-    if (!done_) {
-        pid_t pid = pid_;
-        std::thread([pid] { waitForExit(pid); }).detach();
-    }
-}
-
 std::span<const MemberInfo> clsWshExec::members() const {
     return kMembers;
 }
 
 void clsWshExec::drain(bool toEnd) {
-    if (fd_ < 0) return;
-    int flags = fcntl(fd_, F_GETFL);
-    fcntl(fd_, F_SETFL, toEnd ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+    if (!output_) return;
+    int flags = fcntl(output_.get(), F_GETFL);
+    fcntl(output_.get(), F_SETFL, toEnd ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
     char buf[4096];
     for (;;) {
-        ssize_t n = read(fd_, buf, sizeof buf);
+        ssize_t n = read(output_.get(), buf, sizeof buf);
         if (n > 0) {
-            output_.append(buf, static_cast<size_t>(n));
+            text_.append(buf, static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0) {
-            close(fd_);
-            fd_ = -1;
-        }
+        if (n == 0) output_.reset();
         return;
     }
 }
 
 bool clsWshExec::finished() {
-    if (done_) return true;
     drain(false); // keep the pipe from filling while the script polls
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        done_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return done_;
+    return child_.tryWait().has_value();
 }
 
 ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, Variant& result) {
@@ -79,26 +59,23 @@ ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, V
         result = Variant::long_(finished() ? 1 : 0);
         return {};
     case kExitCode:
-        result = Variant::long_(finished() ? exitCode_ : 0);
+        result = Variant::long_(finished() ? child_.wait().status() : 0);
         return {};
     case kProcessID:
-        result = Variant::long_(pid_);
+        result = Variant::long_(child_.pid());
         return {};
     case kStdOut: {
         // The whole output: the stream is read after the program has ended.
         drain(true);
-        if (!done_) {
-            exitCode_ = waitForExit(pid_);
-            done_ = true;
-        }
-        result = Variant::object(new clsTextStream(utf8ToUtf16(output_)));
+        child_.wait();
+        result = Variant::object(new clsTextStream(utf8ToUtf16(text_)));
         return {};
     }
     case kStdErr:
         result = Variant::object(new clsTextStream(std::u16string()));
         return {};
     case kTerminate:
-        if (!finished()) kill(pid_, SIGTERM);
+        if (!finished()) child_.signal(SIGTERM);
         return {};
     default:
         return ScriptError(jsErr::kNoSuchMember);

@@ -4,17 +4,19 @@
 // ExitCode, ProcessID, its output as StdOut (standard error merged into it)
 // and Terminate.
 
+#include "base/clsChildProcess.h"
 #include "script/core/clsAutomationObject.h"
 
 #include <string>
-#include <sys/types.h>
 
 namespace cronsage {
 
 class clsWshExec final : public clsAutomationObject {
 public:
-    clsWshExec(pid_t pid, int outputFd) : pid_(pid), fd_(outputFd) {}
-    ~clsWshExec() override;
+    // A child started with its output piped; an unfinished one is reaped in
+    // the background once the script lets go of this object.
+    explicit clsWshExec(clsChildProcess child)
+        : child_(std::move(child)), output_(child_.takeOutput()) {}
 
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override;
@@ -28,11 +30,9 @@ private:
     void drain(bool toEnd);
     bool finished();
 
-    pid_t pid_;
-    int fd_;
-    std::string output_;
-    bool done_ = false;
-    int exitCode_ = 0;
+    clsChildProcess child_;
+    UniqueFd output_;
+    std::string text_; // what the program has written so far
 };
 
 } // namespace cronsage

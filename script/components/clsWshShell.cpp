@@ -1,12 +1,14 @@
 #include "script/components/clsWshShell.h"
 
+#include "base/Utf.h"
+#include "base/clsProcessStarter.h"
+#include "base/modText.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/components/clsProcessLauncher.h"
 #include "script/components/clsWshEnvironment.h"
 #include "script/components/clsWshExec.h"
-#include "script/components/modSpawn.h"
 
 #include <array>
 #include <cerrno>
@@ -32,7 +34,7 @@ constexpr std::array kMembers{
 bool splitCommand(const std::u16string& command, std::u16string& program, std::u16string& params,
                   std::string& error) {
     std::vector<std::string> words;
-    if (!splitArguments(utf16ToUtf8(command), words, error)) return false;
+    if (!SplitArguments(utf16ToUtf8(command), words, error)) return false;
     if (words.empty()) {
         error = "no program given";
         return false;
@@ -108,7 +110,7 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
         if (ScriptError e = argText(args, 0, command)) return e;
         std::vector<std::string> words;
         std::string error;
-        if (!splitArguments(utf16ToUtf8(expandEnvironment(command)), words, error) || words.empty())
+        if (!SplitArguments(utf16ToUtf8(expandEnvironment(command)), words, error) || words.empty())
             return failure(jsErr::kInvalidCall,
                            utf8ToUtf16(error.empty() ? "no program given" : error));
         std::string program = words.front();
@@ -118,11 +120,13 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
             fields.insert(fields.end(), words.begin(), words.end());
             host_.recorder->record("exec", std::move(fields));
         }
-        SpawnResult r = spawnProgram(program, words, SpawnMode::Capture);
-        if (!r.started())
-            return failure(r.error == ENOENT ? jsErr::kFileNotFound : jsErr::kInvalidCall,
+        clsChildProcess child =
+            clsProcessStarter(program, std::move(words)).inputFromNull().outputToPipe().start();
+        if (!child.started())
+            return failure(child.startError() == ENOENT ? jsErr::kFileNotFound
+                                                        : jsErr::kInvalidCall,
                            u"cannot start " + utf8ToUtf16(program));
-        result = Variant::object(new clsWshExec(r.pid, r.outputFd));
+        result = Variant::object(new clsWshExec(std::move(child)));
         return {};
     }
     case kExpand: {

@@ -54,9 +54,6 @@ inline bool isMissing(const Variant& v) noexcept {
 
 // ---- Text -------------------------------------------------------------------
 
-std::u16string utf8ToUtf16(std::string_view utf8);
-std::string utf16ToUtf8(std::u16string_view text);
-
 // Case folding for names and vbTextCompare (simple per-unit folding).
 char16_t foldChar(char16_t c) noexcept;
 char16_t upperChar(char16_t c) noexcept;

@@ -1,5 +1,6 @@
 #include "script/jscript/DuktapeValue.h"
 
+#include "base/Utf.h"
 #include "script/core/Dispatch.h"
 
 #include <cmath>
@@ -10,24 +11,6 @@
 namespace cronsage {
 
 namespace {
-
-void putUnit(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes one sequence at i; malformed bytes come out as U+FFFD.
 uint32_t takeCodePoint(std::string_view s, size_t& i) {
@@ -50,7 +33,7 @@ std::string utf16ToCesu8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char16_t c : text)
-        putUnit(out, c);
+        appendUtf8(out, c);
     return out;
 }
 
@@ -85,7 +68,7 @@ std::string cesu8ToUtf8(std::string_view bytes) {
             c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
-        putUnit(out, c);
+        appendUtf8(out, c);
     }
     return out;
 }

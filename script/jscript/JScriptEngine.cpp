@@ -1,5 +1,6 @@
 #include "script/jscript/JScriptEngine.h"
 
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
 #include "script/jscript/DuktapeValue.h"

@@ -1,5 +1,6 @@
 // FormatNumber, FormatCurrency, FormatPercent and FormatDateTime in the US
 // forms: "," groups thousands, "." separates decimals, "$" is the currency.
+#include "base/Utf.h"
 #include "script/vbscript/BuiltinsCommon.h"
 
 #include <cmath>

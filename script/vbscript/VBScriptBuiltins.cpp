@@ -3,6 +3,7 @@
 // and the constants.
 #include "script/vbscript/VBScriptBuiltins.h"
 
+#include "base/Utf.h"
 #include "script/vbscript/BuiltinsCommon.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"

@@ -1,5 +1,6 @@
 #include "script/vbscript/VBScriptEngine.h"
 
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
 #include "script/vbscript/VBScriptAst.h"

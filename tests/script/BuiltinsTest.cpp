@@ -1,4 +1,5 @@
 // The built-in functions called directly, as the interpreter calls them.
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"

@@ -1,5 +1,6 @@
 // Scripting.Dictionary and the RegExp object through their dispatch interface,
 // the way either script engine reaches them.
+#include "base/Utf.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"
 #include "script/components/clsDictionary.h"

@@ -3,6 +3,7 @@
 // (The JScript text's binding needs component member tables; the JScript
 // suite covers it.)
 
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/VariantOps.h"
 #include "script/clsScriptControl.h"

@@ -11,7 +11,6 @@
 #include "script/components/clsWebOpener.h"
 #include "shared/modDefaultScripts.h"
 #include "script/components/modSound.h"
-#include "script/components/modSpawn.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -210,27 +209,6 @@ TEST_F(HostComponentsTest, FilesAndFolders) {
         << err_.description;
     EXPECT_FALSE(fs::exists(dir() + "c.log"));
     EXPECT_FALSE(fs::exists(dir() + "sub"));
-}
-
-TEST(SplitArgumentsTest, QuotesAndEscapesLikeAShell) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"  a   b ", {"a", "b"}},
-        {"-l \"a b\" c", {"-l", "a b", "c"}},
-        {"'it''s' \"say \\\"hi\\\"\"", {"its", "say \"hi\""}},
-        {"a\\ b 'x \"y\" z'", {"a b", "x \"y\" z"}},
-        {"\"\" end", {"", "end"}},
-    };
-    for (const auto& [text, want] : cases) {
-        std::vector<std::string> got;
-        std::string error;
-        EXPECT_TRUE(splitArguments(text, got, error)) << text;
-        EXPECT_EQ(got, want) << text;
-    }
-    std::vector<std::string> got;
-    std::string error;
-    EXPECT_FALSE(splitArguments("\"open", got, error));
-    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(HostComponentsTest, ProcessesStartWithoutAShell) {

@@ -1,6 +1,7 @@
 // The contract both script languages keep behind the script control: adding
 // code, statements, expressions, errors with numbers and positions, and a
 // reset that forgets everything. One suite, run once per language.
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/ScriptEngine.h"
 #include "tests/script/ScriptLiterals.h"

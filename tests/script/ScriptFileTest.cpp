@@ -14,6 +14,7 @@
 // Eval after the file ran. A run-time error that escapes the file fails the
 // case with the engine's error.
 
+#include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "tests/script/TestComponent.h"
 #include "script/core/VariantOps.h"

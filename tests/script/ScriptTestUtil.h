@@ -3,6 +3,7 @@
 // Compact text forms of script values for table-driven tests:
 // "Long:32768", "String:ab", "Null", "Empty", "err 13".
 
+#include "base/Utf.h"
 #include "script/core/ScriptError.h"
 #include "script/core/Variant.h"
 #include "script/core/VariantOps.h"

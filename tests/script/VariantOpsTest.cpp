@@ -1,4 +1,5 @@
 // Value semantics: operators, conversions and texts, as VBScript defines them.
+#include "base/Utf.h"
 #include "script/core/VariantOps.h"
 
 #include "tests/script/ScriptTestUtil.h"
