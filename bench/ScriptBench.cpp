@@ -2,8 +2,8 @@
 // Duktape, timed side by side; prints each time and the ratio VBScript/Duktape.
 // The target is a ratio of at most 1.5 on every program.
 
-#include "script/core/ScriptEngine.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "script/components/clsWebOpener.h"
 
-#include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
-#include "script/core/VariantOps.h"
 #include "script/components/modSpawn.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/ComponentRecorder.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <cctype>
@@ -44,19 +44,19 @@ std::string clsWebOpener::normalizeLink(std::string_view link) {
 }
 
 ScriptError clsWebOpener::invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant&) {
-    if (id != kOpenWebsite) return ScriptError(jsErr::kNoSuchMember);
+    if (id != kOpenWebsite) return ScriptError(autoErr::kNoSuchMember);
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     std::u16string text;
     if (ScriptError e = argText(args, 0, text)) return e;
     std::string link = normalizeLink(utf16ToUtf8(text));
-    if (link.empty()) return failure(jsErr::kInvalidCall, u"not a web address: " + text);
+    if (link.empty()) return failure(autoErr::kInvalidCall, u"not a web address: " + text);
     if (host_.recorder) {
         host_.recorder->record("web", {link});
         return {};
     }
     if (!spawnProgram("xdg-open", {link}, SpawnMode::Detached).started())
-        return failure(jsErr::kFileNotFound, u"cannot start xdg-open");
+        return failure(autoErr::kFileNotFound, u"cannot start xdg-open");
     return {};
 }
 

@@ -1,9 +1,9 @@
 #include "script/components/clsWshExec.h"
 
-#include "script/jscript/JScriptErrors.h"
-#include "script/core/VariantOps.h"
 #include "script/components/clsTextStream.h"
 #include "script/components/modSpawn.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <cerrno>
@@ -73,7 +73,7 @@ bool clsWshExec::finished() {
 
 ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kStatus:
         result = Variant::long_(finished() ? 1 : 0);
@@ -101,7 +101,7 @@ ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, V
         if (!finished()) kill(pid_, SIGTERM);
         return {};
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

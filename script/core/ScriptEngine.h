@@ -3,23 +3,23 @@
 // The contract both language engines fulfil behind clsScriptControl. Every call
 // reports failure through its result and fills `err`; nothing throws.
 
+#include "script/core/ScriptHost.h"
+#include "script/core/Variant.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "script/core/ScriptHost.h"
-#include "script/core/Variant.h"
 
 namespace cronsage {
 
 // The script control's Error object, filled by the engine that failed.
 struct ScriptErrorInfo {
     int32_t number = 0;
-    std::string source;      // "VBScript runtime error", "JScript compilation error", ...
+    std::string source; // "VBScript runtime error", "JScript compilation error", ...
     std::string description;
-    int32_t line = 0;        // 1-based within the code added; 0 when unknown
-    int32_t column = 0;      // 1-based; 0 when unknown
-    std::string text;        // the source line of a compilation error
+    int32_t line = 0;   // 1-based within the code added; 0 when unknown
+    int32_t column = 0; // 1-based; 0 when unknown
+    std::string text;   // the source line of a compilation error
 
     void clear() { *this = ScriptErrorInfo{}; }
 };
@@ -40,8 +40,5 @@ public:
     // "Out of stack space"-style abort; 0 means no limit.
     virtual void setStepBudget(uint64_t steps) = 0;
 };
-
-std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host);
-std::unique_ptr<ScriptEngine> makeJScriptEngine(const ScriptHost& host);
 
 } // namespace cronsage

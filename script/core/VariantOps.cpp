@@ -48,15 +48,15 @@ ScriptError defaultValue(const Variant& v, Variant& out) {
         return {};
     }
     Dispatch* obj = v.asObject();
-    if (!obj) return ScriptError(vbErr::kObjectNotSet);
+    if (!obj) return ScriptError(autoErr::kObjectNotSet);
     Variant value;
     ScriptError err = obj->invoke(kDispIdValue, InvokeKind::PropertyGet, {}, value);
     if (err) {
-        if (err.number == vbErr::kNoSuchMember || err.number == vbErr::kWrongArgCount)
-            return ScriptError(vbErr::kNoSuchMember);
+        if (err.number == autoErr::kNoSuchMember || err.number == autoErr::kWrongArgCount)
+            return ScriptError(autoErr::kNoSuchMember);
         return err;
     }
-    if (value.type() == VarType::Object) return ScriptError(vbErr::kTypeMismatch);
+    if (value.type() == VarType::Object) return ScriptError(autoErr::kTypeMismatch);
     out = std::move(value);
     return {};
 }
@@ -216,6 +216,43 @@ int weekdayOf(double d) noexcept {
     // 12/30/1899 was a Saturday (7).
     int64_t n = static_cast<int64_t>(day);
     return static_cast<int>(((n + 6) % 7 + 7) % 7) + 1;
+}
+
+namespace {
+constexpr double kOleEpochOffsetDays = 25569.0; // 12/30/1899 to 1/1/1970
+} // namespace
+
+double unixMsFromOleDate(double oleDate) {
+    // The whole days count from the epoch; the fraction is the time of day
+    // even for dates before 1899 (OLE's sign convention).
+    double days = std::trunc(oleDate);
+    double frac = std::fabs(oleDate - days);
+    long long totalSeconds = std::llround(frac * 86400.0);
+    std::tm tm{};
+    tm.tm_year = 70;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1 + static_cast<int>(days - kOleEpochOffsetDays);
+    tm.tm_hour = static_cast<int>(totalSeconds / 3600);
+    tm.tm_min = static_cast<int>((totalSeconds / 60) % 60);
+    tm.tm_sec = static_cast<int>(totalSeconds % 60);
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    return static_cast<double>(t) * 1000.0;
+}
+
+double oleDateFromUnixMs(double ms) {
+    if (!std::isfinite(ms)) return 0.0;
+    auto t = static_cast<std::time_t>(std::floor(ms / 1000.0));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    // Days from the local calendar date, time of day as the fraction.
+    std::tm day = tm;
+    day.tm_hour = 12; // noon avoids daylight-saving edges
+    day.tm_min = day.tm_sec = 0;
+    std::time_t utcNoon = timegm(&day);
+    double days = std::floor(static_cast<double>(utcNoon) / 86400.0) + kOleEpochOffsetDays;
+    double frac = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+    return days >= 0 ? days + frac : days - frac;
 }
 
 namespace {
@@ -559,7 +596,7 @@ ScriptError toNum(const Variant& in, Num& n, bool& isNull) {
         return {};
     case VarType::String: {
         double v;
-        if (!parseNumber(in.asString(), v)) return ScriptError(vbErr::kTypeMismatch);
+        if (!parseNumber(in.asString(), v)) return ScriptError(autoErr::kTypeMismatch);
         n = {VarType::Double, 0, v};
         return {};
     }
@@ -569,7 +606,7 @@ ScriptError toNum(const Variant& in, Num& n, bool& isNull) {
         return toNum(dv, n, isNull);
     }
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
 }
 
@@ -594,11 +631,11 @@ ScriptError integral(const Variant& v, double lo, double hi, double& out) {
         d = static_cast<double>(q);
     } else {
         if (ScriptError e = toDoubleAllowNull(v, d, isNull)) return e;
-        if (isNull) return ScriptError(vbErr::kInvalidUseOfNull);
-        if (std::isnan(d)) return ScriptError(vbErr::kOverflow);
+        if (isNull) return ScriptError(autoErr::kInvalidUseOfNull);
+        if (std::isnan(d)) return ScriptError(autoErr::kOverflow);
         d = roundHalfEven(d);
     }
-    if (d < lo || d > hi) return ScriptError(vbErr::kOverflow);
+    if (d < lo || d > hi) return ScriptError(autoErr::kOverflow);
     out = d;
     return {};
 }
@@ -647,14 +684,14 @@ ScriptError toDouble(const Variant& v, double& out) {
     }
     bool isNull;
     if (ScriptError e = toDoubleAllowNull(v, out, isNull)) return e;
-    if (isNull) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (isNull) return ScriptError(autoErr::kInvalidUseOfNull);
     return {};
 }
 
 ScriptError toSingle(const Variant& v, float& out) {
     double d;
     if (ScriptError e = toDouble(v, d)) return e;
-    if (std::fabs(d) > 3.402823466e38) return ScriptError(vbErr::kOverflow);
+    if (std::fabs(d) > 3.402823466e38) return ScriptError(autoErr::kOverflow);
     out = static_cast<float>(d);
     return {};
 }
@@ -668,7 +705,7 @@ ScriptError toCurrency(const Variant& v, int64_t& out) {
     if (ScriptError e = toDouble(v, d)) return e;
     const double scaled = roundHalfEven(d * 10000.0);
     if (!(scaled >= -9.2233720368547758e18 && scaled < 9.2233720368547758e18))
-        return ScriptError(vbErr::kOverflow);
+        return ScriptError(autoErr::kOverflow);
     out = static_cast<int64_t>(scaled);
     return {};
 }
@@ -680,7 +717,7 @@ ScriptError toDate(const Variant& v, double& out) {
         return {};
     case VarType::String:
         if (parseDate(v.asString(), out)) return {};
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     case VarType::Object: {
         Variant dv;
         if (ScriptError e = defaultValue(v, dv)) return e;
@@ -691,7 +728,7 @@ ScriptError toDate(const Variant& v, double& out) {
     }
     double d;
     if (ScriptError e = toDouble(v, d)) return e;
-    if (d < kMinDate || d > kMaxDate + 1) return ScriptError(vbErr::kOverflow);
+    if (d < kMinDate || d > kMaxDate + 1) return ScriptError(autoErr::kOverflow);
     out = d;
     return {};
 }
@@ -705,7 +742,7 @@ ScriptError toBoolean(const Variant& v, bool& out) {
         out = false;
         return {};
     case VarType::Null:
-        return ScriptError(vbErr::kInvalidUseOfNull);
+        return ScriptError(autoErr::kInvalidUseOfNull);
     case VarType::String: {
         std::u16string_view s = trimBlanks(v.asString());
         if (equalsNoCase(s, u"True") || equalsNoCase(s, u"#TRUE#")) {
@@ -717,7 +754,7 @@ ScriptError toBoolean(const Variant& v, bool& out) {
             return {};
         }
         double d;
-        if (!parseNumber(s, d)) return ScriptError(vbErr::kTypeMismatch);
+        if (!parseNumber(s, d)) return ScriptError(autoErr::kTypeMismatch);
         out = d != 0;
         return {};
     }
@@ -744,7 +781,7 @@ ScriptError toString(const Variant& v, std::u16string& out) {
         out.clear();
         return {};
     case VarType::Null:
-        return ScriptError(vbErr::kInvalidUseOfNull);
+        return ScriptError(autoErr::kInvalidUseOfNull);
     case VarType::Integer:
     case VarType::Long:
     case VarType::Byte: {
@@ -784,7 +821,7 @@ ScriptError toString(const Variant& v, std::u16string& out) {
         return toString(dv, out);
     }
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
 }
 
@@ -845,7 +882,7 @@ ScriptError convertTo(const Variant& v, VarType target, Variant& out) {
         return {};
     }
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
 }
 
@@ -1022,14 +1059,14 @@ Variant fitInteger(int64_t v, VarType t) {
 }
 
 ScriptError finishFloat(double r, VarType t, Variant& out) {
-    if (!std::isfinite(r)) return ScriptError(vbErr::kOverflow);
+    if (!std::isfinite(r)) return ScriptError(autoErr::kOverflow);
     if (t == VarType::Single) {
         if (std::fabs(r) > 3.402823466e38)
             out = Variant::double_(r);
         else
             out = Variant::single(static_cast<float>(r));
     } else if (t == VarType::Date) {
-        if (r < kMinDate || r > kMaxDate + 1) return ScriptError(vbErr::kOverflow);
+        if (r < kMinDate || r > kMaxDate + 1) return ScriptError(autoErr::kOverflow);
         out = Variant::date(r);
     } else {
         out = Variant::double_(r);
@@ -1040,7 +1077,7 @@ ScriptError finishFloat(double r, VarType t, Variant& out) {
 ScriptError finishCurrency(long double scaled, Variant& out) {
     scaled = std::nearbyint(scaled);
     if (!(scaled >= -9.2233720368547758e18L && scaled < 9.2233720368547758e18L))
-        return ScriptError(vbErr::kOverflow);
+        return ScriptError(autoErr::kOverflow);
     out = Variant::currency(static_cast<int64_t>(scaled));
     return {};
 }
@@ -1171,7 +1208,7 @@ ScriptError opDiv(const Variant& a, const Variant& b, Variant& r) {
         return {};
     }
     const double p = x.value(), q = y.value();
-    if (q == 0) return ScriptError(p == 0 ? vbErr::kOverflow : vbErr::kDivisionByZero);
+    if (q == 0) return ScriptError(p == 0 ? autoErr::kOverflow : autoErr::kDivisionByZero);
     const bool single = (x.t == VarType::Single || y.t == VarType::Single) && rankOf(x.t) <= 4 &&
                         rankOf(y.t) <= 4 && x.t != VarType::Long && y.t != VarType::Long;
     return finishFloat(p / q, single ? VarType::Single : VarType::Double, r);
@@ -1203,7 +1240,7 @@ ScriptError intOperands(const Variant& a, const Variant& b, int64_t& x, int64_t&
             return {};
         }
         d = roundHalfEven(n.value());
-        if (!(d >= -2147483648.0 && d <= 2147483647.0)) return ScriptError(vbErr::kOverflow);
+        if (!(d >= -2147483648.0 && d <= 2147483647.0)) return ScriptError(autoErr::kOverflow);
         out = static_cast<int64_t>(d);
         return {};
     };
@@ -1229,10 +1266,10 @@ ScriptError opIntDiv(const Variant& a, const Variant& b, Variant& r) {
         r = Variant::null();
         return {};
     }
-    if (y == 0) return ScriptError(vbErr::kDivisionByZero);
+    if (y == 0) return ScriptError(autoErr::kDivisionByZero);
     const int64_t q = x / y;
     if (t == VarType::Long && (q > INT32_MAX || q < INT32_MIN))
-        return ScriptError(vbErr::kOverflow);
+        return ScriptError(autoErr::kOverflow);
     r = fitInteger(q, t);
     return {};
 }
@@ -1246,7 +1283,7 @@ ScriptError opMod(const Variant& a, const Variant& b, Variant& r) {
         r = Variant::null();
         return {};
     }
-    if (y == 0) return ScriptError(vbErr::kDivisionByZero);
+    if (y == 0) return ScriptError(autoErr::kDivisionByZero);
     r = fitInteger(x % y, t);
     return {};
 }
@@ -1261,8 +1298,8 @@ ScriptError opPow(const Variant& a, const Variant& b, Variant& r) {
         return {};
     }
     const double p = x.value(), q = y.value();
-    if (p < 0 && q != std::trunc(q)) return ScriptError(vbErr::kInvalidCall);
-    if (p == 0 && q < 0) return ScriptError(vbErr::kInvalidCall);
+    if (p < 0 && q != std::trunc(q)) return ScriptError(autoErr::kInvalidCall);
+    if (p == 0 && q < 0) return ScriptError(autoErr::kInvalidCall);
     return finishFloat(std::pow(p, q), VarType::Double, r);
 }
 
@@ -1296,12 +1333,12 @@ ScriptError opNeg(const Variant& a, Variant& r) {
         r = Variant::date(-a.asDate());
         return {};
     case VarType::Currency:
-        if (a.asCurrency() == INT64_MIN) return ScriptError(vbErr::kOverflow);
+        if (a.asCurrency() == INT64_MIN) return ScriptError(autoErr::kOverflow);
         r = Variant::currency(-a.asCurrency());
         return {};
     case VarType::String: {
         double d;
-        if (!parseNumber(a.asString(), d)) return ScriptError(vbErr::kTypeMismatch);
+        if (!parseNumber(a.asString(), d)) return ScriptError(autoErr::kTypeMismatch);
         r = Variant::double_(-d);
         return {};
     }
@@ -1311,7 +1348,7 @@ ScriptError opNeg(const Variant& a, Variant& r) {
         return opNeg(dv, r);
     }
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
 }
 
@@ -1326,7 +1363,7 @@ ScriptError concatText(const Variant& v, std::u16string& out, bool& isNull) {
         out.clear();
         return {};
     }
-    if (v.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (v.isArray()) return ScriptError(autoErr::kTypeMismatch);
     return toString(v, out);
 }
 
@@ -1335,7 +1372,7 @@ ScriptError concatText(const Variant& v, std::u16string& out, bool& isNull) {
 ScriptError opConcat(const Variant& a, const Variant& b, Variant& r) {
     if (a.isString() && b.isString()) {
         if (a.asString().size() + b.asString().size() > kMaxTextLength)
-            return ScriptError(vbErr::kOutOfMemory);
+            return ScriptError(autoErr::kOutOfMemory);
         std::u16string s;
         s.reserve(a.asString().size() + b.asString().size());
         s.append(a.asString()).append(b.asString());
@@ -1350,7 +1387,7 @@ ScriptError opConcat(const Variant& a, const Variant& b, Variant& r) {
         r = Variant::null();
         return {};
     }
-    if (x.size() + y.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+    if (x.size() + y.size() > kMaxTextLength) return ScriptError(autoErr::kOutOfMemory);
     x += y;
     r = Variant::string(std::move(x));
     return {};
@@ -1361,14 +1398,14 @@ ScriptError appendConcat(Variant& target, const Variant& tail) {
         const size_t have = target.isString() ? target.asString().size() : 0;
         if (tail.isString()) {
             if (have + tail.asString().size() > kMaxTextLength)
-                return ScriptError(vbErr::kOutOfMemory);
+                return ScriptError(autoErr::kOutOfMemory);
             target.appendString(tail.asString());
             return {};
         }
         std::u16string y;
         bool ny;
         if (ScriptError e = concatText(tail, y, ny)) return e;
-        if (have + y.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+        if (have + y.size() > kMaxTextLength) return ScriptError(autoErr::kOutOfMemory);
         target.appendString(y);
         return {};
     }
@@ -1413,7 +1450,7 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
     }
     if (ta == VarType::Array || tb == VarType::Array || ta == VarType::Error ||
         tb == VarType::Error)
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     if (ta == VarType::String && tb == VarType::String) {
         cmp = compareText(a.asString(), b.asString(), textCompare);
         return {};
@@ -1430,7 +1467,7 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
             c = compareText(s.asString(), o.asBoolean() ? u"True" : u"False", textCompare);
         } else if (oKind == Operand::NumericLiteral) {
             double sv;
-            if (!parseNumber(s.asString(), sv)) return ScriptError(vbErr::kTypeMismatch);
+            if (!parseNumber(s.asString(), sv)) return ScriptError(autoErr::kTypeMismatch);
             Num n;
             bool isNull;
             toNum(o, n, isNull);
@@ -1493,7 +1530,7 @@ ScriptError opCompare(BinaryOp op, const Variant& a, const Variant& b, Variant& 
         v = c >= 0;
         break;
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
     result = Variant::boolean(v);
     return {};
@@ -1632,7 +1669,7 @@ ScriptError logical(BinaryOp op, const Variant& a, const Variant& b, Variant& r)
         v = ~x.v | y.v;
         break;
     default:
-        return ScriptError(vbErr::kTypeMismatch);
+        return ScriptError(autoErr::kTypeMismatch);
     }
     r = makeLogic(v, x.t, y.t);
     return {};
@@ -1673,7 +1710,7 @@ ScriptError binaryOp(BinaryOp op, const Variant& a, const Variant& b, Variant& r
     case BinaryOp::Imp:
         return logical(op, a, b, result);
     }
-    return ScriptError(vbErr::kTypeMismatch);
+    return ScriptError(autoErr::kTypeMismatch);
 }
 
 } // namespace cronsage

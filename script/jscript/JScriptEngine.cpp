@@ -2,10 +2,10 @@
 
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
-#include "script/jscript/DuktapeValue.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/core/clsAutomationObject.h"
+#include "script/jscript/DuktapeValue.h"
+#include "script/jscript/JScriptErrors.h"
 #include "script/jscript/modJScriptSteps.h"
 
 #include <csetjmp>
@@ -679,7 +679,7 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
     Ref<Dispatch> keep(obj);
     ScriptError e = obj->invoke(id, InvokeKind::PropertyGet, {}, result);
     // A property that needs arguments (Item(key)) is read by calling it.
-    if (e.number == jsErr::kWrongArgs) return pushMember(MemberCall::PropertyWithArgs);
+    if (e.number == jsErr::kWrongArgCount) return pushMember(MemberCall::PropertyWithArgs);
     // An object of unknown shape whose member cannot be read as a value is
     // taken for a method; the call then reports its own errors.
     if (e && !dynamic_cast<clsAutomationObject*>(obj)) return pushMember(MemberCall::Method);

@@ -2,11 +2,11 @@
 
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
+#include "script/core/VariantOps.h"
 #include "script/vbscript/VBScriptAst.h"
 #include "script/vbscript/VBScriptBuiltins.h"
 #include "script/vbscript/VBScriptErrors.h"
 #include "script/vbscript/VBScriptParser.h"
-#include "script/core/VariantOps.h"
 #include "script/vbscript/clsRegExp.h"
 
 #include <algorithm>
@@ -36,10 +36,6 @@ namespace {
 constexpr size_t kMaxArrayElements = size_t(1) << 24;
 constexpr size_t kMaxStringLength = size_t(1) << 27;
 constexpr int kMaxCallDepth = 5000;
-
-std::u16string_view sourceRuntime() {
-    return u"VBScript runtime error";
-}
 
 enum class Flow : uint8_t { Normal, Error, ExitDo, ExitFor, ExitProc };
 
@@ -326,8 +322,7 @@ private:
     void fillCompileError(const VbsParseError& perr, const std::u16string& src,
                           ScriptErrorInfo& info) {
         info.number = perr.number;
-        info.source = "Microsoft VBScript compilation error";
-        info.source = "VBScript compilation error";
+        info.source = kVbsCompileSource;
         info.description = utf16ToUtf8(vbsErrorMessage(perr.number));
         info.line = perr.line;
         info.column = perr.column;
@@ -350,9 +345,9 @@ private:
         if (desc.empty()) desc = std::u16string(vbsErrorMessage(pending_.number));
         info.description = utf16ToUtf8(desc);
         info.source =
-            pending_.source.empty() ? utf16ToUtf8(sourceRuntime()) : utf16ToUtf8(pending_.source);
+            pending_.source.empty() ? std::string(kVbsRuntimeSource) : utf16ToUtf8(pending_.source);
         if (isVbsCompileError(pending_.number) && pending_.source.empty())
-            info.source = "VBScript compilation error";
+            info.source = kVbsCompileSource;
         info.line = errLine_;
         info.column = errColumn_;
     }
@@ -714,8 +709,8 @@ private:
         err_->description = pending_.description.empty()
                                 ? std::u16string(vbsErrorMessage(pending_.number))
                                 : pending_.description;
-        err_->source = pending_.source.empty() ? std::u16string(u"Microsoft VBScript runtime error")
-                                               : pending_.source;
+        err_->source =
+            pending_.source.empty() ? std::u16string(kVbsErrObjectSource) : pending_.source;
         pending_ = ScriptError();
         errPositioned_ = false;
     }
@@ -1106,10 +1101,10 @@ private:
             if (a->fixed) return raise(vbsErr::kArrayLocked, d.target.get());
             if (preserve && a->rank() > 0) {
                 if (a->rank() != static_cast<int>(bounds.size()))
-                    return raise(vbsErr::kSubscript, d.target.get());
+                    return raise(vbsErr::kSubscriptOutOfRange, d.target.get());
                 for (size_t i = 0; i + 1 < bounds.size(); ++i)
                     if (a->bounds[i].upper != bounds[i].upper || a->bounds[i].lower != 0)
-                        return raise(vbsErr::kSubscript, d.target.get());
+                        return raise(vbsErr::kSubscriptOutOfRange, d.target.get());
                 // Column-major: the last dimension is the outermost, so keeping
                 // the others means keeping a prefix of the data.
                 a->bounds = bounds;
@@ -1167,12 +1162,12 @@ private:
             int32_t i;
             if (!v || !indexValue(*v, args[0].get(), i)) return nullptr;
             if (!arrV.isArray() || arrV.asArray() != a) {
-                raise(vbsErr::kSubscript, &at);
+                raise(vbsErr::kSubscriptOutOfRange, &at);
                 return nullptr;
             }
             const SafeArray::Bound& b = a->bounds[0];
             if (i < b.lower || i > b.upper || static_cast<size_t>(i - b.lower) >= a->data.size()) {
-                raise(vbsErr::kSubscript, &at);
+                raise(vbsErr::kSubscriptOutOfRange, &at);
                 return nullptr;
             }
             return &a->data[static_cast<size_t>(i - b.lower)];
@@ -1186,7 +1181,7 @@ private:
         }
         for (size_t i = 0; i < args.size(); ++i) {
             if (!args[i]) {
-                raise(vbsErr::kSubscript, &at);
+                raise(vbsErr::kSubscriptOutOfRange, &at);
                 return nullptr;
             }
             Variant tmp;
@@ -1195,11 +1190,11 @@ private:
         }
         // Evaluating an index may have changed the array (a ReDim in a function).
         if (!arrV.isArray() || arrV.asArray() != a) {
-            raise(vbsErr::kSubscript, &at);
+            raise(vbsErr::kSubscriptOutOfRange, &at);
             return nullptr;
         }
         Variant* e = a->at(ip, static_cast<int>(args.size()));
-        if (!e) raise(vbsErr::kSubscript, &at);
+        if (!e) raise(vbsErr::kSubscriptOutOfRange, &at);
         return e;
     }
 
@@ -1436,11 +1431,11 @@ private:
                 out = intResult(x * y, bothInt);
                 return true;
             case BinaryOp::Mod:
-                if (y == 0) return raise(vbsErr::kDivByZero, &e);
+                if (y == 0) return raise(vbsErr::kDivisionByZero, &e);
                 out = intResult(x % y, bothInt);
                 return true;
             case BinaryOp::IntDiv:
-                if (y == 0) return raise(vbsErr::kDivByZero, &e);
+                if (y == 0) return raise(vbsErr::kDivisionByZero, &e);
                 out = intResult(x / y, bothInt);
                 return true;
             default:
@@ -1587,7 +1582,7 @@ private:
     bool builtin(Expr& e, Frame& f, Variant& out) {
         const BuiltinInfo* b = e.ref.builtin;
         if (e.args.size() < b->minArgs || e.args.size() > b->maxArgs)
-            return raise(vbsErr::kWrongArgs, &e);
+            return raise(vbsErr::kWrongArgCount, &e);
         ArgBuf args(e.args.size());
         for (size_t i = 0; i < e.args.size(); ++i) {
             if (!e.args[i]) {
@@ -1610,7 +1605,7 @@ private:
             }
             return applyArgs(errObj, e, f, out, false);
         }
-        if (e.args.size() != 1 || !e.args[0]) return raise(vbsErr::kWrongArgs, &e);
+        if (e.args.size() != 1 || !e.args[0]) return raise(vbsErr::kWrongArgCount, &e);
         Variant arg;
         if (!eval(*e.args[0], f, arg)) return false;
         std::u16string text;
@@ -1802,7 +1797,7 @@ private:
     // Calls a script procedure with argument expressions of the caller's frame.
     bool callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& args, Frame& caller,
                   Variant* result, const Expr* at) {
-        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgs, at);
+        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgCount, at);
         if (!stackOk() || callDepth_ >= kMaxCallDepth) return raise(vbsErr::kOutOfStack, at);
         SlotStack::Mark m = stack_.mark();
         size_t n = static_cast<size_t>(p->slotCount);
@@ -1814,7 +1809,7 @@ private:
             Expr* a = args[i].get();
             if (!a) {
                 stack_.release(m, vals, n);
-                return raise(vbsErr::kWrongArgs, at);
+                return raise(vbsErr::kWrongArgCount, at);
             }
             if (!p->params[i].byVal) {
                 if (Variant* r = varRef(*a, caller)) {
@@ -1833,7 +1828,7 @@ private:
 
     // Calls with evaluated arguments (from outside: Dispatch, GetRef, property puts).
     bool callProcValues(VbsProc* p, VbsObject* me, std::span<Variant> args, Variant* result) {
-        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgs);
+        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgCount);
         if (!stackOk() || callDepth_ >= kMaxCallDepth) return raise(vbsErr::kOutOfStack);
         SlotStack::Mark m = stack_.mark();
         size_t n = static_cast<size_t>(p->slotCount);
@@ -2004,7 +1999,7 @@ private:
         std::vector<Variant> args;
         if (!evalArgs(t.args, f, args)) return false;
         args.push_back(std::move(v));
-        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgs, &t);
+        if (args.size() != p->params.size()) return raise(vbsErr::kWrongArgCount, &t);
         return callProcValues(p, &obj, args, nullptr);
     }
 
@@ -2094,7 +2089,7 @@ ScriptError VBScriptEngineImpl::invokeObject(VbsObject& obj, DispId id, InvokeKi
     if (id >= 1 && static_cast<size_t>(id) <= c.fields.size()) {
         Variant& fv = obj.fields[static_cast<size_t>(id - 1)];
         if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef) {
-            if (args.empty()) return ScriptError(vbsErr::kWrongArgs);
+            if (args.empty()) return ScriptError(vbsErr::kWrongArgCount);
             if (args.size() == 1) {
                 fv = args[0];
                 return {};
@@ -2107,7 +2102,7 @@ ScriptError VBScriptEngineImpl::invokeObject(VbsObject& obj, DispId id, InvokeKi
                 idx.push_back(x);
             }
             Variant* el = fv.asArray()->at(idx.data(), static_cast<int>(idx.size()));
-            if (!el) return ScriptError(vbsErr::kSubscript);
+            if (!el) return ScriptError(vbsErr::kSubscriptOutOfRange);
             *el = args.back();
             return {};
         }
@@ -2123,7 +2118,7 @@ ScriptError VBScriptEngineImpl::invokeObject(VbsObject& obj, DispId id, InvokeKi
             idx.push_back(x);
         }
         Variant* el = fv.asArray()->at(idx.data(), static_cast<int>(idx.size()));
-        if (!el) return ScriptError(vbsErr::kSubscript);
+        if (!el) return ScriptError(vbsErr::kSubscriptOutOfRange);
         result = *el;
         return {};
     }
@@ -2190,20 +2185,20 @@ ScriptError VbsErrObject::invoke(DispId id, InvokeKind kind, std::span<Variant> 
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
     auto text = [&](std::u16string& field) -> ScriptError {
         if (put) {
-            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgs);
+            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
             return toString(args[0], field);
         }
-        if (!args.empty()) return ScriptError(vbsErr::kWrongArgs);
+        if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
         result = Variant::string(field);
         return {};
     };
     switch (id) {
     case kErrNumber:
         if (put) {
-            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgs);
+            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
             return toLong(args[0], number);
         }
-        if (!args.empty()) return ScriptError(vbsErr::kWrongArgs);
+        if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
         result = Variant::long_(number);
         return {};
     case kErrDescription:
@@ -2214,17 +2209,17 @@ ScriptError VbsErrObject::invoke(DispId id, InvokeKind kind, std::span<Variant> 
         return text(helpFile);
     case kErrHelpContext:
         if (put) {
-            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgs);
+            if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
             return toLong(args[0], helpContext);
         }
         result = Variant::long_(helpContext);
         return {};
     case kErrClear:
-        if (!args.empty()) return ScriptError(vbsErr::kWrongArgs);
+        if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
         clear();
         return {};
     case kErrRaise: {
-        if (args.empty() || args.size() > 5) return ScriptError(vbsErr::kWrongArgs);
+        if (args.empty() || args.size() > 5) return ScriptError(vbsErr::kWrongArgCount);
         int32_t n;
         if (ScriptError e = toLong(args[0], n)) return e;
         std::u16string src, desc;
@@ -2234,7 +2229,7 @@ ScriptError VbsErrObject::invoke(DispId id, InvokeKind kind, std::span<Variant> 
             if (ScriptError e = toString(args[2], desc)) return e;
         if (desc.empty()) {
             desc = std::u16string(vbsErrorMessage(n));
-            if (desc.empty()) desc = u"Unknown runtime error";
+            if (desc.empty()) desc = kVbsUnknownRuntimeError;
         }
         if (n == 0) return ScriptError(vbsErr::kInvalidCall);
         return ScriptError(n, std::move(desc), std::move(src));

@@ -27,4 +27,6 @@ private:
     std::unique_ptr<VBScriptEngineImpl> impl_;
 };
 
+std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host);
+
 } // namespace cronsage

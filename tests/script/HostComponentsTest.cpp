@@ -2,16 +2,19 @@
 // scripts in both languages with the components recording instead of acting,
 // real sound decoding, files, processes, the shell object and the dictionary
 // from JScript.
+#include "script/components/clsWebOpener.h"
+#include "script/components/modHostComponents.h"
+#include "script/components/modSound.h"
+#include "script/components/modSpawn.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/ScriptEngine.h"
+#include "script/jscript/JScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
+#include "shared/modDefaultScripts.h"
 #include "tests/script/ScriptLiterals.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/support/TempAppFolder.h"
-#include "script/components/clsWebOpener.h"
-#include "shared/modDefaultScripts.h"
-#include "script/components/modSound.h"
-#include "script/components/modSpawn.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,7 +63,7 @@ std::string readFile(const std::string& path) {
 class HostComponentsTest : public ::testing::Test {
 protected:
     HostComponentsTest() : folder_(false) {
-        registry_ = ComponentRegistry::withStandardComponents();
+        registerStandardComponents(registry_);
         host_.registry = &registry_;
         host_.recorder = &recorder_;
         host_.log = [this](const std::string& line) { log_.push_back(line); };

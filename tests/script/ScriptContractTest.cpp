@@ -1,8 +1,11 @@
 // The contract both script languages keep behind the script control: adding
 // code, statements, expressions, errors with numbers and positions, and a
 // reset that forgets everything. One suite, run once per language.
+#include "script/components/modHostComponents.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/ScriptEngine.h"
+#include "script/jscript/JScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
 #include "tests/script/ScriptLiterals.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"
@@ -76,7 +79,7 @@ const Language kJScript{
 class ScriptContractTest : public ::testing::TestWithParam<const Language*> {
 protected:
     ScriptContractTest() {
-        registry_ = ComponentRegistry::withStandardComponents();
+        registerStandardComponents(registry_);
         registerTestComponents(registry_);
         host_.registry = &registry_;
         reset();

@@ -14,10 +14,11 @@
 // Eval after the file ran. A run-time error that escapes the file fails the
 // case with the engine's error.
 
-#include "script/core/ComponentRegistry.h"
-#include "tests/script/TestComponent.h"
-#include "script/core/VariantOps.h"
 #include "script/clsScriptControl.h"
+#include "script/components/modHostComponents.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/core/VariantOps.h"
+#include "tests/script/TestComponent.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -148,7 +149,8 @@ class ScriptFile : public ::testing::TestWithParam<std::string> {};
 TEST_P(ScriptFile, Passes) {
     const std::string rel = GetParam();
     const bool js = rel.size() > 3 && rel.substr(rel.size() - 3) == ".js";
-    ComponentRegistry registry = ComponentRegistry::withStandardComponents();
+    ComponentRegistry registry;
+    registerStandardComponents(registry);
     test::registerTestComponents(registry);
     ScriptHost host;
     host.registry = &registry;

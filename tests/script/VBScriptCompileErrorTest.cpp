@@ -1,7 +1,7 @@
 // Compile errors of the VBScript parser (number, message, position and the
 // offending line's text) and the limits that stop hostile code.
 
-#include "script/core/ScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 #include <gtest/gtest.h>
 
