@@ -3,9 +3,9 @@
 // (The JScript text's binding needs component member tables; the JScript
 // suite covers it.)
 
+#include "script/clsScriptControl.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/VariantOps.h"
-#include "script/clsScriptControl.h"
 #include "shared/modDefaultScripts.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The built-in functions called directly, as the interpreter calls them.
+#include "script/components/clsDictionary.h"
 #include "script/core/ComponentRegistry.h"
+#include "script/vbscript/VBScriptBuiltins.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"
-#include "script/vbscript/VBScriptBuiltins.h"
-#include "script/components/clsDictionary.h"
 
 #include <gtest/gtest.h>
 #include <vector>
