@@ -12,6 +12,7 @@
 #include "script/jscript/JScriptEngine.h"
 #include "script/vbscript/VBScriptEngine.h"
 #include "shared/modDefaultScripts.h"
+#include "tests/script/RowNames.h"
 #include "tests/script/ScriptLiterals.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/support/TempAppFolder.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,46 +88,48 @@ protected:
     ScriptErrorInfo err_;
 };
 
-TEST_F(HostComponentsTest, DefaultScriptsCallTheirComponents) {
+// The default script of each language (true: VBScript) calls its components.
+class DefaultScriptComponents : public HostComponentsTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DefaultScriptComponents, CalledWithTheScriptsArguments) {
     const std::string wav = dir() + "chime.wav";
     writeWav(wav);
     const std::string message = "Backup \"done\"\r\nIt's fine";
     auto text = [](bool vb, const std::string& s) { return vb ? vbText(s) : jsText(s); };
     auto boolean = [](bool vb, bool b) { return vb ? vbBoolean(b) : jsBoolean(b); };
 
-    for (bool vb : {true, false}) {
-        SCOPED_TRACE(vb ? "VBScript" : "JScript");
-        recorder_.clear();
-        auto engine = vb ? makeVBScriptEngine(host_) : makeJScriptEngine(host_);
-        ASSERT_TRUE(engine->addCode(vb ? DefaultVBScript() : DefaultJScript(), err_))
-            << err_.description << " line " << err_.line;
-        const std::vector<std::pair<std::string, std::vector<std::string>>> calls = {
-            {"Popup_Window", {text(vb, message), text(vb, "Title"), "48"}},
-            {"Popup_Window_with_Sound",
-             {text(vb, "Hi"), text(vb, "T"), "16", text(vb, wav), boolean(vb, true), "3"}},
-            {"Run_Program", {text(vb, "ls"), text(vb, "-l \"a b\" c"), "1"}},
-            {"Play_Sound", {text(vb, wav), boolean(vb, false), "5"}},
-            {"Open_Website", {text(vb, "https://example.com/?q=1&r=2")}},
-        };
-        for (const auto& [name, list] : calls) {
-            std::string joined;
-            for (const auto& a : list)
-                joined += (joined.empty() ? "" : ", ") + a;
-            std::string statement = vb ? name + " " + joined : name + "(" + joined + ")";
-            EXPECT_TRUE(engine->executeStatement(statement, err_))
-                << statement << ": " << err_.number << " " << err_.description;
-        }
-        const std::vector<std::string> want = {
-            "popup|Title|" + message + "|48",
-            "popup|T|Hi|16",
-            "sound|" + wav + "|3",
-            "process|ls|1|0|-l|a b|c",
-            "sound|" + wav + "|1",
-            "web|https://example.com/?q=1&r=2",
-        };
-        EXPECT_EQ(recorder_.lines(), want);
+    const bool vb = GetParam();
+    auto engine = vb ? makeVBScriptEngine(host_) : makeJScriptEngine(host_);
+    ASSERT_TRUE(engine->addCode(vb ? DefaultVBScript() : DefaultJScript(), err_))
+        << err_.description << " line " << err_.line;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> calls = {
+        {"Popup_Window", {text(vb, message), text(vb, "Title"), "48"}},
+        {"Popup_Window_with_Sound",
+         {text(vb, "Hi"), text(vb, "T"), "16", text(vb, wav), boolean(vb, true), "3"}},
+        {"Run_Program", {text(vb, "ls"), text(vb, "-l \"a b\" c"), "1"}},
+        {"Play_Sound", {text(vb, wav), boolean(vb, false), "5"}},
+        {"Open_Website", {text(vb, "https://example.com/?q=1&r=2")}},
+    };
+    for (const auto& [name, list] : calls) {
+        std::string joined;
+        for (const auto& a : list)
+            joined += (joined.empty() ? "" : ", ") + a;
+        std::string statement = vb ? name + " " + joined : name + "(" + joined + ")";
+        EXPECT_TRUE(engine->executeStatement(statement, err_))
+            << statement << ": " << err_.number << " " << err_.description;
     }
+    const std::vector<std::string> want = {
+        "popup|Title|" + message + "|48", "popup|T|Hi|16",       "sound|" + wav + "|3",
+        "process|ls|1|0|-l|a b|c",        "sound|" + wav + "|1", "web|https://example.com/?q=1&r=2",
+    };
+    EXPECT_EQ(recorder_.lines(), want);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DefaultScriptComponents, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "VBScript" : "JScript");
+                         });
 
 TEST_F(HostComponentsTest, SoundIsReallyDecodedAndBadFilesAreNamed) {
     const std::string wav = dir() + "tone.wav";
@@ -179,57 +183,109 @@ TEST_F(HostComponentsTest, TextFilesWithCrLfAndLf) {
               "Boolean:True");
 }
 
-TEST_F(HostComponentsTest, FilesAndFolders) {
-    ASSERT_TRUE(
-        js("var fso = new ActiveXObject('Scripting.FileSystemObject'); var d = " + jsText(dir()) +
-           ";"
-           "fso.CreateFolder(d + 'sub');"
-           "var t = fso.CreateTextFile(d + 'sub/a.txt'); t.Write('12345'); t.Close();"
-           "fso.CopyFile(d + 'sub/a.txt', d + 'sub/b.txt');"
-           "fso.MoveFile(d + 'sub/b.txt', d + 'c.log');"))
-        << err_.description;
-    const std::pair<std::string, std::string> cases[] = {
-        {"fso.FileExists(d + 'sub/a.txt')", "Boolean:True"},
-        {"fso.FileExists(d + 'sub/b.txt')", "Boolean:False"},
-        {"fso.FolderExists(d + 'sub')", "Boolean:True"},
-        {"fso.GetFile(d + 'c.log').Size", "Long:5"},
-        {"fso.GetFile(d + 'c.log').Name", "String:c.log"},
-        {"typeof fso.GetFile(d + 'c.log').DateLastModified", "String:object"},
-        {"fso.GetFolder(d).SubFolders.Count", "Long:1"},
-        {"(function(){ var n = []; for (var e = new Enumerator(fso.GetFolder(d + 'sub').Files);"
-         " !e.atEnd(); e.moveNext()) n.push(e.item().Name); return n.join(); })()",
-         "String:a.txt"},
-        {"fso.GetFile(d + 'nope')", "err 53"},
-        {"fso.BuildPath('/a/', 'b.txt')", "String:/a/b.txt"},
-        {"fso.GetFileName('/x/y/report.tar.gz')", "String:report.tar.gz"},
-        {"fso.GetBaseName('/x/y/report.tar.gz')", "String:report.tar"},
-        {"fso.GetExtensionName('/x/y/report.tar.gz')", "String:gz"},
-        {"fso.GetParentFolderName('/x/y/report.txt')", "String:/x/y"},
-        {"/^rad[0-9A-F]{5}\\.tmp$/.test(fso.GetTempName())", "Boolean:True"},
-    };
-    for (const auto& [expr, want] : cases)
-        EXPECT_EQ(jsEval(expr), want) << expr;
+// A folder sub/ with a.txt, and c.log beside it, made through the component.
+class FileSystemTest : public HostComponentsTest {
+protected:
+    void makeFiles() {
+        ASSERT_TRUE(js(
+            "var fso = new ActiveXObject('Scripting.FileSystemObject'); var d = " + jsText(dir()) +
+            ";"
+            "fso.CreateFolder(d + 'sub');"
+            "var t = fso.CreateTextFile(d + 'sub/a.txt'); t.Write('12345'); t.Close();"
+            "fso.CopyFile(d + 'sub/a.txt', d + 'sub/b.txt');"
+            "fso.MoveFile(d + 'sub/b.txt', d + 'c.log');"))
+            << err_.description;
+    }
+};
+
+TEST_F(FileSystemTest, CopyMoveAndDelete) {
+    makeFiles();
+    EXPECT_TRUE(fs::exists(dir() + "sub/a.txt"));
+    EXPECT_TRUE(fs::exists(dir() + "c.log"));
     ASSERT_TRUE(js("fso.DeleteFile(d + '*.log'); fso.DeleteFolder(d + 'sub');"))
         << err_.description;
     EXPECT_FALSE(fs::exists(dir() + "c.log"));
     EXPECT_FALSE(fs::exists(dir() + "sub"));
 }
 
-TEST(SplitArgumentsTest, QuotesAndEscapesLikeAShell) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"  a   b ", {"a", "b"}},
-        {"-l \"a b\" c", {"-l", "a b", "c"}},
-        {"'it''s' \"say \\\"hi\\\"\"", {"its", "say \"hi\""}},
-        {"a\\ b 'x \"y\" z'", {"a b", "x \"y\" z"}},
-        {"\"\" end", {"", "end"}},
-    };
-    for (const auto& [text, want] : cases) {
-        std::vector<std::string> got;
-        std::string error;
-        EXPECT_TRUE(splitArguments(text, got, error)) << text;
-        EXPECT_EQ(got, want) << text;
-    }
+// A query on the files made above and its result.
+struct QueryCase {
+    const char* label;
+    const char* expression;
+    const char* want;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* os) {
+    *os << c.expression;
+}
+
+class FileSystemQuery : public FileSystemTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(FileSystemQuery, Answers) {
+    makeFiles();
+    EXPECT_EQ(jsEval(GetParam().expression), GetParam().want);
+}
+
+const QueryCase kQueries[] = {
+    {"FileExists", "fso.FileExists(d + 'sub/a.txt')", "Boolean:True"},
+    {"FileExists_after_move", "fso.FileExists(d + 'sub/b.txt')", "Boolean:False"},
+    {"FolderExists", "fso.FolderExists(d + 'sub')", "Boolean:True"},
+    {"Size", "fso.GetFile(d + 'c.log').Size", "Long:5"},
+    {"Name", "fso.GetFile(d + 'c.log').Name", "String:c.log"},
+    {"DateLastModified_is_a_date", "typeof fso.GetFile(d + 'c.log').DateLastModified",
+     "String:object"},
+    {"SubFolders_Count", "fso.GetFolder(d).SubFolders.Count", "Long:1"},
+    {"Files_enumerated",
+     "(function(){ var n = []; for (var e = new Enumerator(fso.GetFolder(d + 'sub').Files);"
+     " !e.atEnd(); e.moveNext()) n.push(e.item().Name); return n.join(); })()",
+     "String:a.txt"},
+    {"GetFile_missing", "fso.GetFile(d + 'nope')", "err 53"},
+    {"BuildPath", "fso.BuildPath('/a/', 'b.txt')", "String:/a/b.txt"},
+    {"GetFileName", "fso.GetFileName('/x/y/report.tar.gz')", "String:report.tar.gz"},
+    {"GetBaseName", "fso.GetBaseName('/x/y/report.tar.gz')", "String:report.tar"},
+    {"GetExtensionName", "fso.GetExtensionName('/x/y/report.tar.gz')", "String:gz"},
+    {"GetParentFolderName", "fso.GetParentFolderName('/x/y/report.txt')", "String:/x/y"},
+    {"GetTempName", "/^rad[0-9A-F]{5}\\.tmp$/.test(fso.GetTempName())", "Boolean:True"},
+};
+INSTANTIATE_TEST_SUITE_P(JScript, FileSystemQuery, ::testing::ValuesIn(kQueries),
+                         [](const ::testing::TestParamInfo<QueryCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// A command line and the arguments it splits into.
+struct SplitCase {
+    const char* label;
+    const char* text;
+    std::vector<std::string> want;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class SplitArguments : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitArguments, QuotesAndEscapesLikeAShell) {
+    std::vector<std::string> got;
+    std::string error;
+    EXPECT_TRUE(splitArguments(GetParam().text, got, error));
+    EXPECT_EQ(got, GetParam().want);
+}
+
+const SplitCase kSplits[] = {
+    {"empty", "", {}},
+    {"blanks", "  a   b ", {"a", "b"}},
+    {"double_quotes", "-l \"a b\" c", {"-l", "a b", "c"}},
+    {"single_quotes_and_escaped_double", "'it''s' \"say \\\"hi\\\"\"", {"its", "say \"hi\""}},
+    {"escaped_blank_and_nested_quotes", "a\\ b 'x \"y\" z'", {"a b", "x \"y\" z"}},
+    {"empty_argument", "\"\" end", {"", "end"}},
+};
+INSTANTIATE_TEST_SUITE_P(Process, SplitArguments, ::testing::ValuesIn(kSplits),
+                         [](const ::testing::TestParamInfo<SplitCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+TEST(SplitArgumentsTest, UnclosedQuoteIsAnError) {
     std::vector<std::string> got;
     std::string error;
     EXPECT_FALSE(splitArguments("\"open", got, error));
@@ -256,62 +312,84 @@ TEST_F(HostComponentsTest, ProcessesStartWithoutAShell) {
     EXPECT_NE(err_.description.find("no-such-program-here"), std::string::npos);
 }
 
-TEST(WebOpenerTest, OnlyWebMailAndFileAddressesGoToTheBrowser) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"https://example.com/a?b=1", "https://example.com/a?b=1"},
-        {"  HTTP://Example.com  ", "HTTP://Example.com"},
-        {"www.example.com", "http://www.example.com"},
-        {"mailto:a@b.c", "mailto:a@b.c"},
-        {"--help", ""},
-        {"javascript:alert(1)", ""},
-        {"http://", ""},
-        {"http://x\ny", ""},
-    };
-    for (const auto& [in, want] : cases)
-        EXPECT_EQ(clsWebOpener::normalizeLink(in), want) << in;
+// A link as a script passes it and what goes to the browser ("" = refused).
+struct LinkCase {
+    const char* label;
+    const char* in;
+    const char* want;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.in;
 }
 
-TEST_F(HostComponentsTest, ShellObject) {
+class WebLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(WebLink, OnlyWebMailAndFileAddressesGoToTheBrowser) {
+    EXPECT_EQ(clsWebOpener::normalizeLink(GetParam().in), GetParam().want);
+}
+
+const LinkCase kLinks[] = {
+    {"https", "https://example.com/a?b=1", "https://example.com/a?b=1"},
+    {"blanks_and_case", "  HTTP://Example.com  ", "HTTP://Example.com"},
+    {"www_without_scheme", "www.example.com", "http://www.example.com"},
+    {"mailto", "mailto:a@b.c", "mailto:a@b.c"},
+    {"option_refused", "--help", ""},
+    {"javascript_refused", "javascript:alert(1)", ""},
+    {"no_host_refused", "http://", ""},
+    {"line_break_refused", "http://x\ny", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Internet, WebLink, ::testing::ValuesIn(kLinks),
+                         [](const ::testing::TestParamInfo<LinkCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// An expression on sh (a WScript.Shell) and its result.
+class ShellObject : public HostComponentsTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(ShellObject, Answers) {
     setenv("CRONSAGE_TEST_VALUE", "v1", 1);
     ASSERT_TRUE(js("var sh = new ActiveXObject('WScript.Shell');"));
-    const std::pair<std::string, std::string> cases[] = {
-        {"sh.ExpandEnvironmentStrings('%CRONSAGE_TEST_VALUE%/%NOT_SET_ANYWHERE%/100%')",
-         "String:v1/%NOT_SET_ANYWHERE%/100%"},
-        {"sh.Environment('PROCESS').Item('CRONSAGE_TEST_VALUE')", "String:v1"},
-        {"(function(){ var x = sh.Exec('printf \"a b\"'); return x.StdOut.ReadAll() + x.Status + "
-         "x.ExitCode; })()",
-         "String:a b10"},
-        {"sh.Popup('not allowed here')", "err 70"},
-        {"typeof sh.CurrentDirectory", "String:string"},
-    };
-    for (const auto& [expr, want] : cases)
-        EXPECT_EQ(jsEval(expr), want) << expr;
+    EXPECT_EQ(jsEval(GetParam().expression), GetParam().want);
 }
 
-TEST_F(HostComponentsTest, DictionaryFromJScript) {
-    ASSERT_TRUE(js("function make(mode) { var d = new ActiveXObject('Scripting.Dictionary');"
-                   "d.CompareMode = mode; d.Add('Key', 1); d.Add('b', 2); return d; }"));
-    const std::pair<std::string, std::string> cases[] = {
-        {"make(0).Exists('key')", "Boolean:False"},
-        {"make(1).Exists('key')", "Boolean:True"},
-        {"make(1).Item('KEY')", "Long:1"},
-        {"make(0).Count", "Long:2"},
-        {"new VBArray(make(0).Keys()).toArray().join()", "String:Key,b"},
-        {"(function(){ var d = make(1); d.Remove('B'); return d.Count; })()", "Long:1"},
-        {"(function(){ try { make(1).Add('KEY', 3); } catch (e) { return e.number & 0xFFFF; } })()",
-         "Long:457"},
-    };
-    for (const auto& [expr, want] : cases)
-        EXPECT_EQ(jsEval(expr), want) << expr;
-}
+const QueryCase kShellQueries[] = {
+    {"ExpandEnvironmentStrings",
+     "sh.ExpandEnvironmentStrings('%CRONSAGE_TEST_VALUE%/%NOT_SET_ANYWHERE%/100%')",
+     "String:v1/%NOT_SET_ANYWHERE%/100%"},
+    {"Environment", "sh.Environment('PROCESS').Item('CRONSAGE_TEST_VALUE')", "String:v1"},
+    {"Exec",
+     "(function(){ var x = sh.Exec('printf \"a b\"'); return x.StdOut.ReadAll() + x.Status + "
+     "x.ExitCode; })()",
+     "String:a b10"},
+    {"Popup_needs_permission", "sh.Popup('not allowed here')", "err 70"},
+    {"CurrentDirectory", "typeof sh.CurrentDirectory", "String:string"},
+};
+INSTANTIATE_TEST_SUITE_P(JScript, ShellObject, ::testing::ValuesIn(kShellQueries),
+                         [](const ::testing::TestParamInfo<QueryCase>& p) {
+                             return std::string(p.param.label);
+                         });
 
-TEST_F(HostComponentsTest, UnsafeComponentsRefusedUnderTheSafeSubset) {
+class UnsafeComponent : public HostComponentsTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsafeComponent, RefusedUnderTheSafeSubset) {
     host_.useSafeSubset = true;
     js_ = makeJScriptEngine(host_);
-    for (const char* name : {"Scripting.FileSystemObject", "WScript.Shell", "DEDaroz22.Process",
-                             "DEDaroz22.Internet", "VEVozod20.Player"}) {
-        EXPECT_EQ(jsEval(std::string("new ActiveXObject('") + name + "')"), "err 429") << name;
-    }
+    EXPECT_EQ(jsEval(std::string("new ActiveXObject('") + GetParam() + "')"), "err 429");
+}
+
+const char* const kUnsafeComponents[] = {"Scripting.FileSystemObject", "WScript.Shell",
+                                         "DEDaroz22.Process", "DEDaroz22.Internet",
+                                         "VEVozod20.Player"};
+INSTANTIATE_TEST_SUITE_P(SafeSubset, UnsafeComponent, ::testing::ValuesIn(kUnsafeComponents),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return rowName(p.param);
+                         });
+
+TEST_F(HostComponentsTest, TheNoticeIsSafe) {
+    host_.useSafeSubset = true;
+    js_ = makeJScriptEngine(host_);
     EXPECT_EQ(jsEval("typeof new ActiveXObject('devorad21.WINDOW')"), "String:object");
 }
 

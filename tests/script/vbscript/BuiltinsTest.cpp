@@ -1,11 +1,15 @@
-// The built-in functions called directly, as the interpreter calls them.
+// The built-in functions called directly, as the interpreter calls them. A
+// case the language test scripts (tests/script/vbs) already make with the same
+// arguments lives there only.
 #include "script/components/clsDictionary.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/vbscript/VBScriptBuiltins.h"
+#include "tests/script/RowNames.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace cronsage {
@@ -40,82 +44,10 @@ protected:
         return describe(e, result);
     }
 
-    struct Case {
-        const char* name;
-        std::vector<Variant> args;
-        const char* expected;
-    };
-    void check(const std::vector<Case>& cases) {
-        for (const Case& c : cases)
-            EXPECT_EQ(call(c.name, c.args), c.expected)
-                << c.name << "(" << (c.args.empty() ? "" : describe({}, c.args[0])) << ")";
-    }
-
     ComponentRegistry registry;
     ScriptHost host;
     RuntimeState state;
 };
-
-TEST_F(BuiltinsTest, Strings) {
-    check({
-        {"Len", {S("abc")}, "Long:3"},
-        {"Len", {N()}, "Null"},
-        {"Len", {I(123)}, "Long:3"},
-        {"LenB", {S("abc")}, "Long:6"},
-        {"Left", {S("abc"), I(2)}, "String:ab"},
-        {"Left", {S("abc"), I(9)}, "String:abc"},
-        {"Left", {S("abc"), I(-1)}, "err 5"},
-        {"Right", {S("abc"), I(2)}, "String:bc"},
-        {"Mid", {S("abcdef"), I(2), I(3)}, "String:bcd"},
-        {"Mid", {S("abc"), I(5)}, "String:"},
-        {"Mid", {S("abc"), I(0)}, "err 5"},
-        {"Mid", {N(), I(1)}, "Null"},
-        {"LCase", {S("AbC")}, "String:abc"},
-        {"UCase", {N()}, "Null"},
-        {"Trim", {S("  a b  ")}, "String:a b"},
-        {"LTrim", {S("  a ")}, "String:a "},
-        {"RTrim", {S("  a ")}, "String:  a"},
-        {"InStr", {S("abc"), S("c")}, "Long:3"},
-        {"InStr", {I(2), S("abcabc"), S("a")}, "Long:4"},
-        {"InStr", {I(1), S("ABC"), S("b"), I(1)}, "Long:2"},
-        {"InStr", {I(1), S("ABC"), S("b"), I(0)}, "Long:0"},
-        {"InStr", {S("abc"), S("")}, "Long:1"},
-        {"InStr", {S(""), S("a")}, "Long:0"},
-        {"InStr", {S("abc"), N()}, "Null"},
-        {"InStr", {I(0), S("abc"), S("a")}, "err 5"},
-        {"InStrRev", {S("a/b/c"), S("/")}, "Long:4"},
-        {"InStrRev", {S("a/b/c"), S("/"), I(3)}, "Long:2"},
-        {"InStrRev", {S("aXa"), S("x"), I(-1), I(1)}, "Long:2"},
-        {"InStrB", {S("abc"), S("b")}, "Long:3"},
-        {"Replace", {S("aXbXc"), S("x"), S("-"), I(1), I(-1), I(1)}, "String:a-b-c"},
-        {"Replace", {S("aXbXc"), S("x"), S("-")}, "String:aXbXc"},
-        {"Replace", {S("abcabc"), S("b"), S(""), I(3)}, "String:cac"},
-        {"Replace", {S("aaa"), S("a"), S("b"), I(1), I(2)}, "String:bba"},
-        {"Replace", {N(), S("a"), S("b")}, "err 94"},
-        {"Space", {I(3)}, "String:   "},
-        {"Space", {L(1 << 28)}, "err 7"},
-        {"String", {L(1 << 28), S("x")}, "err 7"},
-        {"String", {I(3), S("xy")}, "String:xxx"},
-        {"String", {I(2), I(65)}, "String:AA"},
-        {"StrComp", {S("a"), S("B")}, "Integer:1"},
-        {"StrComp", {S("a"), S("B"), I(1)}, "Integer:-1"},
-        {"StrComp", {S("a"), S("A"), I(1)}, "Integer:0"},
-        {"StrComp", {S("a"), N()}, "Null"},
-        {"StrReverse", {S("abc")}, "String:cba"},
-        {"Asc", {S("A")}, "Integer:65"},
-        {"Asc", {S("")}, "err 5"},
-        {"AscW", {S("\xE2\x82\xAC")}, "Integer:8364"},
-        {"Chr", {I(65)}, "String:A"},
-        {"Chr", {I(256)}, "err 5"},
-        {"Chr", {I(128)}, "String:\xE2\x82\xAC"}, // the US code page's euro sign
-        {"Asc", {S("\xE2\x82\xAC")}, "Integer:128"},
-        {"Asc", {S("\xC3\xA9")}, "Integer:233"},
-        {"Asc", {S("\xCE\xA9")}, "Integer:63"}, // not in the code page
-        {"ChrW", {I(8364)}, "String:\xE2\x82\xAC"},
-        {"Escape", {S("a b&\xC3\xBC\xE2\x82\xAC+")}, "String:a%20b%26%FC%u20AC+"},
-        {"Unescape", {S("a%20b%26%FC%u20AC+%zz")}, "String:a b&\xC3\xBC\xE2\x82\xAC+%zz"},
-    });
-}
 
 TEST_F(BuiltinsTest, TextsThatWouldExhaustMemoryFailWithError7) {
     const Variant many = Variant::string(std::u16string(20000, u'a'));
@@ -126,80 +58,20 @@ TEST_F(BuiltinsTest, TextsThatWouldExhaustMemoryFailWithError7) {
     EXPECT_EQ(appendConcat(r, long_).number, 0);
 }
 
-TEST_F(BuiltinsTest, ConversionsAndInspection) {
-    check({
-        {"CInt", {D(2.5)}, "Integer:2"},
-        {"CLng", {S("&H10")}, "Long:16"},
-        {"CStr", {D(1e20)}, "String:1E+20"},
-        {"CBool", {S("False")}, "Boolean:False"},
-        {"CDate", {S("12/15/2026")}, "Date:12/15/2026"},
-        {"CByte", {I(256)}, "err 6"},
-        {"CCur", {S("1.5")}, "Currency:1.5"},
-        {"CSng", {D(0.1)}, "Single:0.1"},
-        {"CDbl", {N()}, "err 94"},
-        {"IsNumeric", {S(" 12 ")}, "Boolean:True"},
-        {"IsNumeric", {S("1e")}, "Boolean:False"},
-        {"IsNumeric", {E()}, "Boolean:True"},
-        {"IsNumeric", {N()}, "Boolean:False"},
-        {"IsDate", {S("12/15/2026")}, "Boolean:True"},
-        {"IsDate", {S("hello")}, "Boolean:False"},
-        {"IsEmpty", {E()}, "Boolean:True"},
-        {"IsNull", {N()}, "Boolean:True"},
-        {"IsArray", {S("a")}, "Boolean:False"},
-        {"IsObject", {Variant::object(nullptr)}, "Boolean:True"},
-        {"TypeName", {D(1)}, "String:Double"},
-        {"TypeName", {Variant::object(nullptr)}, "String:Nothing"},
-        {"TypeName", {C(1)}, "String:Currency"},
-        {"VarType", {S("a")}, "Integer:8"},
-        {"VarType", {N()}, "Integer:1"},
-    });
+TEST_F(BuiltinsTest, InspectionOfObjectsAndArrays) {
     EXPECT_EQ(call("TypeName", {Variant::object(createDictionary().get())}), "String:Dictionary");
     EXPECT_EQ(call("VarType", {Variant::object(createDictionary().get())}), "Integer:9");
     Ref<Dispatch> named(new TestComponent());
     Variant name = S("x"), ignored;
     named->invoke(kDispIdValue, InvokeKind::PropertyPut, {&name, 1}, ignored);
-    EXPECT_EQ(call("VarType", {Variant::object(named.get())}), "Integer:8"); // its default member
+    // VarType of an object with a default member is its default member's.
+    EXPECT_EQ(call("VarType", {Variant::object(named.get())}), "Integer:8");
     Variant arr;
     BuiltinContext ctx{host, state};
     findBuiltin(u"Array")->fn(ctx, {}, arr);
     EXPECT_EQ(call("VarType", {arr}), "Integer:8204");
     EXPECT_EQ(call("TypeName", {arr}), "String:Variant()");
     EXPECT_EQ(call("IsArray", {arr}), "Boolean:True");
-}
-
-TEST_F(BuiltinsTest, Math) {
-    check({
-        {"Abs", {I(-32768)}, "Long:32768"},
-        {"Abs", {D(-1.5)}, "Double:1.5"},
-        {"Abs", {N()}, "Null"},
-        {"Abs", {S("-2")}, "Double:2"},
-        {"Fix", {D(-2.5)}, "Double:-2"},
-        {"Int", {D(-2.5)}, "Double:-3"},
-        {"Int", {I(7)}, "Integer:7"},
-        {"Sgn", {D(-0.1)}, "Integer:-1"},
-        {"Sgn", {E()}, "Integer:0"},
-        {"Round", {D(2.5)}, "Double:2"},
-        {"Round", {D(3.5)}, "Double:4"},
-        {"Round", {D(-2.5)}, "Double:-2"},
-        {"Round", {D(3.14159), I(2)}, "Double:3.14"},
-        {"Round", {D(0.125), I(2)}, "Double:0.12"},
-        {"Round", {F(1.5f)}, "Single:2"},
-        {"Round", {D(1), I(-1)}, "err 5"},
-        {"Sqr", {I(16)}, "Double:4"},
-        {"Sqr", {I(-1)}, "err 5"},
-        {"Log", {I(0)}, "err 5"},
-        {"Exp", {I(1000)}, "err 6"},
-        {"Atn", {I(0)}, "Double:0"},
-        {"Cos", {I(0)}, "Double:1"},
-        {"Hex", {I(255)}, "String:FF"},
-        {"Hex", {I(-1)}, "String:FFFF"},
-        {"Hex", {L(-1)}, "String:FFFFFFFF"},
-        {"Hex", {D(65536)}, "String:10000"},
-        {"Hex", {N()}, "Null"},
-        {"Oct", {I(8)}, "String:10"},
-        {"RGB", {I(255), I(0), I(300)}, "Long:16711935"},
-        {"RGB", {I(-1), I(0), I(0)}, "err 5"},
-    });
 }
 
 TEST_F(BuiltinsTest, RndIsRepeatableAfterNegativeSeed) {
@@ -227,127 +99,7 @@ TEST_F(BuiltinsTest, RndIsRepeatableAfterNegativeSeed) {
     EXPECT_NE(call("Rnd", {}), a); // Randomize reseeds from the current state, not from scratch
 }
 
-TEST_F(BuiltinsTest, DatesAndTimes) {
-    check({
-        {"Now", {}, "Date:12/15/2026 1:05:09 PM"},
-        {"Date", {}, "Date:12/15/2026"},
-        {"Time", {}, "Date:1:05:09 PM"},
-        {"Timer", {}, "Single:47109.25"},
-        {"DateSerial", {I(2026), I(14), I(1)}, "Date:2/1/2027"},
-        {"DateSerial", {I(2026), I(3), I(0)}, "Date:2/28/2026"},
-        {"DateSerial", {I(26), I(1), I(1)}, "Date:1/1/2026"},
-        {"DateSerial", {I(99), I(1), I(1)}, "Date:1/1/1999"},
-        {"DateSerial", {I(10000), I(1), I(1)}, "err 5"},
-        {"TimeSerial", {I(13), I(5), I(0)}, "Date:1:05:00 PM"},
-        {"TimeSerial", {I(0), I(90), I(0)}, "Date:1:30:00 AM"},
-        {"DateValue", {S("12/15/2026 1:05 PM")}, "Date:12/15/2026"},
-        {"TimeValue", {S("12/15/2026 1:05 PM")}, "Date:1:05:00 PM"},
-        {"Year", {Dt(2026, 12, 15)}, "Integer:2026"},
-        {"Month", {S("12/15/2026")}, "Integer:12"},
-        {"Day", {Dt(2026, 12, 15)}, "Integer:15"},
-        {"Hour", {Dt(2026, 12, 15, 13, 5, 9)}, "Integer:13"},
-        {"Minute", {Dt(2026, 12, 15, 13, 5, 9)}, "Integer:5"},
-        {"Second", {Dt(2026, 12, 15, 13, 5, 9)}, "Integer:9"},
-        {"Year", {N()}, "Null"},
-        {"Day", {S("nonsense")}, "err 13"},
-        {"Weekday", {Dt(2026, 12, 15)}, "Integer:3"},
-        {"Weekday", {Dt(2026, 12, 15), I(2)}, "Integer:2"},
-        {"WeekdayName", {I(3)}, "String:Tuesday"},
-        {"WeekdayName", {I(1), B(true), I(2)}, "String:Mon"},
-        {"MonthName", {I(12), B(true)}, "String:Dec"},
-        {"MonthName", {I(13)}, "err 5"},
-        {"DateAdd", {S("m"), I(1), Dt(2026, 1, 31)}, "Date:2/28/2026"},
-        {"DateAdd", {S("yyyy"), I(1), Dt(2024, 2, 29)}, "Date:2/28/2025"},
-        {"DateAdd", {S("q"), I(-1), Dt(2026, 5, 15)}, "Date:2/15/2026"},
-        {"DateAdd", {S("d"), I(20), Dt(2026, 12, 15, 13, 5, 0)}, "Date:1/4/2027 1:05:00 PM"},
-        {"DateAdd", {S("ww"), I(1), Dt(2026, 12, 15)}, "Date:12/22/2026"},
-        {"DateAdd", {S("h"), I(12), Dt(2026, 12, 15, 13, 0, 0)}, "Date:12/16/2026 1:00:00 AM"},
-        {"DateAdd", {S("n"), I(-5), Dt(2026, 12, 15)}, "Date:12/14/2026 11:55:00 PM"},
-        {"DateAdd", {S("s"), I(61), Dt(2026, 12, 15)}, "Date:12/15/2026 12:01:01 AM"},
-        {"DateAdd", {S("x"), I(1), Dt(2026, 12, 15)}, "err 5"},
-        {"DateAdd", {S("yyyy"), I(8000), Dt(2026, 12, 15)}, "err 5"},
-        {"DateAdd", {S("s"), D(1e300), Dt(2026, 12, 15)}, "err 5"},
-        {"DateDiff", {S("d"), Dt(2026, 12, 1), Dt(2026, 12, 15)}, "Long:14"},
-        {"DateDiff", {S("d"), Dt(2026, 12, 15, 23, 0, 0), Dt(2026, 12, 16, 1, 0, 0)}, "Long:1"},
-        {"DateDiff", {S("yyyy"), Dt(2026, 12, 31), Dt(2027, 1, 1)}, "Long:1"},
-        {"DateDiff", {S("m"), Dt(2026, 1, 31), Dt(2026, 3, 1)}, "Long:2"},
-        {"DateDiff", {S("q"), Dt(2026, 3, 31), Dt(2026, 4, 1)}, "Long:1"},
-        {"DateDiff", {S("h"), Dt(2026, 12, 15, 13, 59, 0), Dt(2026, 12, 15, 14, 0, 0)}, "Long:1"},
-        {"DateDiff", {S("n"), Dt(2026, 12, 15), Dt(2026, 12, 14)}, "Long:-1440"},
-        {"DateDiff", {S("s"), Dt(2026, 12, 15), Dt(2026, 12, 15, 0, 1, 1)}, "Long:61"},
-        {"DateDiff", {S("w"), Dt(2026, 12, 1), Dt(2026, 12, 15)}, "Long:2"},
-        // Sat 12/12 to Sun 12/13 crosses one Sunday
-        {"DateDiff", {S("ww"), Dt(2026, 12, 12), Dt(2026, 12, 13)}, "Long:1"},
-        {"DateDiff", {S("ww"), Dt(2026, 12, 13), Dt(2026, 12, 19)}, "Long:0"},
-        {"DatePart", {S("yyyy"), Dt(2026, 12, 15)}, "Integer:2026"},
-        {"DatePart", {S("q"), Dt(2026, 12, 15)}, "Integer:4"},
-        {"DatePart", {S("y"), Dt(2026, 12, 31)}, "Integer:365"},
-        {"DatePart", {S("w"), Dt(2026, 12, 15)}, "Integer:3"},
-        {"DatePart", {S("ww"), Dt(2026, 1, 1)}, "Integer:1"},
-        {"DatePart", {S("ww"), Dt(2026, 1, 4)}, "Integer:2"},
-        {"DatePart", {S("ww"), Dt(2026, 12, 31)}, "Integer:53"},
-        // 1/1/2027 is a Friday: with four-day weeks it belongs to the last week of 2026
-        {"DatePart", {S("ww"), Dt(2027, 1, 1), I(2), I(2)}, "Integer:53"},
-        {"DatePart", {S("ww"), Dt(2026, 1, 1), I(2), I(3)}, "Integer:52"},
-        {"DatePart", {S("h"), Dt(2026, 12, 15, 13, 5, 9)}, "Integer:13"},
-    });
-}
-
-TEST_F(BuiltinsTest, Formats) {
-    check({
-        {"FormatNumber", {D(1234.5)}, "String:1,234.50"},
-        {"FormatNumber", {D(1234567.891), I(1)}, "String:1,234,567.9"},
-        {"FormatNumber", {D(0.5), I(0)}, "String:1"},
-        {"FormatNumber", {D(0.125), I(2)}, "String:0.13"},
-        {"FormatNumber", {D(-0.5), I(2), I(0)}, "String:-.50"},
-        {"FormatNumber", {D(-1234.5), I(2), I(-2), I(-1)}, "String:(1,234.50)"},
-        {"FormatNumber", {D(1234.5), I(2), I(-2), I(-2), I(0)}, "String:1234.50"},
-        {"FormatNumber", {D(-0.001), I(2)}, "String:0.00"},
-        {"FormatNumber", {S("abc")}, "err 13"},
-        {"FormatNumber", {E()}, "String:0.00"},
-        {"FormatNumber", {D(1e20), I(0)}, "String:100,000,000,000,000,000,000"},
-        {"FormatCurrency", {D(1234.5)}, "String:$1,234.50"},
-        {"FormatCurrency", {D(-1234.5)}, "String:($1,234.50)"},
-        {"FormatCurrency", {D(-1), I(2), I(-1), I(0)}, "String:-$1.00"},
-        {"FormatPercent", {D(0.256)}, "String:25.60%"},
-        {"FormatPercent", {D(1), I(0)}, "String:100%"},
-        {"FormatDateTime", {Dt(2026, 12, 15, 13, 5, 0)}, "String:12/15/2026 1:05:00 PM"},
-        {"FormatDateTime", {Dt(2026, 12, 15, 13, 5, 0), I(1)}, "String:Tuesday, December 15, 2026"},
-        {"FormatDateTime", {Dt(2026, 12, 15, 13, 5, 0), I(2)}, "String:12/15/2026"},
-        {"FormatDateTime", {Dt(2026, 12, 15, 13, 5, 0), I(3)}, "String:1:05:00 PM"},
-        {"FormatDateTime", {Dt(2026, 12, 15, 13, 5, 0), I(4)}, "String:13:05"},
-        {"FormatDateTime", {Dt(2026, 12, 15), I(5)}, "err 5"},
-    });
-}
-
-TEST_F(BuiltinsTest, Arrays) {
-    Variant abc;
-    BuiltinContext ctx{host, state};
-    std::vector<Variant> items{S("apple"), S("Banana"), S("cherry")};
-    findBuiltin(u"Array")->fn(ctx, items, abc);
-    check({
-        {"Split", {S("a,b,,c"), S(",")}, "Variant():[a|b||c]"},
-        {"Split", {S("a b c")}, "Variant():[a|b|c]"},
-        {"Split", {S("a,b,c"), S(","), I(2)}, "Variant():[a|b,c]"},
-        {"Split", {S("aXbxc"), S("x"), I(-1), I(1)}, "Variant():[a|b|c]"},
-        {"Split", {S("")}, "Variant():[]"},
-        {"Split", {S("abc"), S("")}, "Variant():[abc]"},
-        {"Split", {N()}, "Null"},
-        {"Join", {abc, S("|")}, "String:apple|Banana|cherry"},
-        {"Join", {abc}, "String:apple Banana cherry"},
-        {"Join", {S("x")}, "err 13"},
-        {"Filter", {abc, S("an")}, "Variant():[Banana]"},
-        {"Filter", {abc, S("AN"), B(true), I(1)}, "Variant():[Banana]"},
-        {"Filter", {abc, S("an"), B(false)}, "Variant():[apple|cherry]"},
-        {"LBound", {abc}, "Long:0"},
-        {"UBound", {abc}, "Long:2"},
-        {"UBound", {abc, I(2)}, "err 9"},
-        {"UBound", {S("x")}, "err 13"},
-    });
-    Variant empty;
-    std::vector<Variant> splitArgs{S("")};
-    findBuiltin(u"Split")->fn(ctx, splitArgs, empty);
-    EXPECT_EQ(call("UBound", {empty}), "Long:-1");
+TEST_F(BuiltinsTest, BoundsOfAnArrayWithLowerBounds) {
     auto grid = std::make_unique<SafeArray>(std::vector<SafeArray::Bound>{{0, 2}, {1, 4}});
     Variant g = Variant::array(std::move(grid));
     EXPECT_EQ(call("LBound", {g, I(2)}), "Long:1");
@@ -399,144 +151,376 @@ TEST_F(BuiltinsTest, CreateObjectGoesThroughTheRegistry) {
     EXPECT_EQ(TestComponent::liveInstances(), before);
 }
 
-TEST_F(BuiltinsTest, MiscAndConstants) {
-    check({
-        {"ScriptEngine", {}, "String:VBScript"},
-        {"ScriptEngineMajorVersion", {}, "Long:5"},
-        {"ScriptEngineMinorVersion", {}, "Long:8"},
-        {"GetLocale", {}, "Long:1033"},
-        {"SetLocale", {I(1033)}, "Long:1033"},
-    });
+// One call of a built-in and what it gives ("err N" for an error).
+struct BuiltinCase {
+    const char* name;
+    std::vector<Variant> args;
+    const char* expected;
+};
+
+std::string argsText(const BuiltinCase& c) {
+    std::string out;
+    for (const Variant& a : c.args)
+        out += (out.empty() ? "" : ", ") + describe({}, a);
+    return out;
+}
+
+void PrintTo(const BuiltinCase& c, std::ostream* os) {
+    *os << c.name << "(" << argsText(c) << ")";
+}
+
+// "Left_abc_2": the name and the arguments' texts.
+std::string label(const BuiltinCase& c) {
+    std::string out = c.name;
+    for (const Variant& a : c.args) {
+        std::string d = describe({}, a);
+        out += "_" + d.substr(d.find(':') + 1);
+    }
+    return out;
+}
+
+class BuiltinCall : public BuiltinsTest, public ::testing::WithParamInterface<BuiltinCase> {};
+
+TEST_P(BuiltinCall, Returns) {
+    const BuiltinCase& c = GetParam();
+    EXPECT_EQ(call(c.name, c.args), c.expected);
+}
+
+// The three fruits the array functions work on.
+Variant fruits() {
+    return makeArray({S("apple"), S("Banana"), S("cherry")});
+}
+
+const BuiltinCase kStrings[] = {
+    {"Len", {I(123)}, "Long:3"},
+    {"LenB", {S("abc")}, "Long:6"},
+    {"Left", {S("abc"), I(9)}, "String:abc"},
+    {"Mid", {S("abc"), I(5)}, "String:"},
+    {"Mid", {N(), I(1)}, "Null"},
+    {"UCase", {N()}, "Null"},
+    {"Trim", {S("  a b  ")}, "String:a b"},
+    {"LTrim", {S("  a ")}, "String:a "},
+    {"RTrim", {S("  a ")}, "String:  a"},
+    {"InStr", {S("abc"), S("c")}, "Long:3"},
+    {"InStr", {I(2), S("abcabc"), S("a")}, "Long:4"},
+    {"InStr", {I(1), S("ABC"), S("b"), I(0)}, "Long:0"},
+    {"InStr", {S("abc"), S("")}, "Long:1"},
+    {"InStr", {S(""), S("a")}, "Long:0"},
+    {"InStr", {S("abc"), N()}, "Null"},
+    {"InStr", {I(0), S("abc"), S("a")}, "err 5"},
+    {"InStrRev", {S("a/b/c"), S("/"), I(3)}, "Long:2"},
+    {"InStrRev", {S("aXa"), S("x"), I(-1), I(1)}, "Long:2"},
+    {"InStrB", {S("abc"), S("b")}, "Long:3"},
+    {"Replace", {S("aXbXc"), S("x"), S("-"), I(1), I(-1), I(1)}, "String:a-b-c"},
+    {"Replace", {S("aXbXc"), S("x"), S("-")}, "String:aXbXc"},
+    {"Replace", {N(), S("a"), S("b")}, "err 94"},
+    {"Space", {I(3)}, "String:   "},
+    {"Space", {L(1 << 28)}, "err 7"},
+    {"String", {L(1 << 28), S("x")}, "err 7"},
+    {"String", {I(3), S("xy")}, "String:xxx"},
+    {"String", {I(2), I(65)}, "String:AA"},
+    {"StrComp", {S("a"), S("A"), I(1)}, "Integer:0"},
+    {"StrComp", {S("a"), N()}, "Null"},
+    {"AscW", {S("\xE2\x82\xAC")}, "Integer:8364"},
+    {"Chr", {I(65)}, "String:A"},
+    {"Chr", {I(256)}, "err 5"},
+    {"Chr", {I(128)}, "String:\xE2\x82\xAC"}, // the US code page's euro sign
+    {"Asc", {S("\xE2\x82\xAC")}, "Integer:128"},
+    {"Asc", {S("\xC3\xA9")}, "Integer:233"},
+    {"Asc", {S("\xCE\xA9")}, "Integer:63"}, // not in the code page
+    {"ChrW", {I(8364)}, "String:\xE2\x82\xAC"},
+    {"Escape", {S("a b&\xC3\xBC\xE2\x82\xAC+")}, "String:a%20b%26%FC%u20AC+"},
+    {"Unescape", {S("a%20b%26%FC%u20AC+%zz")}, "String:a b&\xC3\xBC\xE2\x82\xAC+%zz"},
+};
+INSTANTIATE_TEST_SUITE_P(Strings, BuiltinCall, ::testing::ValuesIn(kStrings),
+                         rowNames(kStrings, label));
+
+const BuiltinCase kConversionsAndInspection[] = {
+    {"CBool", {S("False")}, "Boolean:False"},
+    {"CDate", {S("12/15/2026")}, "Date:12/15/2026"},
+    {"CByte", {I(256)}, "err 6"},
+    {"CCur", {S("1.5")}, "Currency:1.5"},
+    {"CSng", {D(0.1)}, "Single:0.1"},
+    {"CDbl", {N()}, "err 94"},
+    {"IsNumeric", {S("1e")}, "Boolean:False"},
+    {"IsNumeric", {E()}, "Boolean:True"},
+    {"IsNumeric", {N()}, "Boolean:False"},
+    {"IsDate", {S("hello")}, "Boolean:False"},
+    {"IsEmpty", {E()}, "Boolean:True"},
+    {"IsNull", {N()}, "Boolean:True"},
+    {"IsArray", {S("a")}, "Boolean:False"},
+    {"IsObject", {Variant::object(nullptr)}, "Boolean:True"},
+    {"TypeName", {D(1)}, "String:Double"},
+    {"TypeName", {Variant::object(nullptr)}, "String:Nothing"},
+    {"TypeName", {C(1)}, "String:Currency"},
+    {"VarType", {S("a")}, "Integer:8"},
+    {"VarType", {N()}, "Integer:1"},
+};
+INSTANTIATE_TEST_SUITE_P(ConversionsAndInspection, BuiltinCall,
+                         ::testing::ValuesIn(kConversionsAndInspection),
+                         rowNames(kConversionsAndInspection, label));
+
+const BuiltinCase kMath[] = {
+    {"Abs", {I(-32768)}, "Long:32768"},
+    {"Abs", {D(-1.5)}, "Double:1.5"},
+    {"Abs", {N()}, "Null"},
+    {"Abs", {S("-2")}, "Double:2"},
+    {"Fix", {D(-2.5)}, "Double:-2"},
+    {"Int", {D(-2.5)}, "Double:-3"},
+    {"Int", {I(7)}, "Integer:7"},
+    {"Sgn", {D(-0.1)}, "Integer:-1"},
+    {"Sgn", {E()}, "Integer:0"},
+    {"Round", {D(-2.5)}, "Double:-2"},
+    {"Round", {D(0.125), I(2)}, "Double:0.12"},
+    {"Round", {F(1.5f)}, "Single:2"},
+    {"Round", {D(1), I(-1)}, "err 5"},
+    {"Exp", {I(1000)}, "err 6"},
+    {"Atn", {I(0)}, "Double:0"},
+    {"Cos", {I(0)}, "Double:1"},
+    {"Hex", {L(-1)}, "String:FFFFFFFF"},
+    {"Hex", {D(65536)}, "String:10000"},
+    {"Hex", {N()}, "Null"},
+    {"RGB", {I(255), I(0), I(300)}, "Long:16711935"},
+    {"RGB", {I(-1), I(0), I(0)}, "err 5"},
+};
+INSTANTIATE_TEST_SUITE_P(Math, BuiltinCall, ::testing::ValuesIn(kMath), rowNames(kMath, label));
+
+const BuiltinCase kDatesAndTimes[] = {
+    {"Now", {}, "Date:12/15/2026 1:05:09 PM"},
+    {"Date", {}, "Date:12/15/2026"},
+    {"Time", {}, "Date:1:05:09 PM"},
+    {"Timer", {}, "Single:47109.25"},
+    {"DateSerial", {I(26), I(1), I(1)}, "Date:1/1/2026"},
+    {"DateSerial", {I(99), I(1), I(1)}, "Date:1/1/1999"},
+    {"DateSerial", {I(10000), I(1), I(1)}, "err 5"},
+    {"TimeSerial", {I(0), I(90), I(0)}, "Date:1:30:00 AM"},
+    {"TimeValue", {S("12/15/2026 1:05 PM")}, "Date:1:05:00 PM"},
+    {"Year", {Dt(2026, 12, 15)}, "Integer:2026"},
+    {"Month", {S("12/15/2026")}, "Integer:12"},
+    {"Day", {Dt(2026, 12, 15)}, "Integer:15"},
+    {"Year", {N()}, "Null"},
+    {"Day", {S("nonsense")}, "err 13"},
+    {"Weekday", {Dt(2026, 12, 15)}, "Integer:3"},
+    {"Weekday", {Dt(2026, 12, 15), I(2)}, "Integer:2"},
+    {"WeekdayName", {I(3)}, "String:Tuesday"},
+    {"WeekdayName", {I(1), B(true), I(2)}, "String:Mon"},
+    {"DateAdd", {S("yyyy"), I(1), Dt(2024, 2, 29)}, "Date:2/28/2025"},
+    {"DateAdd", {S("q"), I(-1), Dt(2026, 5, 15)}, "Date:2/15/2026"},
+    {"DateAdd", {S("d"), I(20), Dt(2026, 12, 15, 13, 5, 0)}, "Date:1/4/2027 1:05:00 PM"},
+    {"DateAdd", {S("ww"), I(1), Dt(2026, 12, 15)}, "Date:12/22/2026"},
+    {"DateAdd", {S("h"), I(12), Dt(2026, 12, 15, 13, 0, 0)}, "Date:12/16/2026 1:00:00 AM"},
+    {"DateAdd", {S("n"), I(-5), Dt(2026, 12, 15)}, "Date:12/14/2026 11:55:00 PM"},
+    {"DateAdd", {S("s"), I(61), Dt(2026, 12, 15)}, "Date:12/15/2026 12:01:01 AM"},
+    {"DateAdd", {S("x"), I(1), Dt(2026, 12, 15)}, "err 5"},
+    {"DateAdd", {S("yyyy"), I(8000), Dt(2026, 12, 15)}, "err 5"},
+    {"DateAdd", {S("s"), D(1e300), Dt(2026, 12, 15)}, "err 5"},
+    {"DateDiff", {S("d"), Dt(2026, 12, 1), Dt(2026, 12, 15)}, "Long:14"},
+    {"DateDiff", {S("d"), Dt(2026, 12, 15, 23, 0, 0), Dt(2026, 12, 16, 1, 0, 0)}, "Long:1"},
+    {"DateDiff", {S("m"), Dt(2026, 1, 31), Dt(2026, 3, 1)}, "Long:2"},
+    {"DateDiff", {S("q"), Dt(2026, 3, 31), Dt(2026, 4, 1)}, "Long:1"},
+    {"DateDiff", {S("h"), Dt(2026, 12, 15, 13, 59, 0), Dt(2026, 12, 15, 14, 0, 0)}, "Long:1"},
+    {"DateDiff", {S("s"), Dt(2026, 12, 15), Dt(2026, 12, 15, 0, 1, 1)}, "Long:61"},
+    {"DateDiff", {S("w"), Dt(2026, 12, 1), Dt(2026, 12, 15)}, "Long:2"},
+    // Sat 12/12 to Sun 12/13 crosses one Sunday
+    {"DateDiff", {S("ww"), Dt(2026, 12, 12), Dt(2026, 12, 13)}, "Long:1"},
+    {"DateDiff", {S("ww"), Dt(2026, 12, 13), Dt(2026, 12, 19)}, "Long:0"},
+    {"DatePart", {S("yyyy"), Dt(2026, 12, 15)}, "Integer:2026"},
+    {"DatePart", {S("q"), Dt(2026, 12, 15)}, "Integer:4"},
+    {"DatePart", {S("y"), Dt(2026, 12, 31)}, "Integer:365"},
+    {"DatePart", {S("w"), Dt(2026, 12, 15)}, "Integer:3"},
+    {"DatePart", {S("ww"), Dt(2026, 1, 1)}, "Integer:1"},
+    {"DatePart", {S("ww"), Dt(2026, 12, 31)}, "Integer:53"},
+    // 1/1/2027 is a Friday: with four-day weeks it belongs to the last week of 2026
+    {"DatePart", {S("ww"), Dt(2027, 1, 1), I(2), I(2)}, "Integer:53"},
+    {"DatePart", {S("ww"), Dt(2026, 1, 1), I(2), I(3)}, "Integer:52"},
+    {"DatePart", {S("h"), Dt(2026, 12, 15, 13, 5, 9)}, "Integer:13"},
+};
+INSTANTIATE_TEST_SUITE_P(DatesAndTimes, BuiltinCall, ::testing::ValuesIn(kDatesAndTimes),
+                         rowNames(kDatesAndTimes, label));
+
+const BuiltinCase kFormats[] = {
+    {"FormatNumber", {D(0.5), I(0)}, "String:1"},
+    {"FormatNumber", {D(-1234.5), I(2), I(-2), I(-1)}, "String:(1,234.50)"},
+    {"FormatNumber", {D(1234.5), I(2), I(-2), I(-2), I(0)}, "String:1234.50"},
+    {"FormatNumber", {D(-0.001), I(2)}, "String:0.00"},
+    {"FormatNumber", {E()}, "String:0.00"},
+    {"FormatNumber", {D(1e20), I(0)}, "String:100,000,000,000,000,000,000"},
+    {"FormatCurrency", {D(-1), I(2), I(-1), I(0)}, "String:-$1.00"},
+    {"FormatPercent", {D(1), I(0)}, "String:100%"},
+    {"FormatDateTime", {Dt(2026, 12, 15), I(5)}, "err 5"},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, BuiltinCall, ::testing::ValuesIn(kFormats),
+                         rowNames(kFormats, label));
+
+const BuiltinCase kArrays[] = {
+    {"Split", {S("a b c")}, "Variant():[a|b|c]"},
+    {"Split", {S("")}, "Variant():[]"},
+    {"Split", {S("abc"), S("")}, "Variant():[abc]"},
+    {"Split", {N()}, "Null"},
+    {"Join", {fruits(), S("|")}, "String:apple|Banana|cherry"},
+    {"Join", {S("x")}, "err 13"},
+    {"UBound", {S("x")}, "err 13"},
+};
+INSTANTIATE_TEST_SUITE_P(Arrays, BuiltinCall, ::testing::ValuesIn(kArrays),
+                         rowNames(kArrays, label));
+
+const BuiltinCase kMisc[] = {
+    {"ScriptEngine", {}, "String:VBScript"},    {"ScriptEngineMajorVersion", {}, "Long:5"},
+    {"ScriptEngineMinorVersion", {}, "Long:8"}, {"GetLocale", {}, "Long:1033"},
+    {"SetLocale", {I(1033)}, "Long:1033"},
+};
+INSTANTIATE_TEST_SUITE_P(Misc, BuiltinCall, ::testing::ValuesIn(kMisc), rowNames(kMisc, label));
+
+TEST_F(BuiltinsTest, NamesIgnoreCase) {
     EXPECT_EQ(findBuiltin(u"noSuchThing"), nullptr);
     EXPECT_EQ(findBuiltin(u"ucase"), findBuiltin(u"UCASE"));
-    struct Const {
-        const char* name;
-        const char* expected;
-    } consts[] = {
-        {"VBCRLF", "String:\r\n"},
-        {"vbTextCompare", "Integer:1"},
-        {"vbObjectError", "Long:-2147221504"},
-        {"vbSaturday", "Integer:7"},
-        {"vbWhite", "Long:16777215"},
-        {"vbYesNo", "Integer:4"},
-        {"vbArray", "Integer:8192"},
-        {"vbUseDefault", "Integer:-2"},
-        {"vbLongTime", "Integer:3"},
-        {"vbFirstFourDays", "Integer:2"},
-    };
-    for (const Const& c : consts) {
-        const Variant* v = findConstant(utf8ToUtf16(c.name));
-        ASSERT_NE(v, nullptr) << c.name;
-        EXPECT_EQ(describe({}, *v), c.expected) << c.name;
-    }
     EXPECT_EQ(findConstant(u"vbNope"), nullptr);
-    // Every built-in the language lists is in the table.
-    const char* const names[] = {"Abs",
-                                 "Array",
-                                 "Asc",
-                                 "AscB",
-                                 "AscW",
-                                 "Atn",
-                                 "CBool",
-                                 "CByte",
-                                 "CCur",
-                                 "CDate",
-                                 "CDbl",
-                                 "Chr",
-                                 "ChrB",
-                                 "ChrW",
-                                 "CInt",
-                                 "CLng",
-                                 "Cos",
-                                 "CreateObject",
-                                 "CSng",
-                                 "CStr",
-                                 "Date",
-                                 "DateAdd",
-                                 "DateDiff",
-                                 "DatePart",
-                                 "DateSerial",
-                                 "DateValue",
-                                 "Day",
-                                 "Escape",
-                                 "Exp",
-                                 "Filter",
-                                 "Fix",
-                                 "FormatCurrency",
-                                 "FormatDateTime",
-                                 "FormatNumber",
-                                 "FormatPercent",
-                                 "GetLocale",
-                                 "GetObject",
-                                 "Hex",
-                                 "Hour",
-                                 "InputBox",
-                                 "InStr",
-                                 "InStrB",
-                                 "InStrRev",
-                                 "Int",
-                                 "IsArray",
-                                 "IsDate",
-                                 "IsEmpty",
-                                 "IsNull",
-                                 "IsNumeric",
-                                 "IsObject",
-                                 "Join",
-                                 "LBound",
-                                 "LCase",
-                                 "Left",
-                                 "LeftB",
-                                 "Len",
-                                 "LenB",
-                                 "LoadPicture",
-                                 "Log",
-                                 "LTrim",
-                                 "Mid",
-                                 "MidB",
-                                 "Minute",
-                                 "Month",
-                                 "MonthName",
-                                 "MsgBox",
-                                 "Now",
-                                 "Oct",
-                                 "Replace",
-                                 "RGB",
-                                 "Right",
-                                 "RightB",
-                                 "Rnd",
-                                 "Round",
-                                 "RTrim",
-                                 "ScriptEngine",
-                                 "ScriptEngineBuildVersion",
-                                 "ScriptEngineMajorVersion",
-                                 "ScriptEngineMinorVersion",
-                                 "Second",
-                                 "SetLocale",
-                                 "Sgn",
-                                 "Sin",
-                                 "Space",
-                                 "Split",
-                                 "Sqr",
-                                 "StrComp",
-                                 "String",
-                                 "StrReverse",
-                                 "Tan",
-                                 "Time",
-                                 "Timer",
-                                 "TimeSerial",
-                                 "TimeValue",
-                                 "Trim",
-                                 "TypeName",
-                                 "UBound",
-                                 "UCase",
-                                 "Unescape",
-                                 "VarType",
-                                 "Weekday",
-                                 "WeekdayName",
-                                 "Year"};
-    for (const char* n : names)
-        EXPECT_NE(findBuiltin(utf8ToUtf16(n)), nullptr) << n;
 }
+
+// A language constant and its value.
+struct ConstantCase {
+    const char* name;
+    const char* expected;
+};
+
+class Constant : public ::testing::TestWithParam<ConstantCase> {};
+
+TEST_P(Constant, HasItsValue) {
+    const Variant* v = findConstant(utf8ToUtf16(GetParam().name));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(describe({}, *v), GetParam().expected);
+}
+
+const ConstantCase kConstants[] = {
+    {"VBCRLF", "String:\r\n"},
+    {"vbTextCompare", "Integer:1"},
+    {"vbObjectError", "Long:-2147221504"},
+    {"vbSaturday", "Integer:7"},
+    {"vbWhite", "Long:16777215"},
+    {"vbYesNo", "Integer:4"},
+    {"vbArray", "Integer:8192"},
+    {"vbUseDefault", "Integer:-2"},
+    {"vbLongTime", "Integer:3"},
+    {"vbFirstFourDays", "Integer:2"},
+
+};
+INSTANTIATE_TEST_SUITE_P(Language, Constant, ::testing::ValuesIn(kConstants),
+                         rowNames(kConstants, [](const ConstantCase& c) { return c.name; }));
+
+// Every built-in the language lists is in the table.
+class BuiltinName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BuiltinName, IsKnown) {
+    EXPECT_NE(findBuiltin(utf8ToUtf16(GetParam())), nullptr);
+}
+
+const char* const kBuiltinNames[] = {
+    "Abs",
+    "Array",
+    "Asc",
+    "AscB",
+    "AscW",
+    "Atn",
+    "CBool",
+    "CByte",
+    "CCur",
+    "CDate",
+    "CDbl",
+    "Chr",
+    "ChrB",
+    "ChrW",
+    "CInt",
+    "CLng",
+    "Cos",
+    "CreateObject",
+    "CSng",
+    "CStr",
+    "Date",
+    "DateAdd",
+    "DateDiff",
+    "DatePart",
+    "DateSerial",
+    "DateValue",
+    "Day",
+    "Escape",
+    "Exp",
+    "Filter",
+    "Fix",
+    "FormatCurrency",
+    "FormatDateTime",
+    "FormatNumber",
+    "FormatPercent",
+    "GetLocale",
+    "GetObject",
+    "Hex",
+    "Hour",
+    "InputBox",
+    "InStr",
+    "InStrB",
+    "InStrRev",
+    "Int",
+    "IsArray",
+    "IsDate",
+    "IsEmpty",
+    "IsNull",
+    "IsNumeric",
+    "IsObject",
+    "Join",
+    "LBound",
+    "LCase",
+    "Left",
+    "LeftB",
+    "Len",
+    "LenB",
+    "LoadPicture",
+    "Log",
+    "LTrim",
+    "Mid",
+    "MidB",
+    "Minute",
+    "Month",
+    "MonthName",
+    "MsgBox",
+    "Now",
+    "Oct",
+    "Replace",
+    "RGB",
+    "Right",
+    "RightB",
+    "Rnd",
+    "Round",
+    "RTrim",
+    "ScriptEngine",
+    "ScriptEngineBuildVersion",
+    "ScriptEngineMajorVersion",
+    "ScriptEngineMinorVersion",
+    "Second",
+    "SetLocale",
+    "Sgn",
+    "Sin",
+    "Space",
+    "Split",
+    "Sqr",
+    "StrComp",
+    "String",
+    "StrReverse",
+    "Tan",
+    "Time",
+    "Timer",
+    "TimeSerial",
+    "TimeValue",
+    "Trim",
+    "TypeName",
+    "UBound",
+    "UCase",
+    "Unescape",
+    "VarType",
+    "Weekday",
+    "WeekdayName",
+    "Year",
+};
+INSTANTIATE_TEST_SUITE_P(Language, BuiltinName, ::testing::ValuesIn(kBuiltinNames),
+                         rowNames(kBuiltinNames, [](const char* n) { return n; }));
 
 } // namespace
 } // namespace cronsage
