@@ -60,13 +60,20 @@ void clsScriptControl::SetUseSafeSubset(bool safe) {
     host_.useSafeSubset = safe;
 }
 
+void clsScriptControl::SetTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = limit.count() > 0 ? limit : std::chrono::milliseconds(0);
+    if (engine_) engine_->setTimeLimit(timeLimit_);
+}
+
 void clsScriptControl::Reset() {
     engine_.reset();
 }
 
 ScriptEngine& clsScriptControl::engine() {
-    if (!engine_)
+    if (!engine_) {
         engine_ = language_ == "JScript" ? makeJScriptEngine(host_) : makeVBScriptEngine(host_);
+        engine_->setTimeLimit(timeLimit_);
+    }
     return *engine_;
 }
 

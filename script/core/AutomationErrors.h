@@ -15,6 +15,7 @@
     X(OutOfMemory, 7, "Out of memory")                                                             \
     X(SubscriptOutOfRange, 9, "Subscript out of range")                                            \
     X(DivisionByZero, 11, "Division by zero")                                                      \
+    X(UserInterrupt, 18, "User interrupt occurred")                                                \
     X(TypeMismatch, 13, "Type mismatch")                                                           \
     X(OutOfStack, 28, "Out of stack space")                                                        \
     X(FileNotFound, 53, "File not found")                                                          \

@@ -6,6 +6,7 @@
 #include "script/core/ScriptHost.h"
 #include "script/core/Variant.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ public:
     // Limits for hostile code (the fuzzers): statements executed before error
     // "Out of stack space"-style abort; 0 means no limit.
     virtual void setStepBudget(uint64_t steps) = 0;
+    // The longest one call (addCode, executeStatement, eval) may run; 0 means
+    // no limit. Past it the call ends with error 18 "User interrupt occurred"
+    // (the run-time's error for an interrupted program), which no On Error
+    // handler or catch block can take. The clock is checked between
+    // statements and loop turns: a single long call into a built-in or a
+    // component finishes first.
+    virtual void setTimeLimit(std::chrono::milliseconds limit) = 0;
 };
 
 } // namespace cronsage

@@ -8,6 +8,7 @@
 #include "script/jscript/JScriptErrors.h"
 #include "script/jscript/modJScriptSteps.h"
 
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 #include <duktape.h>
@@ -152,6 +153,7 @@ public:
         return run(expression, Mode::Eval, &result, err);
     }
     void setStepBudget(uint64_t steps) override { budget_ = steps; }
+    void setTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
 
     // DuktapeObjectBridge
     void pushObject(duk_context* ctx, Dispatch* obj) override;
@@ -230,6 +232,9 @@ private:
     uint64_t steps_ = 0;
     bool running_ = false;
     bool budgetHit_ = false;
+    std::chrono::milliseconds timeLimit_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool timeHit_ = false;
     // Every automation object a script holds, by wrapper id. Released here,
     // deterministically, when the heap goes; a wrapper's finalizer releases its
     // entry earlier when the script drops the last reference.
@@ -335,7 +340,9 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     err.clear();
     if (!ensureHeap(err)) return false;
 
-    std::string source = utf8ToCesu8(budget_ ? instrumentLoops(code) : std::string(code));
+    // Either limit needs the loops to call the step function.
+    const bool timed = timeLimit_.count() > 0;
+    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
@@ -347,6 +354,8 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     };
     steps_ = 0;
     budgetHit_ = false;
+    timeHit_ = false;
+    if (timed) deadline_ = std::chrono::steady_clock::now() + timeLimit_;
     running_ = true;
     duk_int_t rc = guarded(body, 0, 1);
     running_ = false;
@@ -355,6 +364,10 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         err.number = budgetHit_ ? jsErr::kOutOfStack : jsErr::kOutOfMemory;
         err.source = kJsRuntimeSource;
         err.description = jsErrorText(err.number);
+        if (timeHit_) {
+            err.number = autoErr::kUserInterrupt;
+            err.description = automationErrorTextUtf8(autoErr::kUserInterrupt);
+        }
         return false;
     }
     bool ok = rc == DUK_EXEC_SUCCESS;
@@ -373,6 +386,9 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         if (budgetHit_) {
             err.number = jsErr::kOutOfStack;
             err.description = jsErrorText(jsErr::kOutOfStack);
+        } else if (timeHit_) {
+            err.number = autoErr::kUserInterrupt;
+            err.description = automationErrorTextUtf8(autoErr::kUserInterrupt);
         }
     }
     if (ctx_) duk_pop(ctx_);
@@ -551,11 +567,24 @@ duk_ret_t JScriptEngine::finalize(duk_context* ctx) {
 
 duk_ret_t JScriptEngine::step(duk_context* ctx) {
     // Once over, every further step fails too: a script cannot catch its way
-    // past the budget.
-    if (budget_ && running_ && ++steps_ > budget_) {
-        budgetHit_ = true;
-        pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
-        return kThrow;
+    // past a limit.
+    if (running_) {
+        ++steps_;
+        if (budget_ && steps_ > budget_) {
+            budgetHit_ = true;
+            pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
+            return kThrow;
+        }
+        // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
+        if (timeLimit_.count() > 0 &&
+            (timeHit_ ||
+             ((steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_))) {
+            timeHit_ = true;
+            pushScriptError(
+                ctx, ScriptError(autoErr::kUserInterrupt,
+                                 std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+            return kThrow;
+        }
     }
     duk_push_true(ctx);
     return 1;

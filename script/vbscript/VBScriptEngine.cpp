@@ -20,6 +20,9 @@ bool VBScriptEngine::eval(std::string_view e, Variant& result, ScriptErrorInfo& 
 void VBScriptEngine::setStepBudget(uint64_t steps) {
     impl_->setStepBudget(steps);
 }
+void VBScriptEngine::setTimeLimit(std::chrono::milliseconds limit) {
+    impl_->setTimeLimit(limit);
+}
 
 std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host) {
     return std::make_unique<VBScriptEngine>(host);

@@ -22,6 +22,7 @@ public:
     bool executeStatement(std::string_view utf8Statement, ScriptErrorInfo& err) override;
     bool eval(std::string_view utf8Expression, Variant& result, ScriptErrorInfo& err) override;
     void setStepBudget(uint64_t steps) override;
+    void setTimeLimit(std::chrono::milliseconds limit) override;
 
 private:
     std::unique_ptr<VbsInterpreter> impl_;

@@ -29,6 +29,28 @@ VbsInterpreter::~VbsInterpreter() {
     globals_.clear();
 }
 
+// The time limit of one call from outside: the deadline counts from its start
+// and ends with it, so code a component or a destructor runs later is not cut
+// short by a deadline long past.
+class VbsInterpreter::TimedCall {
+public:
+    explicit TimedCall(VbsInterpreter& in) : in_(in) {
+        if (in_.timeLimit_.count() <= 0) return;
+        in_.deadline_ = std::chrono::steady_clock::now() + in_.timeLimit_;
+        in_.timed_ = true;
+        in_.limited_ = true;
+    }
+    ~TimedCall() {
+        in_.timed_ = false;
+        in_.limited_ = in_.stepBudget_ != 0;
+    }
+    TimedCall(const TimedCall&) = delete;
+    TimedCall& operator=(const TimedCall&) = delete;
+
+private:
+    VbsInterpreter& in_;
+};
+
 bool VbsInterpreter::addCode(std::string_view utf8, ScriptErrorInfo& info) {
     return runText(utf8, VbsParseMode::Program, nullptr, info, true);
 }
@@ -57,6 +79,7 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     VbsResolver(globals_).install(*unit, unitId, nullptr);
     steps_ = 0;
     aborting_ = false;
+    TimedCall timed(*this);
     stackLimit_ = computeStackLimit();
     callDepth_ = 0;
     bool ok = runUnit(*unit, nullptr, result);
@@ -163,6 +186,22 @@ uintptr_t VbsInterpreter::computeStackLimit() {
         pthread_attr_destroy(&attr);
     }
     return limit;
+}
+
+bool VbsInterpreter::countStep() {
+    ++steps_;
+    if (stepBudget_ && steps_ > stepBudget_) return abortRun(ScriptError(vbsErr::kOutOfStack));
+    // The clock every 1024 steps: cheap enough, and far finer than any limit.
+    if (timed_ && (steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_)
+        return abortRun(ScriptError(autoErr::kUserInterrupt,
+                                    std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+    return true;
+}
+
+bool VbsInterpreter::abortRun(ScriptError e) {
+    aborting_ = true;
+    raise(std::move(e));
+    return false;
 }
 
 } // namespace cronsage

@@ -31,6 +31,7 @@
 #include "script/vbscript/VbsObject.h"
 #include "script/vbscript/VbsSlotStack.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,11 @@ public:
     bool addCode(std::string_view utf8, ScriptErrorInfo& info);
     bool executeStatement(std::string_view utf8, ScriptErrorInfo& info);
     bool eval(std::string_view utf8, Variant& result, ScriptErrorInfo& info);
-    void setStepBudget(uint64_t steps) { stepBudget_ = steps; }
+    void setStepBudget(uint64_t steps) {
+        stepBudget_ = steps;
+        limited_ = stepBudget_ != 0 || timed_;
+    }
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
     // ---- object protocol used by VbsObject / VbsProcRef -----------------------
     ScriptError invokeObject(VbsObject& obj, DispId id, InvokeKind kind, std::span<Variant> args,
@@ -81,6 +86,10 @@ private:
     uintptr_t computeStackLimit();
     bool stackOk();
     bool tick();
+    bool countStep();
+    bool abortRun(ScriptError e);
+    // Starts the time limit for one call from outside; the guard ends it.
+    class TimedCall;
 
     // ---- statements (VbsInterpreterStatements.cpp) ----------------------------
     VbsFlow execBlock(Block& b, VbsFrame& f);
@@ -183,7 +192,11 @@ private:
 
     uint64_t stepBudget_ = 0;
     uint64_t steps_ = 0;
-    bool aborting_ = false; // the step budget ran out: no handler may take the error
+    std::chrono::milliseconds timeLimit_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool timed_ = false;    // a call with a time limit is running
+    bool limited_ = false;  // a step budget or a time limit: tick() counts
+    bool aborting_ = false; // a limit ran out: no handler may take the error
     uintptr_t stackLimit_ = 0;
     int callDepth_ = 0;
 };
@@ -200,15 +213,12 @@ inline bool VbsInterpreter::stackOk() {
     return reinterpret_cast<uintptr_t>(&probe) > stackLimit_;
 }
 
-// Counts a statement or loop turn against the step budget; past it the
-// run ends with an error no handler can catch.
+// Counts a statement or loop turn against the step budget and the time
+// limit; past either the run ends with an error no handler can catch. Without
+// limits this is one test of a flag.
 inline bool VbsInterpreter::tick() {
-    if (stepBudget_ && ++steps_ > stepBudget_) {
-        aborting_ = true;
-        raise(vbsErr::kOutOfStack);
-        return false;
-    }
-    return true;
+    if (!limited_) return true;
+    return countStep();
 }
 
 // The storage of a plain variable reference (no arguments), or nullptr.
