@@ -2,9 +2,10 @@
 // run (one procedure call statement), of Eval, and of an automation object's
 // round trip (create, set properties, call, release) through the Duktape
 // binding. Google Benchmark prints the time per iteration.
+#include "script/components/modHostComponents.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/core/ComponentRegistry.h"
-#include "script/core/ScriptEngine.h"
+#include "script/jscript/JScriptEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 struct Fixture {
     Fixture() {
-        registry = ComponentRegistry::withStandardComponents();
+        registerStandardComponents(registry);
         host.registry = &registry;
         host.recorder = &recorder;
         engine = makeJScriptEngine(host);
@@ -73,7 +74,8 @@ void BM_Loop(benchmark::State& state) {
 BENCHMARK(BM_Loop)->Arg(0)->Arg(1);
 
 void BM_FreshHeapAndDefaultLoad(benchmark::State& state) {
-    ComponentRegistry registry = ComponentRegistry::withStandardComponents();
+    ComponentRegistry registry;
+    registerStandardComponents(registry);
     ScriptHost host;
     host.registry = &registry;
     ScriptErrorInfo err;

@@ -5,6 +5,7 @@
 #include "base/Utf.h"
 #include "script/core/ScriptEngine.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 #include <algorithm>
 #include <chrono>

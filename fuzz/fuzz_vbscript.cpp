@@ -2,9 +2,9 @@
 // in a result or a script error, never a crash, a hang or unbounded memory.
 // A step budget stops endless loops; only side-effect-free components exist.
 
-#include "script/core/ComponentRegistry.h"
-#include "script/core/ScriptEngine.h"
 #include "script/components/clsDictionary.h"
+#include "script/core/ComponentRegistry.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "script/clsScriptControl.h"
 
-#include "script/core/VariantOps.h"
+#include "script/components/modHostComponents.h"
+#include "script/core/AutomationErrors.h"
+#include "script/jscript/JScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 namespace cronsage {
 
@@ -23,8 +26,8 @@ clsScriptControl::clsScriptControl() : clsScriptControl(ScriptHost{}) {}
 
 clsScriptControl::clsScriptControl(ScriptHost host) : host_(std::move(host)) {
     if (!host_.registry) {
-        ownRegistry_ =
-            std::make_unique<ComponentRegistry>(ComponentRegistry::withStandardComponents());
+        ownRegistry_ = std::make_unique<ComponentRegistry>();
+        registerStandardComponents(*ownRegistry_);
         host_.registry = ownRegistry_.get();
     }
 }
@@ -41,8 +44,8 @@ bool clsScriptControl::SetLanguage(std::string_view language) {
         language_ = "JScript";
     else {
         error_.clear();
-        error_.number = 380; // "Invalid property value"
-        error_.description = "Invalid property value";
+        error_.number = autoErr::kInvalidPropertyValue;
+        error_.description = automationErrorTextUtf8(autoErr::kInvalidPropertyValue);
         return false;
     }
     Reset();
@@ -57,13 +60,20 @@ void clsScriptControl::SetUseSafeSubset(bool safe) {
     host_.useSafeSubset = safe;
 }
 
+void clsScriptControl::SetTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = limit.count() > 0 ? limit : std::chrono::milliseconds(0);
+    if (engine_) engine_->setTimeLimit(timeLimit_);
+}
+
 void clsScriptControl::Reset() {
     engine_.reset();
 }
 
 ScriptEngine& clsScriptControl::engine() {
-    if (!engine_)
+    if (!engine_) {
         engine_ = language_ == "JScript" ? makeJScriptEngine(host_) : makeVBScriptEngine(host_);
+        engine_->setTimeLimit(timeLimit_);
+    }
     return *engine_;
 }
 

@@ -4,14 +4,15 @@
 // statements, expressions and one Error object. Never throws; every failure
 // fills Error() and returns false.
 
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "script/core/ComponentRegistry.h"
 #include "script/core/ScriptEngine.h"
 #include "script/core/ScriptHost.h"
 #include "script/core/Variant.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace cronsage {
 
@@ -33,6 +34,11 @@ public:
     void SetAllowUI(bool allow);
     bool UseSafeSubset() const { return host_.useSafeSubset; }
     void SetUseSafeSubset(bool safe);
+    // The longest one AddCode, ExecuteStatement or Eval may run; 0 (the
+    // default) means no limit. A call past it fails with error 18 "User
+    // interrupt occurred" in either language (see ScriptEngine::setTimeLimit).
+    std::chrono::milliseconds TimeLimit() const { return timeLimit_; }
+    void SetTimeLimit(std::chrono::milliseconds limit);
 
     // Drops all code and state; the next call starts a fresh engine.
     void Reset();
@@ -50,6 +56,7 @@ private:
 
     ScriptHost host_;
     std::string language_ = "VBScript";
+    std::chrono::milliseconds timeLimit_{0};
     std::unique_ptr<ComponentRegistry> ownRegistry_;
     std::unique_ptr<ScriptEngine> engine_;
     ScriptErrorInfo error_;

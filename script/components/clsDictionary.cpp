@@ -1,6 +1,5 @@
 #include "script/components/clsDictionary.h"
 
-#include "script/vbscript/BuiltinsCommon.h"
 #include "script/core/VariantOps.h"
 
 #include <cstring>
@@ -58,21 +57,21 @@ public:
         switch (id) {
         case kItem:
             if (put) {
-                if (!argc(2)) return ScriptError(vbErr::kWrongArgCount);
+                if (!argc(2)) return ScriptError(autoErr::kWrongArgCount);
                 return setItem(args[0], args[1]);
             }
-            if (!argc(1)) return ScriptError(vbErr::kWrongArgCount);
+            if (!argc(1)) return ScriptError(autoErr::kWrongArgCount);
             return getItem(args[0], result);
         case kAdd: {
-            if (put || !argc(2)) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !argc(2)) return ScriptError(autoErr::kWrongArgCount);
             std::u16string k;
             if (ScriptError e = normalize(args[0], k)) return e;
-            if (index_.count(k)) return ScriptError(vbErr::kDuplicateKey);
+            if (index_.count(k)) return ScriptError(autoErr::kDuplicateKey);
             append(std::move(k), args[0], args[1]);
             return {};
         }
         case kExists: {
-            if (put || !argc(1)) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !argc(1)) return ScriptError(autoErr::kWrongArgCount);
             std::u16string k;
             if (ScriptError e = normalize(args[0], k)) return e;
             result = Variant::boolean(index_.count(k) != 0);
@@ -80,20 +79,20 @@ public:
         }
         case kItems:
         case kKeys: {
-            if (put || !args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !args.empty()) return ScriptError(autoErr::kWrongArgCount);
             std::vector<Variant> out;
             out.reserve(index_.size());
             for (const Slot& s : slots_)
                 if (s.live) out.push_back(id == kKeys ? s.key : s.item);
-            result = builtins::makeArray(std::move(out));
+            result = makeArray(std::move(out));
             return {};
         }
         case kRemove: {
-            if (put || !argc(1)) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !argc(1)) return ScriptError(autoErr::kWrongArgCount);
             std::u16string k;
             if (ScriptError e = normalize(args[0], k)) return e;
             auto it = index_.find(k);
-            if (it == index_.end()) return ScriptError(vbErr::kElementNotFound);
+            if (it == index_.end()) return ScriptError(autoErr::kElementNotFound);
             Slot& s = slots_[it->second];
             index_.erase(it);
             // Clear after unlinking: releasing an object may run script code.
@@ -104,7 +103,7 @@ public:
             return {};
         }
         case kRemoveAll: {
-            if (put || !args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !args.empty()) return ScriptError(autoErr::kWrongArgCount);
             std::vector<Slot> old;
             old.swap(slots_);
             index_.clear();
@@ -112,22 +111,22 @@ public:
             return {};
         }
         case kCount:
-            if (put || !args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !args.empty()) return ScriptError(autoErr::kWrongArgCount);
             result = Variant::long_(static_cast<int32_t>(index_.size()));
             return {};
         case kKey: {
-            if (!put) return ScriptError(vbErr::kNoSuchMember); // write-only
-            if (!argc(2)) return ScriptError(vbErr::kWrongArgCount);
+            if (!put) return ScriptError(autoErr::kNoSuchMember); // write-only
+            if (!argc(2)) return ScriptError(autoErr::kWrongArgCount);
             std::u16string oldK, newK;
             if (ScriptError e = normalize(args[0], oldK)) return e;
             if (ScriptError e = normalize(args[1], newK)) return e;
             auto it = index_.find(oldK);
-            if (it == index_.end()) return ScriptError(vbErr::kElementNotFound);
+            if (it == index_.end()) return ScriptError(autoErr::kElementNotFound);
             if (oldK == newK) {
                 slots_[it->second].key = args[1];
                 return {};
             }
-            if (index_.count(newK)) return ScriptError(vbErr::kDuplicateKey);
+            if (index_.count(newK)) return ScriptError(autoErr::kDuplicateKey);
             const size_t pos = it->second;
             index_.erase(it);
             index_.emplace(std::move(newK), pos);
@@ -136,26 +135,26 @@ public:
         }
         case kCompareMode: {
             if (!put) {
-                if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+                if (!args.empty()) return ScriptError(autoErr::kWrongArgCount);
                 result = Variant::long_(compareMode_);
                 return {};
             }
-            if (!argc(1)) return ScriptError(vbErr::kWrongArgCount);
+            if (!argc(1)) return ScriptError(autoErr::kWrongArgCount);
             int32_t mode;
             if (ScriptError e = toLong(args[0], mode)) return e;
-            if (mode < 0 || !index_.empty()) return ScriptError(vbErr::kInvalidCall);
+            if (mode < 0 || !index_.empty()) return ScriptError(autoErr::kInvalidCall);
             compareMode_ = mode;
             return {};
         }
         case kHashVal: {
-            if (put || !argc(1)) return ScriptError(vbErr::kWrongArgCount);
+            if (put || !argc(1)) return ScriptError(autoErr::kWrongArgCount);
             std::u16string k;
             if (ScriptError e = normalize(args[0], k)) return e;
             result = Variant::long_(static_cast<int32_t>(std::hash<std::u16string>{}(k) % 1201));
             return {};
         }
         default:
-            return ScriptError(vbErr::kNoSuchMember);
+            return ScriptError(autoErr::kNoSuchMember);
         }
     }
 
@@ -217,9 +216,9 @@ private:
             return {};
         }
         case VarType::Array:
-            return ScriptError(vbErr::kTypeMismatch);
+            return ScriptError(autoErr::kTypeMismatch);
         case VarType::Error:
-            return ScriptError(vbErr::kTypeMismatch);
+            return ScriptError(autoErr::kTypeMismatch);
         default: {
             double d;
             if (ScriptError e = toDouble(key, d)) return e;

@@ -1,11 +1,12 @@
 #include "script/components/clsFile.h"
 
 #include "base/Utf.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/components/clsFileCollection.h"
 #include "script/components/clsFileSystemObject.h"
 #include "script/components/clsTextStream.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 
@@ -100,7 +101,7 @@ std::span<const MemberInfo> clsFile::members() const {
 
 ScriptError clsFile::invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     fs::path p(path_);
     std::error_code ec;
     switch (id) {
@@ -122,7 +123,7 @@ ScriptError clsFile::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
         return {};
     }
     case kDateLastModified:
-        if (!fs::exists(p, ec)) return failure(jsErr::kFileNotFound, utf8ToUtf16(path_));
+        if (!fs::exists(p, ec)) return failure(autoErr::kFileNotFound, utf8ToUtf16(path_));
         result = Variant::date(clsFileSystemObject::modifiedDate(p));
         return {};
     case kParentFolder: {
@@ -164,7 +165,7 @@ ScriptError clsFile::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
     case kOpenAsTextStream: {
         int32_t mode = 1;
         if (ScriptError e = argLong(args, 0, mode, true)) return e;
-        if (mode != 1 && mode != 2 && mode != 8) return ScriptError(jsErr::kInvalidCall);
+        if (mode != 1 && mode != 2 && mode != 8) return ScriptError(autoErr::kInvalidCall);
         ScriptError err;
         Ref<Dispatch> s =
             clsTextStream::open(path_, static_cast<clsTextStream::IoMode>(mode), true, err);
@@ -173,7 +174,7 @@ ScriptError clsFile::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
         return {};
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

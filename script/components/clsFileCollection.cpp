@@ -1,6 +1,6 @@
 #include "script/components/clsFileCollection.h"
 
-#include "script/jscript/JScriptErrors.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -44,13 +44,13 @@ ScriptError clsFileCollection::newEnum(std::unique_ptr<Enumerator>& out) {
 ScriptError clsFileCollection::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                       Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kCount:
         result = Variant::long_(static_cast<int32_t>(items_.size()));
         return {};
     case kItem: {
-        if (args.empty()) return ScriptError(jsErr::kWrongArgs);
+        if (args.empty()) return ScriptError(autoErr::kWrongArgCount);
         std::u16string name;
         if (ScriptError e = argText(args, 0, name)) return e;
         for (size_t i = 0; i < names_.size(); ++i)
@@ -58,10 +58,10 @@ ScriptError clsFileCollection::invoke(DispId id, InvokeKind kind, std::span<Vari
                 result = Variant::object(items_[i].get());
                 return {};
             }
-        return failure(jsErr::kFileNotFound, name);
+        return failure(autoErr::kFileNotFound, name);
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

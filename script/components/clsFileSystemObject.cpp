@@ -1,11 +1,12 @@
 #include "script/components/clsFileSystemObject.h"
 
 #include "base/Utf.h"
-#include "script/jscript/DuktapeValue.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
+#include "script/jscript/DuktapeValue.h"
 #include "script/components/clsFile.h"
 #include "script/components/clsTextStream.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <chrono>
@@ -124,39 +125,39 @@ std::span<const MemberInfo> clsFileSystemObject::members() const {
 }
 
 ScriptError clsFileSystemObject::fsError(const std::error_code& ec, const std::string& path) {
-    int32_t n = jsErr::kPathFileAccess;
+    int32_t n = autoErr::kPathFileAccess;
     if (ec == std::errc::no_such_file_or_directory)
-        n = jsErr::kFileNotFound;
+        n = autoErr::kFileNotFound;
     else if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
-        n = jsErr::kPermissionDenied;
+        n = autoErr::kPermissionDenied;
     else if (ec == std::errc::file_exists)
-        n = jsErr::kFileAlreadyExists;
+        n = autoErr::kFileAlreadyExists;
     else if (ec == std::errc::not_a_directory)
-        n = jsErr::kPathNotFound;
+        n = autoErr::kPathNotFound;
     return failure(n, utf8ToUtf16(path));
 }
 
 double clsFileSystemObject::modifiedDate(const fs::path& p) {
     struct stat st {};
     if (stat(p.c_str(), &st) != 0) return 0;
-    return oleDateFromJsTime(static_cast<double>(st.st_mtim.tv_sec) * 1000.0 +
+    return oleDateFromUnixMs(static_cast<double>(st.st_mtim.tv_sec) * 1000.0 +
                              static_cast<double>(st.st_mtim.tv_nsec / 1000000));
 }
 
 ScriptError clsFileSystemObject::copy(const std::string& from, const std::string& to,
                                       bool overwrite, bool folders) {
     auto sources = expand(from, folders);
-    if (sources.empty()) return failure(jsErr::kFileNotFound, utf8ToUtf16(from));
+    if (sources.empty()) return failure(autoErr::kFileNotFound, utf8ToUtf16(from));
     std::error_code ec;
     bool intoFolder = sources.size() > 1 || (!to.empty() && to.back() == '/') ||
                       (!folders && fs::is_directory(to, ec));
     for (const auto& src : sources) {
         if (folders ? !fs::is_directory(src, ec) : !fs::is_regular_file(src, ec))
-            return failure(folders ? jsErr::kPathNotFound : jsErr::kFileNotFound,
+            return failure(folders ? autoErr::kPathNotFound : autoErr::kFileNotFound,
                            utf8ToUtf16(src.string()));
         fs::path dest = intoFolder ? fs::path(to) / src.filename() : fs::path(to);
         if (!overwrite && fs::exists(dest, ec))
-            return failure(jsErr::kFileAlreadyExists, utf8ToUtf16(dest.string()));
+            return failure(autoErr::kFileAlreadyExists, utf8ToUtf16(dest.string()));
         auto options = fs::copy_options::overwrite_existing;
         if (folders) options |= fs::copy_options::recursive;
         fs::copy(src, dest, options, ec);
@@ -168,15 +169,15 @@ ScriptError clsFileSystemObject::copy(const std::string& from, const std::string
 ScriptError clsFileSystemObject::move(const std::string& from, const std::string& to,
                                       bool folders) {
     auto sources = expand(from, folders);
-    if (sources.empty()) return failure(jsErr::kFileNotFound, utf8ToUtf16(from));
+    if (sources.empty()) return failure(autoErr::kFileNotFound, utf8ToUtf16(from));
     std::error_code ec;
     bool intoFolder = sources.size() > 1 || (!to.empty() && to.back() == '/') ||
                       (!folders && fs::is_directory(to, ec));
     for (const auto& src : sources) {
-        if (!fs::exists(src, ec)) return failure(jsErr::kFileNotFound, utf8ToUtf16(src.string()));
+        if (!fs::exists(src, ec)) return failure(autoErr::kFileNotFound, utf8ToUtf16(src.string()));
         fs::path dest = intoFolder ? fs::path(to) / src.filename() : fs::path(to);
         if (fs::exists(dest, ec))
-            return failure(jsErr::kFileAlreadyExists, utf8ToUtf16(dest.string()));
+            return failure(autoErr::kFileAlreadyExists, utf8ToUtf16(dest.string()));
         fs::rename(src, dest, ec);
         if (ec == std::errc::cross_device_link) {
             // Another file system: copy, then remove the original.
@@ -193,10 +194,11 @@ ScriptError clsFileSystemObject::remove(const std::string& pattern, bool folders
     auto targets = expand(pattern, folders);
     std::error_code ec;
     if (targets.empty() || !fs::exists(targets.front(), ec))
-        return failure(folders ? jsErr::kPathNotFound : jsErr::kFileNotFound, utf8ToUtf16(pattern));
+        return failure(folders ? autoErr::kPathNotFound : autoErr::kFileNotFound,
+                       utf8ToUtf16(pattern));
     for (const auto& t : targets) {
         if (folders ? !fs::is_directory(t, ec) : fs::is_directory(t, ec))
-            return failure(folders ? jsErr::kPathNotFound : jsErr::kFileNotFound,
+            return failure(folders ? autoErr::kPathNotFound : autoErr::kFileNotFound,
                            utf8ToUtf16(t.string()));
         if (folders)
             fs::remove_all(t, ec);
@@ -210,7 +212,7 @@ ScriptError clsFileSystemObject::remove(const std::string& pattern, bool folders
 ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                         Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     std::u16string a0, a1;
     if (id != kGetTempName && id != kGetSpecialFolder)
         if (ScriptError e = argText(args, 0, a0)) return e;
@@ -231,7 +233,7 @@ ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Va
     case kGetFolder: {
         bool folder = id == kGetFolder;
         if (folder ? !fs::is_directory(path, ec) : !fs::is_regular_file(path, ec))
-            return failure(folder ? jsErr::kPathNotFound : jsErr::kFileNotFound, a0);
+            return failure(folder ? autoErr::kPathNotFound : autoErr::kFileNotFound, a0);
         result = Variant::object(
             new clsFile(fs::absolute(path, ec).lexically_normal().string(), folder));
         return {};
@@ -239,7 +241,7 @@ ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Va
     case kCreateTextFile: {
         bool overwrite = true;
         if (ScriptError e = argBool(args, 1, overwrite, true)) return e;
-        if (!overwrite && fs::exists(path, ec)) return failure(jsErr::kFileAlreadyExists, a0);
+        if (!overwrite && fs::exists(path, ec)) return failure(autoErr::kFileAlreadyExists, a0);
         ScriptError err;
         Ref<Dispatch> s = clsTextStream::open(path, clsTextStream::IoMode::Writing, true, err);
         if (err) return err;
@@ -251,7 +253,7 @@ ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Va
         bool create = false;
         if (ScriptError e = argLong(args, 1, mode, true)) return e;
         if (ScriptError e = argBool(args, 2, create, true)) return e;
-        if (mode != 1 && mode != 2 && mode != 8) return ScriptError(jsErr::kInvalidCall);
+        if (mode != 1 && mode != 2 && mode != 8) return ScriptError(autoErr::kInvalidCall);
         ScriptError err;
         Ref<Dispatch> s =
             clsTextStream::open(path, static_cast<clsTextStream::IoMode>(mode), create, err);
@@ -274,9 +276,9 @@ ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Va
     case kDeleteFolder:
         return remove(path, id == kDeleteFolder);
     case kCreateFolder:
-        if (fs::exists(path, ec)) return failure(jsErr::kFileAlreadyExists, a0);
+        if (fs::exists(path, ec)) return failure(autoErr::kFileAlreadyExists, a0);
         if (!fs::create_directory(path, ec) || ec)
-            return ec == std::errc::no_such_file_or_directory ? failure(jsErr::kPathNotFound, a0)
+            return ec == std::errc::no_such_file_or_directory ? failure(autoErr::kPathNotFound, a0)
                                                               : fsError(ec, path);
         result =
             Variant::object(new clsFile(fs::absolute(path, ec).lexically_normal().string(), true));
@@ -318,13 +320,13 @@ ScriptError clsFileSystemObject::invoke(DispId id, InvokeKind kind, std::span<Va
             // counterpart; the root of the system programs stands in.
             folder = which == 0 ? "/usr" : "/usr/bin";
         } else {
-            return ScriptError(jsErr::kInvalidCall);
+            return ScriptError(autoErr::kInvalidCall);
         }
         result = Variant::object(new clsFile(folder, true));
         return {};
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

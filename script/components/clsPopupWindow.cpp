@@ -3,8 +3,8 @@
 #include "base/Utf.h"
 #include "base/clsProcessStarter.h"
 #include "base/modExecutable.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -50,7 +50,7 @@ std::span<const MemberInfo> clsPopupWindow::members() const {
 ScriptError clsPopupWindow::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                    Variant& result) {
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-    if (put && args.empty()) return ScriptError(jsErr::kWrongArgs);
+    if (put && args.empty()) return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kMessage:
         if (put) return argText(args, args.size() - 1, message_);
@@ -75,7 +75,7 @@ ScriptError clsPopupWindow::invoke(DispId id, InvokeKind kind, std::span<Variant
         return visible ? show() : ScriptError();
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

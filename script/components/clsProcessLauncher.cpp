@@ -3,8 +3,8 @@
 #include "base/Utf.h"
 #include "base/clsProcessStarter.h"
 #include "base/modText.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -28,9 +28,9 @@ bool isDocument(const std::string& path) {
 }
 
 ScriptError startFailure(int error, const std::u16string& fileName) {
-    int32_t number = error == ENOENT || error == ENOTDIR ? jsErr::kFileNotFound
-                     : error == EACCES || error == EPERM ? jsErr::kPermissionDenied
-                                                         : jsErr::kInvalidCall;
+    int32_t number = error == ENOENT || error == ENOTDIR ? autoErr::kFileNotFound
+                     : error == EACCES || error == EPERM ? autoErr::kPermissionDenied
+                                                         : autoErr::kInvalidCall;
     return clsAutomationObject::failure(number, u"cannot start " + fileName);
 }
 
@@ -42,9 +42,9 @@ std::span<const MemberInfo> clsProcessLauncher::members() const {
 
 ScriptError clsProcessLauncher::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                        Variant& result) {
-    if (id != kRun) return ScriptError(jsErr::kNoSuchMember);
+    if (id != kRun) return ScriptError(autoErr::kNoSuchMember);
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     std::u16string fileName, params;
     int32_t focus = 1;
     bool wait = false;
@@ -62,8 +62,8 @@ ScriptError clsProcessLauncher::run(const ScriptHost& host, const std::u16string
     std::vector<std::string> args;
     std::string splitError;
     if (!SplitArguments(utf16ToUtf8(params), args, splitError))
-        return failure(jsErr::kInvalidCall, utf8ToUtf16(splitError));
-    if (program.empty()) return failure(jsErr::kFileNotFound, u"no program given");
+        return failure(autoErr::kInvalidCall, utf8ToUtf16(splitError));
+    if (program.empty()) return failure(autoErr::kFileNotFound, u"no program given");
 
     bool document = isDocument(program);
     if (!document && !clsProcessStarter::ProgramExists(program))

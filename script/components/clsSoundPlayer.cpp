@@ -2,9 +2,11 @@
 
 #include "base/Utf.h"
 #include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/components/modSound.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/ComponentRecorder.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <fstream>
@@ -31,7 +33,7 @@ std::span<const MemberInfo> clsSoundPlayer::members() const {
 ScriptError clsSoundPlayer::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                    Variant& result) {
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-    if (put && args.empty()) return ScriptError(jsErr::kWrongArgs);
+    if (put && args.empty()) return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kFileName:
         if (put) return argText(args, args.size() - 1, fileName_);
@@ -46,29 +48,29 @@ ScriptError clsSoundPlayer::invoke(DispId id, InvokeKind kind, std::span<Variant
         result = Variant::long_(loopTimes_);
         return {};
     case kPlaySound:
-        if (put) return ScriptError(jsErr::kWrongArgs);
+        if (put) return ScriptError(autoErr::kWrongArgCount);
         return playSound();
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 
 ScriptError clsSoundPlayer::playSound() {
     std::string path = utf16ToUtf8(fileName_);
     int plays = loopEnabled_ && loopTimes_ > 1 ? loopTimes_ : 1;
-    if (path.empty()) return failure(jsErr::kFileNotFound, u"no sound file given");
+    if (path.empty()) return failure(autoErr::kFileNotFound, u"no sound file given");
     if (host_.recorder) {
         // Still refuse what a real run would refuse: a file that cannot be read.
         if (!std::ifstream(path, std::ios::binary).good())
-            return failure(jsErr::kFileNotFound, fileName_);
+            return failure(autoErr::kFileNotFound, fileName_);
         host_.recorder->record("sound", {path, std::to_string(plays)});
         return {};
     }
     std::string error;
     if (!playSoundFile(path, plays, error)) {
         if (!std::ifstream(path, std::ios::binary).good())
-            return failure(jsErr::kFileNotFound, fileName_);
-        return failure(jsErr::kInvalidCall,
+            return failure(autoErr::kFileNotFound, fileName_);
+        return failure(autoErr::kInvalidCall,
                        u"cannot play " + fileName_ + u" (" + utf8ToUtf16(error) + u")");
     }
     return {};

@@ -1,7 +1,7 @@
 #include "script/components/clsTextStream.h"
 
 #include "base/Utf.h"
-#include "script/jscript/JScriptErrors.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -52,11 +52,11 @@ ScriptError openError(int error, const std::string& path) {
                                                         : path.substr(0, slash);
         std::error_code ec;
         if (!std::filesystem::is_directory(parent, ec))
-            return clsAutomationObject::failure(jsErr::kPathNotFound, utf8ToUtf16(path));
+            return clsAutomationObject::failure(autoErr::kPathNotFound, utf8ToUtf16(path));
     }
-    int32_t n = error == ENOENT                                        ? jsErr::kFileNotFound
-                : error == EACCES || error == EPERM || error == EISDIR ? jsErr::kPermissionDenied
-                                                                       : jsErr::kPathFileAccess;
+    int32_t n = error == ENOENT                                        ? autoErr::kFileNotFound
+                : error == EACCES || error == EPERM || error == EISDIR ? autoErr::kPermissionDenied
+                                                                       : autoErr::kPathFileAccess;
     return clsAutomationObject::failure(n, utf8ToUtf16(path));
 }
 
@@ -118,24 +118,24 @@ Ref<Dispatch> clsTextStream::open(const std::string& path, IoMode mode, bool cre
 }
 
 ScriptError clsTextStream::write(std::u16string_view text) {
-    if (!file_) return ScriptError(jsErr::kBadFileMode);
+    if (!file_) return ScriptError(autoErr::kBadFileMode);
     std::string bytes = utf16ToUtf8(text);
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        return ScriptError(jsErr::kPathFileAccess);
+        return ScriptError(autoErr::kPathFileAccess);
     return {};
 }
 
 ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                   Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
-    if (closed_ && id != kClose) return ScriptError(jsErr::kBadFileMode);
+        return ScriptError(autoErr::kWrongArgCount);
+    if (closed_ && id != kClose) return ScriptError(autoErr::kBadFileMode);
     bool reading = mode_ == IoMode::Reading;
     switch (id) {
     case kReadLine:
     case kSkipLine: {
-        if (!reading) return ScriptError(jsErr::kBadFileMode);
-        if (pos_ >= content_.size()) return ScriptError(jsErr::kInputPastEnd);
+        if (!reading) return ScriptError(autoErr::kBadFileMode);
+        if (pos_ >= content_.size()) return ScriptError(autoErr::kInputPastEnd);
         size_t end = content_.find(u'\n', pos_);
         size_t next = end == std::u16string::npos ? content_.size() : end + 1;
         if (end == std::u16string::npos) end = content_.size();
@@ -146,17 +146,18 @@ ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant>
         return {};
     }
     case kReadAll:
-        if (!reading) return ScriptError(jsErr::kBadFileMode);
-        if (pos_ >= content_.size() && !content_.empty()) return ScriptError(jsErr::kInputPastEnd);
+        if (!reading) return ScriptError(autoErr::kBadFileMode);
+        if (pos_ >= content_.size() && !content_.empty())
+            return ScriptError(autoErr::kInputPastEnd);
         result = Variant::string(content_.substr(pos_));
         pos_ = content_.size();
         return {};
     case kRead: {
-        if (!reading) return ScriptError(jsErr::kBadFileMode);
+        if (!reading) return ScriptError(autoErr::kBadFileMode);
         int32_t count = 0;
         if (ScriptError e = argLong(args, 0, count)) return e;
-        if (count < 0) return ScriptError(jsErr::kInvalidCall);
-        if (pos_ >= content_.size()) return ScriptError(jsErr::kInputPastEnd);
+        if (count < 0) return ScriptError(autoErr::kInvalidCall);
+        if (pos_ >= content_.size()) return ScriptError(autoErr::kInputPastEnd);
         std::u16string part = content_.substr(pos_, static_cast<size_t>(count));
         for (char16_t c : part)
             if (c == u'\n') ++line_;
@@ -177,11 +178,11 @@ ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant>
         return write(std::u16string(static_cast<size_t>(count > 0 ? count : 0), u'\n'));
     }
     case kAtEndOfStream:
-        if (!reading) return ScriptError(jsErr::kBadFileMode);
+        if (!reading) return ScriptError(autoErr::kBadFileMode);
         result = Variant::boolean(pos_ >= content_.size());
         return {};
     case kAtEndOfLine:
-        if (!reading) return ScriptError(jsErr::kBadFileMode);
+        if (!reading) return ScriptError(autoErr::kBadFileMode);
         result = Variant::boolean(
             pos_ >= content_.size() || content_[pos_] == u'\n' ||
             (content_[pos_] == u'\r' && pos_ + 1 < content_.size() && content_[pos_ + 1] == u'\n'));
@@ -193,7 +194,7 @@ ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant>
         close();
         return {};
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

@@ -3,8 +3,8 @@
 #include "base/Utf.h"
 #include "base/clsProcessStarter.h"
 #include "base/modText.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -35,20 +35,20 @@ std::string clsWebOpener::normalizeLink(std::string_view link) {
 }
 
 ScriptError clsWebOpener::invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant&) {
-    if (id != kOpenWebsite) return ScriptError(jsErr::kNoSuchMember);
+    if (id != kOpenWebsite) return ScriptError(autoErr::kNoSuchMember);
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     std::u16string text;
     if (ScriptError e = argText(args, 0, text)) return e;
     std::string link = normalizeLink(utf16ToUtf8(text));
-    if (link.empty()) return failure(jsErr::kInvalidCall, u"not a web address: " + text);
+    if (link.empty()) return failure(autoErr::kInvalidCall, u"not a web address: " + text);
     if (host_.recorder) {
         host_.recorder->record("web", {link});
         return {};
     }
     clsChildProcess opener =
         clsProcessStarter("xdg-open", {link}).inputFromNull().newSession().start();
-    if (!opener.started()) return failure(jsErr::kFileNotFound, u"cannot start xdg-open");
+    if (!opener.started()) return failure(autoErr::kFileNotFound, u"cannot start xdg-open");
     opener.detach();
     return {};
 }

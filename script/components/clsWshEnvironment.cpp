@@ -1,7 +1,7 @@
 #include "script/components/clsWshEnvironment.h"
 
 #include "base/Utf.h"
-#include "script/jscript/JScriptErrors.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
@@ -62,9 +62,9 @@ ScriptError clsWshEnvironment::invoke(DispId id, InvokeKind kind, std::span<Vari
         if (ScriptError e = argText(args, 0, name)) return e;
         std::string key = utf16ToUtf8(name);
         if (key.empty() || key.find('=') != std::string::npos)
-            return ScriptError(jsErr::kInvalidCall);
+            return ScriptError(autoErr::kInvalidCall);
         if (put) {
-            if (args.size() < 2) return ScriptError(jsErr::kWrongArgs);
+            if (args.size() < 2) return ScriptError(autoErr::kWrongArgCount);
             std::u16string value;
             if (ScriptError e = argText(args, args.size() - 1, value)) return e;
             setenv(key.c_str(), utf16ToUtf8(value).c_str(), 1);
@@ -75,7 +75,7 @@ ScriptError clsWshEnvironment::invoke(DispId id, InvokeKind kind, std::span<Vari
         return {};
     }
     case kCount:
-        if (put) return ScriptError(jsErr::kWrongArgs);
+        if (put) return ScriptError(autoErr::kWrongArgCount);
         result = Variant::long_(static_cast<int32_t>(entries().size()));
         return {};
     case kRemove: {
@@ -85,7 +85,7 @@ ScriptError clsWshEnvironment::invoke(DispId id, InvokeKind kind, std::span<Vari
         return {};
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

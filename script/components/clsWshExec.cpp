@@ -1,9 +1,9 @@
 #include "script/components/clsWshExec.h"
 
 #include "base/Utf.h"
-#include "script/jscript/JScriptErrors.h"
-#include "script/core/VariantOps.h"
 #include "script/components/clsTextStream.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <cerrno>
@@ -53,7 +53,7 @@ bool clsWshExec::finished() {
 
 ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, Variant& result) {
     if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kStatus:
         result = Variant::long_(finished() ? 1 : 0);
@@ -78,7 +78,7 @@ ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, V
         if (!finished()) child_.signal(SIGTERM);
         return {};
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

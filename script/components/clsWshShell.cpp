@@ -3,12 +3,12 @@
 #include "base/Utf.h"
 #include "base/clsProcessStarter.h"
 #include "base/modText.h"
-#include "script/core/ComponentRecorder.h"
-#include "script/jscript/JScriptErrors.h"
-#include "script/core/VariantOps.h"
 #include "script/components/clsProcessLauncher.h"
 #include "script/components/clsWshEnvironment.h"
 #include "script/components/clsWshExec.h"
+#include "script/core/AutomationErrors.h"
+#include "script/core/ComponentRecorder.h"
+#include "script/core/VariantOps.h"
 
 #include <array>
 #include <cerrno>
@@ -87,7 +87,7 @@ std::u16string clsWshShell::expandEnvironment(std::u16string_view text) {
 ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                                 Variant& result) {
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-    if (put && id != kCurrentDirectory) return ScriptError(jsErr::kWrongArgs);
+    if (put && id != kCurrentDirectory) return ScriptError(autoErr::kWrongArgCount);
     switch (id) {
     case kRun: {
         std::u16string command, program, params;
@@ -98,7 +98,7 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
         if (ScriptError e = argBool(args, 2, wait, true)) return e;
         std::string error;
         if (!splitCommand(expandEnvironment(command), program, params, error))
-            return failure(jsErr::kInvalidCall, utf8ToUtf16(error));
+            return failure(autoErr::kInvalidCall, utf8ToUtf16(error));
         Variant code;
         if (ScriptError e = clsProcessLauncher::run(host_, program, params, style, wait, code))
             return e;
@@ -111,7 +111,7 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
         std::vector<std::string> words;
         std::string error;
         if (!SplitArguments(utf16ToUtf8(expandEnvironment(command)), words, error) || words.empty())
-            return failure(jsErr::kInvalidCall,
+            return failure(autoErr::kInvalidCall,
                            utf8ToUtf16(error.empty() ? "no program given" : error));
         std::string program = words.front();
         words.erase(words.begin());
@@ -123,8 +123,8 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
         clsChildProcess child =
             clsProcessStarter(program, std::move(words)).inputFromNull().outputToPipe().start();
         if (!child.started())
-            return failure(child.startError() == ENOENT ? jsErr::kFileNotFound
-                                                        : jsErr::kInvalidCall,
+            return failure(child.startError() == ENOENT ? autoErr::kFileNotFound
+                                                        : autoErr::kInvalidCall,
                            u"cannot start " + utf8ToUtf16(program));
         result = Variant::object(new clsWshExec(std::move(child)));
         return {};
@@ -144,14 +144,14 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
             std::u16string dir;
             if (ScriptError e = argText(args, args.size() - 1, dir)) return e;
             std::filesystem::current_path(utf16ToUtf8(dir), ec);
-            if (ec) return failure(jsErr::kPathNotFound, dir);
+            if (ec) return failure(autoErr::kPathNotFound, dir);
             return {};
         }
         result = Variant::string(utf8ToUtf16(std::filesystem::current_path(ec).string()));
         return {};
     }
     case kPopup: {
-        if (!host_.allowUI || !host_.messageBox) return ScriptError(jsErr::kPermissionDenied);
+        if (!host_.allowUI || !host_.messageBox) return ScriptError(autoErr::kPermissionDenied);
         std::u16string text, title = u"Windows Script Host";
         int32_t seconds = 0, type = 0;
         if (ScriptError e = argText(args, 0, text)) return e;
@@ -162,7 +162,7 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
         return {};
     }
     default:
-        return ScriptError(jsErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "script/components/modHostComponents.h"
 
+#include "script/components/clsDictionary.h"
 #include "script/components/clsFileSystemObject.h"
 #include "script/components/clsPopupWindow.h"
 #include "script/components/clsProcessLauncher.h"
@@ -28,6 +29,11 @@ void registerHostComponents(ComponentRegistry& registry) {
         u"Scripting.FileSystemObject",
         [](const ScriptHost&) { return Ref<Dispatch>(new clsFileSystemObject()); }, false);
     registry.add(u"WScript.Shell", factoryOf<clsWshShell>(), false);
+}
+
+void registerStandardComponents(ComponentRegistry& registry) {
+    registerScriptingComponents(registry);
+    registerHostComponents(registry);
 }
 
 } // namespace cronsage

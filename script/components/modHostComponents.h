@@ -10,4 +10,7 @@ namespace cronsage {
 
 void registerHostComponents(ComponentRegistry& registry);
 
+// Every component the product ships: Scripting.Dictionary and the above.
+void registerStandardComponents(ComponentRegistry& registry);
+
 } // namespace cronsage

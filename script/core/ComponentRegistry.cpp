@@ -1,8 +1,6 @@
 #include "script/core/ComponentRegistry.h"
 
 #include "script/core/VariantOps.h"
-#include "script/components/clsDictionary.h"
-#include "script/components/modHostComponents.h"
 
 namespace cronsage {
 
@@ -31,14 +29,7 @@ ScriptError ComponentRegistry::create(std::u16string_view progId, const ScriptHo
         if (!out) break;
         return {};
     }
-    return ScriptError(429);
-}
-
-ComponentRegistry ComponentRegistry::withStandardComponents() {
-    ComponentRegistry r;
-    registerScriptingComponents(r);
-    registerHostComponents(r);
-    return r;
+    return ScriptError(autoErr::kCantCreateObject);
 }
 
 } // namespace cronsage

@@ -1,17 +1,18 @@
 #pragma once
 
 // The registry that CreateObject (VBScript) and new ActiveXObject (JScript)
-// consult. Names are matched without regard to case. A component marked unsafe
-// (files, processes, network) is refused while the script control's
+// consult. It starts empty: the script control fills it with the components
+// the product ships (script/components/modHostComponents.h). Names are matched without regard to
+// case. A component marked unsafe (files, processes, network) is refused while the script control's
 // UseSafeSubset is on, with the same error 429 as an unknown name.
+
+#include "script/core/Dispatch.h"
+#include "script/core/ScriptHost.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "script/core/Dispatch.h"
-#include "script/core/ScriptHost.h"
 
 namespace cronsage {
 
@@ -26,9 +27,6 @@ public:
     // an unsafe component under the safe subset.
     ScriptError create(std::u16string_view progId, const ScriptHost& host,
                        Ref<Dispatch>& out) const;
-
-    // The registry with every component the product ships.
-    static ComponentRegistry withStandardComponents();
 
 private:
     struct Entry {

@@ -7,21 +7,22 @@
 // the object at once, so a terminate handler runs exactly when the script drops
 // its last reference.
 
+#include "script/core/AutomationErrors.h"
+#include "script/core/ScriptError.h"
+#include "script/core/Variant.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
 
-#include "script/core/ScriptError.h"
-#include "script/core/Variant.h"
-
 namespace cronsage {
 
 using DispId = int32_t;
-inline constexpr DispId kDispIdValue = 0;     // the default member
-inline constexpr DispId kDispIdUnknown = -1;  // no such member (error 438)
-inline constexpr DispId kDispIdNewEnum = -4;  // For Each
+inline constexpr DispId kDispIdValue = 0;    // the default member
+inline constexpr DispId kDispIdUnknown = -1; // no such member (error 438)
+inline constexpr DispId kDispIdNewEnum = -4; // For Each
 
 enum class InvokeKind : uint8_t {
     Method = 1,
@@ -66,7 +67,7 @@ public:
     // For Each; the default says the object is not a collection (error 451).
     virtual ScriptError newEnum(std::unique_ptr<Enumerator>& out) {
         out.reset();
-        return ScriptError(451);
+        return ScriptError(autoErr::kNotCollection);
     }
 
 protected:
@@ -83,12 +84,23 @@ private:
 template <class T> class Ref {
 public:
     Ref() noexcept = default;
-    Ref(T* p) noexcept : p_(p) { if (p_) p_->addRef(); }
-    Ref(const Ref& o) noexcept : p_(o.p_) { if (p_) p_->addRef(); }
+    Ref(T* p) noexcept : p_(p) {
+        if (p_) p_->addRef();
+    }
+    Ref(const Ref& o) noexcept : p_(o.p_) {
+        if (p_) p_->addRef();
+    }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <class U> Ref(const Ref<U>& o) noexcept : p_(o.get()) { if (p_) p_->addRef(); }
-    ~Ref() { if (p_) p_->release(); }
-    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+    template <class U> Ref(const Ref<U>& o) noexcept : p_(o.get()) {
+        if (p_) p_->addRef();
+    }
+    ~Ref() {
+        if (p_) p_->release();
+    }
+    Ref& operator=(Ref o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     T* get() const noexcept { return p_; }
     T* operator->() const noexcept { return p_; }

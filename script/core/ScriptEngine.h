@@ -3,23 +3,24 @@
 // The contract both language engines fulfil behind clsScriptControl. Every call
 // reports failure through its result and fills `err`; nothing throws.
 
+#include "script/core/ScriptHost.h"
+#include "script/core/Variant.h"
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "script/core/ScriptHost.h"
-#include "script/core/Variant.h"
 
 namespace cronsage {
 
 // The script control's Error object, filled by the engine that failed.
 struct ScriptErrorInfo {
     int32_t number = 0;
-    std::string source;      // "VBScript runtime error", "JScript compilation error", ...
+    std::string source; // "VBScript runtime error", "JScript compilation error", ...
     std::string description;
-    int32_t line = 0;        // 1-based within the code added; 0 when unknown
-    int32_t column = 0;      // 1-based; 0 when unknown
-    std::string text;        // the source line of a compilation error
+    int32_t line = 0;   // 1-based within the code added; 0 when unknown
+    int32_t column = 0; // 1-based; 0 when unknown
+    std::string text;   // the source line of a compilation error
 
     void clear() { *this = ScriptErrorInfo{}; }
 };
@@ -39,9 +40,13 @@ public:
     // Limits for hostile code (the fuzzers): statements executed before error
     // "Out of stack space"-style abort; 0 means no limit.
     virtual void setStepBudget(uint64_t steps) = 0;
+    // The longest one call (addCode, executeStatement, eval) may run; 0 means
+    // no limit. Past it the call ends with error 18 "User interrupt occurred"
+    // (the run-time's error for an interrupted program), which no On Error
+    // handler or catch block can take. The clock is checked between
+    // statements and loop turns: a single long call into a built-in or a
+    // component finishes first.
+    virtual void setTimeLimit(std::chrono::milliseconds limit) = 0;
 };
-
-std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host);
-std::unique_ptr<ScriptEngine> makeJScriptEngine(const ScriptHost& host);
 
 } // namespace cronsage

@@ -115,4 +115,11 @@ Variant* SafeArray::at(const int32_t* indices, int count) noexcept {
     return offset < data.size() ? &data[offset] : nullptr;
 }
 
+Variant makeArray(std::vector<Variant> items) {
+    auto arr = std::make_unique<SafeArray>();
+    arr->bounds.push_back({0, static_cast<int32_t>(items.size()) - 1});
+    arr->data = std::move(items);
+    return Variant::array(std::move(arr));
+}
+
 } // namespace cronsage

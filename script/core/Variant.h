@@ -5,14 +5,14 @@
 // reference counted (strings immutable once shared); arrays are copied on copy,
 // as VBScript copies arrays on assignment, and moved without copying.
 
+#include "script/core/ScriptError.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "script/core/ScriptError.h"
 
 namespace cronsage {
 
@@ -83,20 +83,56 @@ public:
 
     // Typed constructors.
     static Variant null() noexcept { return tagged(VarType::Null); }
-    static Variant integer(int16_t v) noexcept { Variant r(VarType::Integer); r.i16_ = v; return r; }
-    static Variant long_(int32_t v) noexcept { Variant r(VarType::Long); r.i32_ = v; return r; }
-    static Variant single(float v) noexcept { Variant r(VarType::Single); r.f32_ = v; return r; }
-    static Variant double_(double v) noexcept { Variant r(VarType::Double); r.f64_ = v; return r; }
+    static Variant integer(int16_t v) noexcept {
+        Variant r(VarType::Integer);
+        r.i16_ = v;
+        return r;
+    }
+    static Variant long_(int32_t v) noexcept {
+        Variant r(VarType::Long);
+        r.i32_ = v;
+        return r;
+    }
+    static Variant single(float v) noexcept {
+        Variant r(VarType::Single);
+        r.f32_ = v;
+        return r;
+    }
+    static Variant double_(double v) noexcept {
+        Variant r(VarType::Double);
+        r.f64_ = v;
+        return r;
+    }
     // Currency is a 64-bit integer scaled by 10,000.
-    static Variant currency(int64_t scaled) noexcept { Variant r(VarType::Currency); r.i64_ = scaled; return r; }
+    static Variant currency(int64_t scaled) noexcept {
+        Variant r(VarType::Currency);
+        r.i64_ = scaled;
+        return r;
+    }
     // Dates are OLE automation dates: days since 12/30/1899, time as the fraction.
-    static Variant date(double oleDate) noexcept { Variant r(VarType::Date); r.f64_ = oleDate; return r; }
-    static Variant boolean(bool v) noexcept { Variant r(VarType::Boolean); r.b_ = v; return r; }
-    static Variant byte(uint8_t v) noexcept { Variant r(VarType::Byte); r.u8_ = v; return r; }
-    static Variant error(int32_t scode) noexcept { Variant r(VarType::Error); r.i32_ = scode; return r; }
+    static Variant date(double oleDate) noexcept {
+        Variant r(VarType::Date);
+        r.f64_ = oleDate;
+        return r;
+    }
+    static Variant boolean(bool v) noexcept {
+        Variant r(VarType::Boolean);
+        r.b_ = v;
+        return r;
+    }
+    static Variant byte(uint8_t v) noexcept {
+        Variant r(VarType::Byte);
+        r.u8_ = v;
+        return r;
+    }
+    static Variant error(int32_t scode) noexcept {
+        Variant r(VarType::Error);
+        r.i32_ = scode;
+        return r;
+    }
     static Variant string(std::u16string v);
     static Variant string(std::u16string_view v) { return string(std::u16string(v)); }
-    static Variant object(Dispatch* obj) noexcept;      // adds a reference; nullptr is Nothing
+    static Variant object(Dispatch* obj) noexcept; // adds a reference; nullptr is Nothing
     static Variant array(std::unique_ptr<SafeArray> a) noexcept;
 
     VarType type() const noexcept { return type_; }
@@ -106,7 +142,7 @@ public:
     bool isObject() const noexcept { return type_ == VarType::Object; }
     bool isNothing() const noexcept { return type_ == VarType::Object && obj_ == nullptr; }
     bool isArray() const noexcept { return type_ == VarType::Array; }
-    bool isNumeric() const noexcept;  // Integer..Currency, Byte, Boolean excluded
+    bool isNumeric() const noexcept; // Integer..Currency, Byte, Boolean excluded
 
     // Raw payload access; the caller has checked type().
     int16_t asInteger() const noexcept { return i16_; }
@@ -127,7 +163,8 @@ public:
     void appendString(std::u16string_view tail);
 
     void clear() noexcept {
-        if (ownsPayload()) clearOwned();
+        if (ownsPayload())
+            clearOwned();
         else {
             type_ = VarType::Empty;
             i64_ = 0;
@@ -184,5 +221,8 @@ public:
     bool fixed = false;
     VarType elementType = VarType::Variant;
 };
+
+// A new zero-based one-dimensional array of the items (Array, Split, Keys ...).
+Variant makeArray(std::vector<Variant> items);
 
 } // namespace cronsage

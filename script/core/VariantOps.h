@@ -6,6 +6,7 @@
 // ScriptError values (13 type mismatch, 6 overflow, 94 invalid use of Null, 11
 // division by zero, ...); nothing throws.
 
+#include "script/core/AutomationErrors.h"
 #include "script/core/ScriptError.h"
 #include "script/core/Variant.h"
 
@@ -15,26 +16,6 @@
 #include <string_view>
 
 namespace cronsage {
-
-// Error numbers the value layer raises.
-namespace vbErr {
-inline constexpr int32_t kInvalidCall = 5;
-inline constexpr int32_t kOverflow = 6;
-inline constexpr int32_t kOutOfMemory = 7;
-inline constexpr int32_t kSubscriptOutOfRange = 9;
-inline constexpr int32_t kDivisionByZero = 11;
-inline constexpr int32_t kTypeMismatch = 13;
-inline constexpr int32_t kPermissionDenied = 70;
-inline constexpr int32_t kObjectNotSet = 91;
-inline constexpr int32_t kInvalidUseOfNull = 94;
-inline constexpr int32_t kObjectRequired = 424;
-inline constexpr int32_t kCantCreateObject = 429;
-inline constexpr int32_t kNoSuchMember = 438;
-inline constexpr int32_t kWrongArgCount = 450;
-inline constexpr int32_t kNotCollection = 451;
-inline constexpr int32_t kDuplicateKey = 457;
-inline constexpr int32_t kElementNotFound = 32811;
-} // namespace vbErr
 
 // An argument left out of a call (`MsgBox "x", , "t"`): an Error variant with
 // this code, as automation passes missing optional arguments.
@@ -120,7 +101,10 @@ struct DateParts {
 bool makeDate(int year, int month, int day, double& out) noexcept; // months/days roll over
 double makeTime(int hour, int minute, int second) noexcept;        // fraction of a day
 DateParts splitDate(double oleDate) noexcept;
-int weekdayOf(double oleDate) noexcept;              // 1 = Sunday
+int weekdayOf(double oleDate) noexcept; // 1 = Sunday
+// OLE date (local wall time) <-> milliseconds since the Unix epoch.
+double unixMsFromOleDate(double oleDate);
+double oleDateFromUnixMs(double ms);
 inline constexpr double kMinDate = -657434.0;        // 1/1/100
 inline constexpr double kMaxDate = 2958465.99998843; // 12/31/9999 23:59:59
 

@@ -1,6 +1,6 @@
 #include "script/core/clsAutomationObject.h"
 
-#include "script/jscript/JScriptErrors.h"
+#include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
 
 namespace cronsage {
@@ -32,7 +32,7 @@ ScriptError clsAutomationObject::argText(std::span<Variant> args, size_t n, std:
             if (!optional) out.clear();
             return {};
         }
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     }
     Variant v;
     if (ScriptError e = defaultValue(args[n], v)) return e;
@@ -51,7 +51,7 @@ ScriptError clsAutomationObject::argLong(std::span<Variant> args, size_t n, int3
             out = 0;
             return {};
         }
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     }
     Variant v;
     if (ScriptError e = defaultValue(args[n], v)) return e;
@@ -66,7 +66,7 @@ ScriptError clsAutomationObject::argBool(std::span<Variant> args, size_t n, bool
             out = false;
             return {};
         }
-        return ScriptError(jsErr::kWrongArgs);
+        return ScriptError(autoErr::kWrongArgCount);
     }
     Variant v;
     if (ScriptError e = defaultValue(args[n], v)) return e;
@@ -78,9 +78,7 @@ const Variant* clsAutomationObject::putValue(std::span<Variant> args) {
 }
 
 ScriptError clsAutomationObject::failure(int32_t number, std::u16string_view what) {
-    std::u16string text;
-    for (char c : jsErrorText(number))
-        text += static_cast<char16_t>(c);
+    std::u16string text(automationErrorText(number));
     if (!what.empty()) {
         text += u": ";
         text += what;

@@ -2,6 +2,7 @@
 
 #include "base/Utf.h"
 #include "script/core/Dispatch.h"
+#include "script/core/VariantOps.h"
 
 #include <cmath>
 #include <ctime>
@@ -24,8 +25,6 @@ uint32_t takeCodePoint(std::string_view s, size_t& i) {
     }
     return c;
 }
-
-constexpr double kOleEpochOffsetDays = 25569.0; // 12/30/1899 to 1/1/1970
 
 } // namespace
 
@@ -93,39 +92,6 @@ std::u16string safeTextAt(duk_context* ctx, duk_idx_t idx) {
     return out;
 }
 
-double jsTimeFromOleDate(double oleDate) {
-    // The whole days count from the epoch; the fraction is the time of day
-    // even for dates before 1899 (OLE's sign convention).
-    double days = std::trunc(oleDate);
-    double frac = std::fabs(oleDate - days);
-    long long totalSeconds = std::llround(frac * 86400.0);
-    std::tm tm{};
-    tm.tm_year = 70;
-    tm.tm_mon = 0;
-    tm.tm_mday = 1 + static_cast<int>(days - kOleEpochOffsetDays);
-    tm.tm_hour = static_cast<int>(totalSeconds / 3600);
-    tm.tm_min = static_cast<int>((totalSeconds / 60) % 60);
-    tm.tm_sec = static_cast<int>(totalSeconds % 60);
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    return static_cast<double>(t) * 1000.0;
-}
-
-double oleDateFromJsTime(double ms) {
-    if (!std::isfinite(ms)) return 0.0;
-    auto t = static_cast<std::time_t>(std::floor(ms / 1000.0));
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    // Days from the local calendar date, time of day as the fraction.
-    std::tm day = tm;
-    day.tm_hour = 12; // noon avoids daylight-saving edges
-    day.tm_min = day.tm_sec = 0;
-    std::time_t utcNoon = timegm(&day);
-    double days = std::floor(static_cast<double>(utcNoon) / 86400.0) + kOleEpochOffsetDays;
-    double frac = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
-    return days >= 0 ? days + frac : days - frac;
-}
-
 void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge) {
     switch (v.type()) {
     case VarType::Empty:
@@ -151,7 +117,7 @@ void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge
         break;
     case VarType::Date:
         duk_get_global_string(ctx, "Date");
-        duk_push_number(ctx, jsTimeFromOleDate(v.asDate()));
+        duk_push_number(ctx, unixMsFromOleDate(v.asDate()));
         duk_new(ctx, 1);
         break;
     case VarType::String:
@@ -230,7 +196,7 @@ Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge) 
             if (duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS && duk_is_number(ctx, -1)) {
                 double ms = duk_get_number(ctx, -1);
                 duk_pop(ctx);
-                return Variant::date(oleDateFromJsTime(ms));
+                return Variant::date(oleDateFromUnixMs(ms));
             }
             duk_pop(ctx);
         }

@@ -38,10 +38,6 @@ std::u16string textAt(duk_context* ctx, duk_idx_t idx);
 // Any value as text through a coercion that catches its own errors.
 std::u16string safeTextAt(duk_context* ctx, duk_idx_t idx);
 
-// OLE automation date (local wall time) <-> milliseconds since the epoch.
-double jsTimeFromOleDate(double oleDate);
-double oleDateFromJsTime(double ms);
-
 void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge);
 Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge);
 

@@ -3,12 +3,13 @@
 #include "base/Utf.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
-#include "script/jscript/DuktapeValue.h"
-#include "script/jscript/JScriptErrors.h"
 #include "script/core/VariantOps.h"
 #include "script/core/clsAutomationObject.h"
+#include "script/jscript/DuktapeValue.h"
+#include "script/jscript/JScriptErrors.h"
 #include "script/jscript/modJScriptSteps.h"
 
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 #include <duktape.h>
@@ -153,6 +154,7 @@ public:
         return run(expression, Mode::Eval, &result, err);
     }
     void setStepBudget(uint64_t steps) override { budget_ = steps; }
+    void setTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
 
     // DuktapeObjectBridge
     void pushObject(duk_context* ctx, Dispatch* obj) override;
@@ -231,6 +233,9 @@ private:
     uint64_t steps_ = 0;
     bool running_ = false;
     bool budgetHit_ = false;
+    std::chrono::milliseconds timeLimit_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool timeHit_ = false;
     // Every automation object a script holds, by wrapper id. Released here,
     // deterministically, when the heap goes; a wrapper's finalizer releases its
     // entry earlier when the script drops the last reference.
@@ -336,7 +341,9 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     err.clear();
     if (!ensureHeap(err)) return false;
 
-    std::string source = utf8ToCesu8(budget_ ? instrumentLoops(code) : std::string(code));
+    // Either limit needs the loops to call the step function.
+    const bool timed = timeLimit_.count() > 0;
+    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
@@ -348,6 +355,8 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     };
     steps_ = 0;
     budgetHit_ = false;
+    timeHit_ = false;
+    if (timed) deadline_ = std::chrono::steady_clock::now() + timeLimit_;
     running_ = true;
     duk_int_t rc = guarded(body, 0, 1);
     running_ = false;
@@ -356,6 +365,10 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         err.number = budgetHit_ ? jsErr::kOutOfStack : jsErr::kOutOfMemory;
         err.source = kJsRuntimeSource;
         err.description = jsErrorText(err.number);
+        if (timeHit_) {
+            err.number = autoErr::kUserInterrupt;
+            err.description = automationErrorTextUtf8(autoErr::kUserInterrupt);
+        }
         return false;
     }
     bool ok = rc == DUK_EXEC_SUCCESS;
@@ -374,6 +387,9 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         if (budgetHit_) {
             err.number = jsErr::kOutOfStack;
             err.description = jsErrorText(jsErr::kOutOfStack);
+        } else if (timeHit_) {
+            err.number = autoErr::kUserInterrupt;
+            err.description = automationErrorTextUtf8(autoErr::kUserInterrupt);
         }
     }
     if (ctx_) duk_pop(ctx_);
@@ -552,11 +568,24 @@ duk_ret_t JScriptEngine::finalize(duk_context* ctx) {
 
 duk_ret_t JScriptEngine::step(duk_context* ctx) {
     // Once over, every further step fails too: a script cannot catch its way
-    // past the budget.
-    if (budget_ && running_ && ++steps_ > budget_) {
-        budgetHit_ = true;
-        pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
-        return kThrow;
+    // past a limit.
+    if (running_) {
+        ++steps_;
+        if (budget_ && steps_ > budget_) {
+            budgetHit_ = true;
+            pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
+            return kThrow;
+        }
+        // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
+        if (timeLimit_.count() > 0 &&
+            (timeHit_ ||
+             ((steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_))) {
+            timeHit_ = true;
+            pushScriptError(
+                ctx, ScriptError(autoErr::kUserInterrupt,
+                                 std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+            return kThrow;
+        }
     }
     duk_push_true(ctx);
     return 1;
@@ -680,7 +709,7 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
     Ref<Dispatch> keep(obj);
     ScriptError e = obj->invoke(id, InvokeKind::PropertyGet, {}, result);
     // A property that needs arguments (Item(key)) is read by calling it.
-    if (e.number == jsErr::kWrongArgs) return pushMember(MemberCall::PropertyWithArgs);
+    if (e.number == jsErr::kWrongArgCount) return pushMember(MemberCall::PropertyWithArgs);
     // An object of unknown shape whose member cannot be read as a value is
     // taken for a method; the call then reports its own errors.
     if (e && !dynamic_cast<clsAutomationObject*>(obj)) return pushMember(MemberCall::Method);

@@ -1,7 +1,13 @@
 #pragma once
 
-// JScript on Duktape behind the ScriptEngine contract. The factory
-// makeJScriptEngine is declared in ScriptEngine.h; this header only gathers
-// what the engine's helpers share.
+// JScript on Duktape behind the ScriptEngine contract.
 
 #include "script/core/ScriptEngine.h"
+
+#include <memory>
+
+namespace cronsage {
+
+std::unique_ptr<ScriptEngine> makeJScriptEngine(const ScriptHost& host);
+
+} // namespace cronsage

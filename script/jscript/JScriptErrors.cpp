@@ -12,53 +12,14 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array kTexts{
-    Entry{jsErr::kInvalidCall, "Invalid procedure call or argument"},
-    Entry{jsErr::kOutOfMemory, "Out of memory"},
-    Entry{jsErr::kTypeMismatch, "Type mismatch"},
-    Entry{jsErr::kOutOfStack, "Out of stack space"},
-    Entry{jsErr::kFileNotFound, "File not found"},
-    Entry{jsErr::kPermissionDenied, "Permission denied"},
-    Entry{jsErr::kBadFileMode, "Bad file mode"},
-    Entry{jsErr::kFileAlreadyExists, "File already exists"},
-    Entry{jsErr::kInputPastEnd, "Input past end of file"},
-    Entry{jsErr::kPathFileAccess, "Path/File access error"},
-    Entry{jsErr::kPathNotFound, "Path not found"},
-    Entry{jsErr::kCantCreateObject, "ActiveX component can't create object"},
-    Entry{jsErr::kNoSuchMember, "Object doesn't support this property or method"},
-    Entry{jsErr::kWrongArgs, "Wrong number of arguments or invalid property assignment"},
-    Entry{jsErr::kNotCollection, "Object not a collection"},
-    Entry{jsErr::kSyntax, "Syntax error"},
-    Entry{jsErr::kExpectedColon, "Expected ':'"},
-    Entry{jsErr::kExpectedSemicolon, "Expected ';'"},
-    Entry{jsErr::kExpectedLParen, "Expected '('"},
-    Entry{jsErr::kExpectedRParen, "Expected ')'"},
-    Entry{jsErr::kExpectedRBracket, "Expected ']'"},
-    Entry{jsErr::kExpectedLBrace, "Expected '{'"},
-    Entry{jsErr::kExpectedRBrace, "Expected '}'"},
-    Entry{jsErr::kExpectedIdentifier, "Expected identifier"},
-    Entry{jsErr::kExpectedEquals, "Expected '='"},
-    Entry{jsErr::kInvalidNumber, "Invalid number"},
-    Entry{jsErr::kInvalidCharacter, "Invalid character"},
-    Entry{jsErr::kUnterminatedString, "Unterminated string constant"},
-    Entry{jsErr::kUnterminatedComment, "Unterminated comment"},
-    Entry{jsErr::kReturnOutsideFunction, "'return' statement outside of function"},
-    Entry{jsErr::kBreakOutsideLoop, "Can't have 'break' outside of loop"},
-    Entry{jsErr::kContinueOutsideLoop, "Can't have 'continue' outside of loop"},
-    Entry{jsErr::kLabelRedefined, "Label redefined"},
-    Entry{jsErr::kLabelNotFound, "Label not found"},
-    Entry{jsErr::kDefaultTwice, "'default' can only appear once in a 'switch' statement"},
-    Entry{jsErr::kNumberExpected, "Number expected"},
-    Entry{jsErr::kFunctionExpected, "Function expected"},
-    Entry{jsErr::kCannotAssign, "Cannot assign to a function result"},
-    Entry{jsErr::kStringExpected, "String expected"},
-    Entry{jsErr::kObjectExpected, "Object expected"},
-    Entry{jsErr::kIllegalAssignment, "Illegal assignment"},
-    Entry{jsErr::kUndefinedIdentifier, "Undefined identifier"},
-    Entry{jsErr::kRegExpSyntax, "Syntax error in regular expression"},
-    Entry{jsErr::kUncaughtException, "Exception thrown and not caught"},
-    Entry{jsErr::kInvalidUri, "The URI to be decoded is not a valid encoding"},
-    Entry{jsErr::kArrayLength, "Array length must be a finite positive integer"},
+constexpr Entry kTexts[] = {
+#define CRONSAGE_JSCRIPT_SHARED_ENTRY(name)                                                        \
+    {autoErr::k##name, automationErrorTextUtf8(autoErr::k##name)},
+    CRONSAGE_JSCRIPT_SHARED_ERRORS(CRONSAGE_JSCRIPT_SHARED_ENTRY)
+#undef CRONSAGE_JSCRIPT_SHARED_ENTRY
+#define CRONSAGE_JSCRIPT_ENTRY(name, number, text) {number, text},
+        CRONSAGE_JSCRIPT_ERRORS(CRONSAGE_JSCRIPT_ENTRY)
+#undef CRONSAGE_JSCRIPT_ENTRY
 };
 
 bool contains(std::string_view s, std::string_view part) {

@@ -1,64 +1,79 @@
 #pragma once
 
 // The JScript error table: the language's positive error numbers with their
-// texts, and the mapping from what Duktape reports to them.
+// texts, and the mapping from what Duktape reports to them. The run-time
+// errors of the automation layer keep their number and text in
+// script/core/AutomationErrors.h; JScript names the ones it describes here.
+
+#include "script/core/AutomationErrors.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// Automation errors JScript describes: X(name)
+#define CRONSAGE_JSCRIPT_SHARED_ERRORS(X)                                                          \
+    X(InvalidCall)                                                                                 \
+    X(OutOfMemory)                                                                                 \
+    X(TypeMismatch)                                                                                \
+    X(OutOfStack)                                                                                  \
+    X(FileNotFound)                                                                                \
+    X(PermissionDenied)                                                                            \
+    X(BadFileMode)                                                                                 \
+    X(FileAlreadyExists)                                                                           \
+    X(InputPastEnd)                                                                                \
+    X(PathFileAccess)                                                                              \
+    X(PathNotFound)                                                                                \
+    X(CantCreateObject)                                                                            \
+    X(NoSuchMember)                                                                                \
+    X(WrongArgCount)                                                                               \
+    X(NotCollection)
+
+// JScript's own errors: X(name, number, text). Compile errors are 1001..1099.
+#define CRONSAGE_JSCRIPT_ERRORS(X)                                                                 \
+    /* Compile time */                                                                             \
+    X(Syntax, 1002, "Syntax error")                                                                \
+    X(ExpectedColon, 1003, "Expected ':'")                                                         \
+    X(ExpectedSemicolon, 1004, "Expected ';'")                                                     \
+    X(ExpectedLParen, 1005, "Expected '('")                                                        \
+    X(ExpectedRParen, 1006, "Expected ')'")                                                        \
+    X(ExpectedRBracket, 1007, "Expected ']'")                                                      \
+    X(ExpectedLBrace, 1008, "Expected '{'")                                                        \
+    X(ExpectedRBrace, 1009, "Expected '}'")                                                        \
+    X(ExpectedIdentifier, 1010, "Expected identifier")                                             \
+    X(ExpectedEquals, 1011, "Expected '='")                                                        \
+    X(InvalidNumber, 1013, "Invalid number")                                                       \
+    X(InvalidCharacter, 1014, "Invalid character")                                                 \
+    X(UnterminatedString, 1015, "Unterminated string constant")                                    \
+    X(UnterminatedComment, 1016, "Unterminated comment")                                           \
+    X(ReturnOutsideFunction, 1018, "'return' statement outside of function")                       \
+    X(BreakOutsideLoop, 1019, "Can't have 'break' outside of loop")                                \
+    X(ContinueOutsideLoop, 1020, "Can't have 'continue' outside of loop")                          \
+    X(LabelRedefined, 1025, "Label redefined")                                                     \
+    X(LabelNotFound, 1026, "Label not found")                                                      \
+    X(DefaultTwice, 1027, "'default' can only appear once in a 'switch' statement")                \
+    /* Run time */                                                                                 \
+    X(NumberExpected, 5001, "Number expected")                                                     \
+    X(FunctionExpected, 5002, "Function expected")                                                 \
+    X(CannotAssign, 5003, "Cannot assign to a function result")                                    \
+    X(StringExpected, 5005, "String expected")                                                     \
+    X(ObjectExpected, 5007, "Object expected")                                                     \
+    X(IllegalAssignment, 5008, "Illegal assignment")                                               \
+    X(UndefinedIdentifier, 5009, "Undefined identifier")                                           \
+    X(RegExpSyntax, 5017, "Syntax error in regular expression")                                    \
+    X(UncaughtException, 5022, "Exception thrown and not caught")                                  \
+    X(InvalidUri, 5025, "The URI to be decoded is not a valid encoding")                           \
+    X(ArrayLength, 5029, "Array length must be a finite positive integer")
+
 namespace cronsage {
 
 namespace jsErr {
-// Automation and host errors JScript reports with the same numbers as VBScript.
-inline constexpr int32_t kInvalidCall = 5;
-inline constexpr int32_t kOutOfMemory = 7;
-inline constexpr int32_t kTypeMismatch = 13;
-inline constexpr int32_t kOutOfStack = 28;
-inline constexpr int32_t kFileNotFound = 53;
-inline constexpr int32_t kPermissionDenied = 70;
-inline constexpr int32_t kBadFileMode = 54;
-inline constexpr int32_t kFileAlreadyExists = 58;
-inline constexpr int32_t kInputPastEnd = 62;
-inline constexpr int32_t kPathFileAccess = 75;
-inline constexpr int32_t kPathNotFound = 76;
-inline constexpr int32_t kCantCreateObject = 429;
-inline constexpr int32_t kNoSuchMember = 438;
-inline constexpr int32_t kWrongArgs = 450;
-inline constexpr int32_t kNotCollection = 451;
-// Compile time.
-inline constexpr int32_t kSyntax = 1002;
-inline constexpr int32_t kExpectedColon = 1003;
-inline constexpr int32_t kExpectedSemicolon = 1004;
-inline constexpr int32_t kExpectedLParen = 1005;
-inline constexpr int32_t kExpectedRParen = 1006;
-inline constexpr int32_t kExpectedRBracket = 1007;
-inline constexpr int32_t kExpectedLBrace = 1008;
-inline constexpr int32_t kExpectedRBrace = 1009;
-inline constexpr int32_t kExpectedIdentifier = 1010;
-inline constexpr int32_t kExpectedEquals = 1011;
-inline constexpr int32_t kInvalidNumber = 1013;
-inline constexpr int32_t kInvalidCharacter = 1014;
-inline constexpr int32_t kUnterminatedString = 1015;
-inline constexpr int32_t kUnterminatedComment = 1016;
-inline constexpr int32_t kReturnOutsideFunction = 1018;
-inline constexpr int32_t kBreakOutsideLoop = 1019;
-inline constexpr int32_t kContinueOutsideLoop = 1020;
-inline constexpr int32_t kLabelRedefined = 1025;
-inline constexpr int32_t kLabelNotFound = 1026;
-inline constexpr int32_t kDefaultTwice = 1027;
-// Run time.
-inline constexpr int32_t kNumberExpected = 5001;
-inline constexpr int32_t kFunctionExpected = 5002;
-inline constexpr int32_t kCannotAssign = 5003;
-inline constexpr int32_t kStringExpected = 5005;
-inline constexpr int32_t kObjectExpected = 5007;
-inline constexpr int32_t kIllegalAssignment = 5008;
-inline constexpr int32_t kUndefinedIdentifier = 5009;
-inline constexpr int32_t kRegExpSyntax = 5017;
-inline constexpr int32_t kUncaughtException = 5022;
-inline constexpr int32_t kInvalidUri = 5025;
-inline constexpr int32_t kArrayLength = 5029;
+#define CRONSAGE_JSCRIPT_SHARED_NUMBER(name) inline constexpr int32_t k##name = autoErr::k##name;
+CRONSAGE_JSCRIPT_SHARED_ERRORS(CRONSAGE_JSCRIPT_SHARED_NUMBER)
+#undef CRONSAGE_JSCRIPT_SHARED_NUMBER
+#define CRONSAGE_JSCRIPT_ERROR_NUMBER(name, number, text) inline constexpr int32_t k##name = number;
+CRONSAGE_JSCRIPT_ERRORS(CRONSAGE_JSCRIPT_ERROR_NUMBER)
+#undef CRONSAGE_JSCRIPT_ERROR_NUMBER
 } // namespace jsErr
 
 inline constexpr std::string_view kJsCompileSource = "JScript compilation error";

@@ -12,19 +12,19 @@ ScriptError fnArray(BuiltinContext&, Args a, Variant& r) {
 
 // The one-dimensional array argument of Join and Filter.
 ScriptError vectorArg(const Variant& in, const SafeArray*& out) {
-    if (!in.isArray() || !in.asArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (!in.isArray() || !in.asArray()) return ScriptError(vbsErr::kTypeMismatch);
     out = in.asArray();
-    if (out->rank() != 1) return ScriptError(vbErr::kSubscriptOutOfRange);
+    if (out->rank() != 1) return ScriptError(vbsErr::kSubscriptOutOfRange);
     return {};
 }
 
 ScriptError boundCommon(Args a, Variant& r, bool upper) {
-    if (!a[0].isArray() || !a[0].asArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (!a[0].isArray() || !a[0].asArray()) return ScriptError(vbsErr::kTypeMismatch);
     const SafeArray* arr = a[0].asArray();
     int32_t dim = 1;
     if (given(a, 1))
         if (ScriptError e = longArg(a[1], dim)) return e;
-    if (dim < 1 || dim > arr->rank()) return ScriptError(vbErr::kSubscriptOutOfRange);
+    if (dim < 1 || dim > arr->rank()) return ScriptError(vbsErr::kSubscriptOutOfRange);
     const SafeArray::Bound& b = arr->bounds[static_cast<size_t>(dim - 1)];
     r = Variant::long_(upper ? b.upper : b.lower);
     return {};
@@ -45,7 +45,7 @@ ScriptError fnSplit(BuiltinContext&, Args a, Variant& r) {
     int32_t limit = -1;
     if (given(a, 2))
         if (ScriptError e = longArg(a[2], limit)) return e;
-    if (limit < -1) return ScriptError(vbErr::kInvalidCall);
+    if (limit < -1) return ScriptError(vbsErr::kInvalidCall);
     bool text = false;
     if (ScriptError e = compareArg(a, 3, text)) return e;
     std::vector<Variant> items;
@@ -65,7 +65,7 @@ ScriptError fnSplit(BuiltinContext&, Args a, Variant& r) {
     while (limit < 0 || static_cast<int32_t>(items.size()) < limit - 1) {
         size_t p = h.find(needle, pos);
         if (p == std::u16string::npos) break;
-        if (items.size() >= kMaxArrayLength) return ScriptError(vbErr::kOutOfMemory);
+        if (items.size() >= kMaxArrayLength) return ScriptError(vbsErr::kOutOfMemory);
         items.push_back(Variant::string(s.substr(pos, p - pos)));
         pos = p + needle.size();
     }
@@ -84,7 +84,7 @@ ScriptError fnJoin(BuiltinContext&, Args a, Variant& r) {
     for (size_t i = 0; i < arr->data.size(); ++i) {
         if (i) out += delim;
         if (ScriptError e = stringArg(arr->data[i], item)) return e;
-        if (out.size() + item.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+        if (out.size() + item.size() > kMaxTextLength) return ScriptError(vbsErr::kOutOfMemory);
         out += item;
     }
     r = Variant::string(std::move(out));
@@ -92,10 +92,10 @@ ScriptError fnJoin(BuiltinContext&, Args a, Variant& r) {
 }
 
 ScriptError fnFilter(BuiltinContext&, Args a, Variant& r) {
-    if (a[0].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (a[0].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     const SafeArray* arr;
     if (ScriptError e = vectorArg(a[0], arr)) return e;
-    if (a[1].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (a[1].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     std::u16string value;
     if (ScriptError e = stringArg(a[1], value)) return e;
     bool include = true;

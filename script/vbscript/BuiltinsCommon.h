@@ -3,8 +3,9 @@
 // Argument helpers shared by the built-in function files, and the per-area
 // tables that VBScriptBuiltins.cpp joins into one lookup.
 
-#include "script/vbscript/VBScriptBuiltins.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptBuiltins.h"
+#include "script/vbscript/VBScriptErrors.h"
 
 #include <span>
 #include <string>
@@ -31,9 +32,6 @@ ScriptError dateArg(const Variant& in, double& out);
 ScriptError boolArg(const Variant& in, bool& out);
 // vbBinaryCompare (0) or vbTextCompare (1) from an optional compare argument.
 ScriptError compareArg(Args a, size_t i, bool& textCompare);
-
-// A new zero-based Variant array of the given items.
-Variant makeArray(std::vector<Variant> items);
 
 // Month and weekday names in the US language.
 std::u16string monthName(int month, bool abbreviate);

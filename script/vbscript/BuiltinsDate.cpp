@@ -63,14 +63,14 @@ int serialYear(int32_t y) {
 ScriptError fnDateSerial(BuiltinContext&, Args a, Variant& r) {
     int32_t y, m, d;
     for (size_t i = 0; i < 3; ++i)
-        if (a[i].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+        if (a[i].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     if (ScriptError e = longArg(a[0], y)) return e;
     if (ScriptError e = longArg(a[1], m)) return e;
     if (ScriptError e = longArg(a[2], d)) return e;
     if (y < -10000 || y > 10000 || m < -120000 || m > 120000)
-        return ScriptError(vbErr::kInvalidCall);
+        return ScriptError(vbsErr::kInvalidCall);
     double out;
-    if (!makeDate(serialYear(y), m, d, out)) return ScriptError(vbErr::kInvalidCall);
+    if (!makeDate(serialYear(y), m, d, out)) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::date(out);
     return {};
 }
@@ -78,13 +78,13 @@ ScriptError fnDateSerial(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnTimeSerial(BuiltinContext&, Args a, Variant& r) {
     int32_t h, m, s;
     for (size_t i = 0; i < 3; ++i)
-        if (a[i].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+        if (a[i].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     if (ScriptError e = longArg(a[0], h)) return e;
     if (ScriptError e = longArg(a[1], m)) return e;
     if (ScriptError e = longArg(a[2], s)) return e;
     const int64_t total = static_cast<int64_t>(h) * 3600 + static_cast<int64_t>(m) * 60 + s;
     const double v = static_cast<double>(total) / 86400.0;
-    if (v < kMinDate || v > kMaxDate) return ScriptError(vbErr::kInvalidCall);
+    if (v < kMinDate || v > kMaxDate) return ScriptError(vbsErr::kInvalidCall);
     // Negative totals land on the days before 12/30/1899, in OLE's form.
     r = Variant::date(v < 0 ? fromDaySeconds(0, total) : v);
     return {};
@@ -127,7 +127,7 @@ ScriptError firstDayArg(Args a, size_t i, int& firstDay) {
     if (!given(a, i)) return {};
     int32_t v;
     if (ScriptError e = longArg(a[i], v)) return e;
-    if (v < 0 || v > 7) return ScriptError(vbErr::kInvalidCall);
+    if (v < 0 || v > 7) return ScriptError(vbsErr::kInvalidCall);
     firstDay = v == 0 ? 1 : v; // the system's first day is Sunday here
     return {};
 }
@@ -137,7 +137,7 @@ ScriptError firstWeekArg(Args a, size_t i, int& firstWeek) {
     if (!given(a, i)) return {};
     int32_t v;
     if (ScriptError e = longArg(a[i], v)) return e;
-    if (v < 0 || v > 3) return ScriptError(vbErr::kInvalidCall);
+    if (v < 0 || v > 3) return ScriptError(vbsErr::kInvalidCall);
     firstWeek = v == 0 ? 1 : v;
     return {};
 }
@@ -159,7 +159,7 @@ ScriptError fnWeekday(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnMonthName(BuiltinContext&, Args a, Variant& r) {
     int32_t m;
     if (ScriptError e = longArg(a[0], m)) return e;
-    if (m < 1 || m > 12) return ScriptError(vbErr::kInvalidCall);
+    if (m < 1 || m > 12) return ScriptError(vbsErr::kInvalidCall);
     bool abbr = false;
     if (given(a, 1))
         if (ScriptError e = boolArg(a[1], abbr)) return e;
@@ -170,7 +170,7 @@ ScriptError fnMonthName(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnWeekdayName(BuiltinContext&, Args a, Variant& r) {
     int32_t w;
     if (ScriptError e = longArg(a[0], w)) return e;
-    if (w < 1 || w > 7) return ScriptError(vbErr::kInvalidCall);
+    if (w < 1 || w > 7) return ScriptError(vbsErr::kInvalidCall);
     bool abbr = false;
     if (given(a, 1))
         if (ScriptError e = boolArg(a[1], abbr)) return e;
@@ -197,7 +197,7 @@ ScriptError intervalArg(const Variant& v, Interval& out) {
             out = n.iv;
             return {};
         }
-    return ScriptError(vbErr::kInvalidCall);
+    return ScriptError(vbsErr::kInvalidCall);
 }
 
 // Splits an OLE date into its day number and seconds into that day.
@@ -232,7 +232,7 @@ ScriptError fnDateAdd(BuiltinContext&, Args a, Variant& r) {
     double d;
     if (ScriptError e = dateArg(a[2], d)) return e;
     // Beyond this no interval stays within 100 .. 9999 (seconds are the smallest).
-    if (!(std::fabs(nd) < 1e12)) return ScriptError(vbErr::kInvalidCall);
+    if (!(std::fabs(nd) < 1e12)) return ScriptError(vbsErr::kInvalidCall);
     const int64_t n = static_cast<int64_t>(std::trunc(nd));
     int64_t day, secs;
     daySeconds(d, day, secs);
@@ -244,7 +244,7 @@ ScriptError fnDateAdd(BuiltinContext&, Args a, Variant& r) {
         const int64_t months = iv == Interval::Year ? n * 12 : iv == Interval::Quarter ? n * 3 : n;
         DateParts p = splitDate(d);
         int64_t total = static_cast<int64_t>(p.year) * 12 + (p.month - 1) + months;
-        if (total < 100 * 12 || total > 9999 * 12 + 11) return ScriptError(vbErr::kInvalidCall);
+        if (total < 100 * 12 || total > 9999 * 12 + 11) return ScriptError(vbsErr::kInvalidCall);
         const int y = static_cast<int>(total / 12), m = static_cast<int>(total % 12) + 1;
         // The day is kept, or clamped to the last day of the target month.
         double first, next;
@@ -275,7 +275,7 @@ ScriptError fnDateAdd(BuiltinContext&, Args a, Variant& r) {
         out = fromDaySeconds(day, secs + n);
         break;
     }
-    if (out < kMinDate || out > kMaxDate) return ScriptError(vbErr::kInvalidCall);
+    if (out < kMinDate || out > kMaxDate) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::date(out);
     return {};
 }
@@ -338,7 +338,7 @@ ScriptError fnDateDiff(BuiltinContext&, Args a, Variant& r) {
         v = (day2 * 86400 + s2) - (day1 * 86400 + s1);
         break;
     }
-    if (v < INT32_MIN || v > INT32_MAX) return ScriptError(vbErr::kOverflow);
+    if (v < INT32_MIN || v > INT32_MAX) return ScriptError(vbsErr::kOverflow);
     r = Variant::long_(static_cast<int32_t>(v));
     return {};
 }

@@ -72,7 +72,7 @@ ScriptError triState(Args a, size_t i, bool defaultValue, bool& out) {
     }
     if (ScriptError e = toLong(s, v)) return e;
     if (v == -2) return {};
-    if (v != 0 && v != -1) return ScriptError(vbErr::kInvalidCall);
+    if (v != 0 && v != -1) return ScriptError(vbsErr::kInvalidCall);
     out = v == -1;
     return {};
 }
@@ -88,7 +88,7 @@ ScriptError readStyle(Args a, NumberStyle& st, bool parensDefault) {
     if (given(a, 1)) {
         int32_t d;
         if (ScriptError e = longArg(a[1], d)) return e;
-        if (d < -1 || d > 255) return ScriptError(vbErr::kInvalidCall);
+        if (d < -1 || d > 255) return ScriptError(vbsErr::kInvalidCall);
         if (d != -1) st.digits = d;
     }
     if (ScriptError e = triState(a, 2, true, st.leadingDigit)) return e;
@@ -114,7 +114,7 @@ std::u16string layout(double v, const NumberStyle& st, const char* prefix, const
 }
 
 ScriptError numberArg(const Variant& in, double& v) {
-    if (in.isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (in.isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     return doubleArg(in, v);
 }
 
@@ -174,7 +174,7 @@ ScriptError fnFormatDateTime(BuiltinContext&, Args a, Variant& r) {
         std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
         break;
     default:
-        return ScriptError(vbErr::kInvalidCall);
+        return ScriptError(vbsErr::kInvalidCall);
     }
     r = Variant::string(utf8ToUtf16(buf));
     return {};

@@ -20,7 +20,7 @@ bool nullOrString(const Variant& in, std::u16string& s, Variant& r, ScriptError&
 ScriptError lengthArg(const Variant& in, int64_t& out) {
     int32_t n;
     if (ScriptError e = longArg(in, n)) return e;
-    if (n < 0) return ScriptError(vbErr::kInvalidCall);
+    if (n < 0) return ScriptError(vbsErr::kInvalidCall);
     out = n;
     return {};
 }
@@ -47,21 +47,21 @@ int toCodePage(char16_t c) {
 ScriptError fnAsc(BuiltinContext&, Args a, Variant& r) {
     std::u16string s;
     if (ScriptError e = stringArg(a[0], s)) return e;
-    if (s.empty()) return ScriptError(vbErr::kInvalidCall);
+    if (s.empty()) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::integer(static_cast<int16_t>(toCodePage(s[0])));
     return {};
 }
 ScriptError fnAscB(BuiltinContext&, Args a, Variant& r) {
     std::u16string s;
     if (ScriptError e = stringArg(a[0], s)) return e;
-    if (s.empty()) return ScriptError(vbErr::kInvalidCall);
+    if (s.empty()) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::integer(static_cast<int16_t>(s[0] & 0xFF));
     return {};
 }
 ScriptError fnAscW(BuiltinContext&, Args a, Variant& r) {
     std::u16string s;
     if (ScriptError e = stringArg(a[0], s)) return e;
-    if (s.empty()) return ScriptError(vbErr::kInvalidCall);
+    if (s.empty()) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::integer(static_cast<int16_t>(s[0]));
     return {};
 }
@@ -69,14 +69,14 @@ ScriptError fnAscW(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnChr(BuiltinContext&, Args a, Variant& r) {
     int32_t c;
     if (ScriptError e = longArg(a[0], c)) return e;
-    if (c < 0 || c > 255) return ScriptError(vbErr::kInvalidCall);
+    if (c < 0 || c > 255) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::string(std::u16string(1, fromCodePage(c)));
     return {};
 }
 ScriptError fnChrW(BuiltinContext&, Args a, Variant& r) {
     int32_t c;
     if (ScriptError e = longArg(a[0], c)) return e;
-    if (c < -32768 || c > 65535) return ScriptError(vbErr::kInvalidCall);
+    if (c < -32768 || c > 65535) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::string(std::u16string(1, static_cast<char16_t>(c & 0xFFFF)));
     return {};
 }
@@ -85,7 +85,7 @@ ScriptError fnChrB(BuiltinContext&, Args a, Variant& r) {
     // what byte-wise string building with ChrB & ChrB(0) reassembles.
     int32_t c;
     if (ScriptError e = longArg(a[0], c)) return e;
-    if (c < 0 || c > 255) return ScriptError(vbErr::kInvalidCall);
+    if (c < 0 || c > 255) return ScriptError(vbsErr::kInvalidCall);
     r = Variant::string(std::u16string(1, static_cast<char16_t>(c)));
     return {};
 }
@@ -145,7 +145,7 @@ ScriptError fnMid(BuiltinContext&, Args a, Variant& r) {
     ScriptError err;
     int32_t start;
     if (ScriptError e = longArg(a[1], start)) return e;
-    if (start < 1) return ScriptError(vbErr::kInvalidCall);
+    if (start < 1) return ScriptError(vbsErr::kInvalidCall);
     int64_t n = INT32_MAX;
     if (given(a, 2))
         if (ScriptError e = lengthArg(a[2], n)) return e;
@@ -202,7 +202,7 @@ ScriptError fnMidB(BuiltinContext&, Args a, Variant& r) {
     ScriptError err;
     int32_t start;
     if (ScriptError e = longArg(a[1], start)) return e;
-    if (start < 1) return ScriptError(vbErr::kInvalidCall);
+    if (start < 1) return ScriptError(vbsErr::kInvalidCall);
     int64_t n = INT32_MAX;
     if (given(a, 2))
         if (ScriptError e = lengthArg(a[2], n)) return e;
@@ -248,9 +248,9 @@ ScriptError instrCommon(Args a, Variant& r, bool bytes) {
     size_t si = 0;
     int32_t start = 1;
     if (a.size() >= 3) {
-        if (a[0].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+        if (a[0].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
         if (ScriptError e = longArg(a[0], start)) return e;
-        if (start < 1) return ScriptError(vbErr::kInvalidCall);
+        if (start < 1) return ScriptError(vbsErr::kInvalidCall);
         si = 1;
     }
     bool text = false;
@@ -297,9 +297,9 @@ ScriptError fnInStrB(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnInStrRev(BuiltinContext&, Args a, Variant& r) {
     int32_t start = -1;
     if (given(a, 2)) {
-        if (a[2].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+        if (a[2].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
         if (ScriptError e = longArg(a[2], start)) return e;
-        if (start == 0 || start < -1) return ScriptError(vbErr::kInvalidCall);
+        if (start == 0 || start < -1) return ScriptError(vbsErr::kInvalidCall);
     }
     bool text = false;
     if (ScriptError e = compareArg(a, 3, text)) return e;
@@ -331,7 +331,7 @@ ScriptError fnInStrRev(BuiltinContext&, Args a, Variant& r) {
 // Replace(expression, find, replacewith[, start[, count[, compare]]])
 ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
     for (size_t i = 0; i < 3; ++i)
-        if (a[i].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+        if (a[i].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     std::u16string s, find, repl;
     if (ScriptError e = stringArg(a[0], s)) return e;
     if (ScriptError e = stringArg(a[1], find)) return e;
@@ -341,7 +341,7 @@ ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
         if (ScriptError e = longArg(a[3], start)) return e;
     if (given(a, 4))
         if (ScriptError e = longArg(a[4], count)) return e;
-    if (start < 1 || count < -1) return ScriptError(vbErr::kInvalidCall);
+    if (start < 1 || count < -1) return ScriptError(vbsErr::kInvalidCall);
     bool text = false;
     if (ScriptError e = compareArg(a, 5, text)) return e;
     if (static_cast<size_t>(start) > s.size()) {
@@ -366,7 +366,7 @@ ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
     const double size = static_cast<double>(src.size()) +
                         static_cast<double>(hits.size()) *
                             (static_cast<double>(repl.size()) - static_cast<double>(needle.size()));
-    if (size > static_cast<double>(kMaxTextLength)) return ScriptError(vbErr::kOutOfMemory);
+    if (size > static_cast<double>(kMaxTextLength)) return ScriptError(vbsErr::kOutOfMemory);
     std::u16string out;
     out.reserve(static_cast<size_t>(size));
     size_t pos = 0;
@@ -382,22 +382,22 @@ ScriptError fnReplace(BuiltinContext&, Args a, Variant& r) {
 ScriptError fnSpace(BuiltinContext&, Args a, Variant& r) {
     int64_t n;
     if (ScriptError e = lengthArg(a[0], n)) return e;
-    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbsErr::kOutOfMemory);
     r = Variant::string(std::u16string(static_cast<size_t>(n), u' '));
     return {};
 }
 
 ScriptError fnString(BuiltinContext&, Args a, Variant& r) {
-    if (a[0].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (a[0].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     if (passNull(a[1], r)) return {};
     int64_t n;
     if (ScriptError e = lengthArg(a[0], n)) return e;
-    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+    if (static_cast<size_t>(n) > kMaxTextLength) return ScriptError(vbsErr::kOutOfMemory);
     Variant c;
     if (ScriptError e = scalarArg(a[1], c)) return e;
     char16_t ch;
     if (c.isString()) {
-        if (c.asString().empty()) return ScriptError(vbErr::kInvalidCall);
+        if (c.asString().empty()) return ScriptError(vbsErr::kInvalidCall);
         ch = c.asString()[0];
     } else {
         int32_t code;
@@ -423,7 +423,7 @@ ScriptError fnStrComp(BuiltinContext&, Args a, Variant& r) {
 }
 
 ScriptError fnStrReverse(BuiltinContext&, Args a, Variant& r) {
-    if (a[0].isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (a[0].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     std::u16string s;
     if (ScriptError e = stringArg(a[0], s)) return e;
     std::reverse(s.begin(), s.end());
@@ -453,7 +453,7 @@ ScriptError fnEscape(BuiltinContext&, Args a, Variant& r) {
             std::snprintf(buf, sizeof buf, "%%u%04X", static_cast<unsigned>(c));
         for (const char* p = buf; *p; ++p)
             out.push_back(static_cast<char16_t>(*p));
-        if (out.size() > kMaxTextLength) return ScriptError(vbErr::kOutOfMemory);
+        if (out.size() > kMaxTextLength) return ScriptError(vbsErr::kOutOfMemory);
     }
     r = Variant::string(std::move(out));
     return {};

@@ -7,6 +7,7 @@
 #include "script/vbscript/BuiltinsCommon.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
+#include "script/vbscript/BuiltinsCommon.h"
 
 #include <chrono>
 #include <cmath>
@@ -32,7 +33,7 @@ double RuntimeState::now() const {
 namespace builtins {
 
 ScriptError scalarArg(const Variant& in, Variant& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return defaultValue(in, out);
 }
 
@@ -43,28 +44,28 @@ bool passNull(const Variant& in, Variant& result) {
 }
 
 ScriptError stringArg(const Variant& in, std::u16string& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return toString(in, out);
 }
 
 ScriptError longArg(const Variant& in, int32_t& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return toLong(in, out);
 }
 
 ScriptError doubleArg(const Variant& in, double& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return toDouble(in, out);
 }
 
 ScriptError dateArg(const Variant& in, double& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
-    if (in.isNull()) return ScriptError(vbErr::kInvalidUseOfNull);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
+    if (in.isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     return toDate(in, out);
 }
 
 ScriptError boolArg(const Variant& in, bool& out) {
-    if (in.isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return toBoolean(in, out);
 }
 
@@ -73,16 +74,9 @@ ScriptError compareArg(Args a, size_t i, bool& textCompare) {
     if (!given(a, i)) return {};
     int32_t mode;
     if (ScriptError e = longArg(a[i], mode)) return e;
-    if (mode < 0) return ScriptError(vbErr::kInvalidCall);
+    if (mode < 0) return ScriptError(vbsErr::kInvalidCall);
     textCompare = mode != 0;
     return {};
-}
-
-Variant makeArray(std::vector<Variant> items) {
-    auto arr = std::make_unique<SafeArray>();
-    arr->bounds.push_back({0, static_cast<int32_t>(items.size()) - 1});
-    arr->data = std::move(items);
-    return Variant::array(std::move(arr));
 }
 
 namespace {
@@ -90,7 +84,7 @@ namespace {
 // ---- Conversion ------------------------------------------------------------------
 
 template <VarType T> ScriptError fnConvert(BuiltinContext&, Args a, Variant& r) {
-    if (a[0].isArray()) return ScriptError(vbErr::kTypeMismatch);
+    if (a[0].isArray()) return ScriptError(vbsErr::kTypeMismatch);
     return convertTo(a[0], T, r);
 }
 
@@ -202,8 +196,8 @@ template <double (*F)(double)> ScriptError fnMath(BuiltinContext&, Args a, Varia
     double d;
     if (ScriptError e = doubleArg(a[0], d)) return e;
     const double v = F(d);
-    if (std::isnan(v)) return ScriptError(vbErr::kInvalidCall);
-    if (!std::isfinite(v)) return ScriptError(vbErr::kOverflow);
+    if (std::isnan(v)) return ScriptError(vbsErr::kInvalidCall);
+    if (!std::isfinite(v)) return ScriptError(vbsErr::kOverflow);
     r = Variant::double_(v);
     return {};
 }
@@ -242,7 +236,7 @@ ScriptError fnRound(BuiltinContext&, Args a, Variant& r) {
     int32_t places = 0;
     if (given(a, 1)) {
         if (ScriptError e = longArg(a[1], places)) return e;
-        if (places < 0) return ScriptError(vbErr::kInvalidCall);
+        if (places < 0) return ScriptError(vbsErr::kInvalidCall);
     }
     Variant v;
     if (ScriptError e = scalarArg(a[0], v)) return e;
@@ -345,7 +339,7 @@ ScriptError fnRGB(BuiltinContext&, Args a, Variant& r) {
     int32_t c[3];
     for (int i = 0; i < 3; ++i) {
         if (ScriptError e = longArg(a[static_cast<size_t>(i)], c[i])) return e;
-        if (c[i] < 0) return ScriptError(vbErr::kInvalidCall);
+        if (c[i] < 0) return ScriptError(vbsErr::kInvalidCall);
         if (c[i] > 255) c[i] = 255;
     }
     r = Variant::long_(c[0] + c[1] * 256 + c[2] * 65536);
@@ -360,9 +354,9 @@ ScriptError fnCreateObject(BuiltinContext& ctx, Args a, Variant& r) {
     if (given(a, 1)) {
         std::u16string server;
         if (ScriptError e = stringArg(a[1], server)) return e;
-        if (!server.empty()) return ScriptError(462); // remote servers are not reachable
+        if (!server.empty()) return ScriptError(vbsErr::kRemoteServerUnavailable); // not reachable
     }
-    if (!ctx.host.registry) return ScriptError(vbErr::kCantCreateObject);
+    if (!ctx.host.registry) return ScriptError(vbsErr::kCantCreateObject);
     Ref<Dispatch> obj;
     if (ScriptError e = ctx.host.registry->create(progId, ctx.host, obj)) return e;
     r = Variant::object(obj.get());
@@ -377,12 +371,12 @@ ScriptError fnGetObject(BuiltinContext& ctx, Args a, Variant& r) {
         if (ScriptError e = stringArg(a[1], progId)) return e;
     // Only the "new object of a class" form can work: no running-object table
     // and no file monikers here.
-    if (!path.empty() || progId.empty()) return ScriptError(vbErr::kCantCreateObject);
+    if (!path.empty() || progId.empty()) return ScriptError(vbsErr::kCantCreateObject);
     return fnCreateObject(ctx, a.subspan(1, 1), r);
 }
 
 ScriptError fnMsgBox(BuiltinContext& ctx, Args a, Variant& r) {
-    if (!ctx.host.allowUI || !ctx.host.messageBox) return ScriptError(vbErr::kPermissionDenied);
+    if (!ctx.host.allowUI || !ctx.host.messageBox) return ScriptError(vbsErr::kPermissionDenied);
     std::u16string prompt, title = u"VBScript";
     int32_t buttons = 0;
     if (ScriptError e = stringArg(a[0], prompt)) return e;
@@ -395,7 +389,7 @@ ScriptError fnMsgBox(BuiltinContext& ctx, Args a, Variant& r) {
 }
 
 ScriptError fnInputBox(BuiltinContext& ctx, Args a, Variant& r) {
-    if (!ctx.host.allowUI || !ctx.host.inputBox) return ScriptError(vbErr::kPermissionDenied);
+    if (!ctx.host.allowUI || !ctx.host.inputBox) return ScriptError(vbsErr::kPermissionDenied);
     std::u16string prompt, title = u"VBScript", text;
     if (ScriptError e = stringArg(a[0], prompt)) return e;
     if (given(a, 1))
@@ -408,7 +402,7 @@ ScriptError fnInputBox(BuiltinContext& ctx, Args a, Variant& r) {
 }
 
 ScriptError fnLoadPicture(BuiltinContext&, Args, Variant&) {
-    return ScriptError(481); // no picture objects without a desktop component
+    return ScriptError(vbsErr::kInvalidPicture); // no picture objects without a desktop
 }
 
 ScriptError fnGetLocale(BuiltinContext& ctx, Args, Variant& r) {
@@ -427,11 +421,11 @@ ScriptError fnSetLocale(BuiltinContext& ctx, Args a, Variant& r) {
             ctx.state.locale = 1033;
             return {};
         }
-        return ScriptError(vbErr::kInvalidCall);
+        return ScriptError(vbsErr::kInvalidCall);
     }
     int32_t id;
     if (ScriptError e = toLong(v, id)) return e;
-    if (id < 0) return ScriptError(vbErr::kInvalidCall);
+    if (id < 0) return ScriptError(vbsErr::kInvalidCall);
     ctx.state.locale = id == 0 ? 1033 : id;
     return {};
 }

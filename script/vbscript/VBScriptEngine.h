@@ -1,9 +1,9 @@
 #pragma once
 
-// Our VBScript interpreter behind the ScriptEngine contract: it compiles each
-// text to a tree with resolved names (VBScriptParser), keeps the global table of
-// variables, procedures and classes, and walks the tree. Script errors are
-// values; nothing throws.
+// Our VBScript interpreter behind the ScriptEngine contract. The work is done
+// by VbsInterpreter (script/vbscript/VbsInterpreter.h); this class only keeps
+// it out of the headers other rooms include. Script errors are values;
+// nothing throws.
 
 #include "script/core/ScriptEngine.h"
 
@@ -11,7 +11,7 @@
 
 namespace cronsage {
 
-class VBScriptEngineImpl;
+class VbsInterpreter;
 
 class VBScriptEngine final : public ScriptEngine {
 public:
@@ -22,9 +22,12 @@ public:
     bool executeStatement(std::string_view utf8Statement, ScriptErrorInfo& err) override;
     bool eval(std::string_view utf8Expression, Variant& result, ScriptErrorInfo& err) override;
     void setStepBudget(uint64_t steps) override;
+    void setTimeLimit(std::chrono::milliseconds limit) override;
 
 private:
-    std::unique_ptr<VBScriptEngineImpl> impl_;
+    std::unique_ptr<VbsInterpreter> impl_;
 };
+
+std::unique_ptr<ScriptEngine> makeVBScriptEngine(const ScriptHost& host);
 
 } // namespace cronsage

@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptErrors.h"
 
 #include <pcre2.h>
 #include <vector>
@@ -9,8 +10,9 @@
 namespace cronsage {
 namespace {
 
-constexpr int32_t kRegexSyntaxError = 5017;
-constexpr int32_t kRegexBudgetExceeded = 28; // "Out of stack space": backtracking ran away
+constexpr int32_t kRegexSyntaxError = vbsErr::kRegExpSyntax;
+// "Out of stack space": backtracking ran away.
+constexpr int32_t kRegexBudgetExceeded = vbsErr::kOutOfStack;
 
 // A member table entry: name and id.
 struct MemberName {
@@ -29,10 +31,10 @@ bool isPut(InvokeKind k) {
 }
 
 ScriptError indexArg(std::span<Variant> args, size_t count, size_t& out) {
-    if (args.size() != 1) return ScriptError(vbErr::kWrongArgCount);
+    if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
     int32_t i;
     if (ScriptError e = toLong(args[0], i)) return e;
-    if (i < 0 || static_cast<size_t>(i) >= count) return ScriptError(vbErr::kInvalidCall);
+    if (i < 0 || static_cast<size_t>(i) >= count) return ScriptError(vbsErr::kInvalidCall);
     out = static_cast<size_t>(i);
     return {};
 }
@@ -67,19 +69,19 @@ public:
     }
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override {
-        if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
+        if (isPut(kind)) return ScriptError(vbsErr::kNoSuchMember);
         if (id == kDispIdValue) {
-            size_t i;
+            size_t i = 0;
             if (ScriptError e = indexArg(args, items_.size(), i)) return e;
             result = items_[i];
             return {};
         }
         if (id == 1) {
-            if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
             result = Variant::long_(static_cast<int32_t>(items_.size()));
             return {};
         }
-        return ScriptError(vbErr::kNoSuchMember);
+        return ScriptError(vbsErr::kNoSuchMember);
     }
     std::u16string typeName() const override { return typeName_; }
     ScriptError newEnum(std::unique_ptr<Enumerator>& out) override {
@@ -106,13 +108,13 @@ public:
     }
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override {
-        if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
+        if (isPut(kind)) return ScriptError(vbsErr::kNoSuchMember);
         if (id == 3 && !args.empty()) {
             // m.SubMatches(i): the index goes to the collection's default member.
             clsValueList subs(subs_, u"ISubMatches");
             return subs.invoke(kDispIdValue, InvokeKind::PropertyGet, args, result);
         }
-        if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+        if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
         switch (id) {
         case kDispIdValue:
             result = Variant::string(value_);
@@ -129,7 +131,7 @@ public:
             return {};
         }
         default:
-            return ScriptError(vbErr::kNoSuchMember);
+            return ScriptError(vbsErr::kNoSuchMember);
         }
     }
     std::u16string typeName() const override { return u"IMatch2"; }
@@ -171,14 +173,14 @@ public:
         switch (id) {
         case kPattern:
             if (isPut(kind)) {
-                if (args.size() != 1) return ScriptError(vbErr::kWrongArgCount);
+                if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
                 std::u16string p;
                 if (ScriptError e = toString(args[0], p)) return e;
                 pattern_ = std::move(p);
                 freeCode();
                 return {};
             }
-            if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
             result = Variant::string(pattern_);
             return {};
         case kGlobal:
@@ -186,23 +188,23 @@ public:
         case kMultiline: {
             bool& flag = id == kGlobal ? global_ : id == kIgnoreCase ? ignoreCase_ : multiline_;
             if (isPut(kind)) {
-                if (args.size() != 1) return ScriptError(vbErr::kWrongArgCount);
+                if (args.size() != 1) return ScriptError(vbsErr::kWrongArgCount);
                 bool v;
                 if (ScriptError e = toBoolean(args[0], v)) return e;
                 if (flag != v && id != kGlobal) freeCode();
                 flag = v;
                 return {};
             }
-            if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+            if (!args.empty()) return ScriptError(vbsErr::kWrongArgCount);
             result = Variant::boolean(flag);
             return {};
         }
         case kTest:
         case kExecute:
         case kReplace: {
-            if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
+            if (isPut(kind)) return ScriptError(vbsErr::kNoSuchMember);
             if (args.size() != (id == kReplace ? 2u : 1u))
-                return ScriptError(vbErr::kWrongArgCount);
+                return ScriptError(vbsErr::kWrongArgCount);
             std::u16string subject;
             if (ScriptError e = toString(args[0], subject)) return e;
             if (ScriptError e = compile()) return e;
@@ -213,7 +215,7 @@ public:
             return replace(subject, replacement, result);
         }
         default:
-            return ScriptError(vbErr::kNoSuchMember);
+            return ScriptError(vbsErr::kNoSuchMember);
         }
     }
 
@@ -316,7 +318,7 @@ private:
             Ref<Dispatch> match(new clsMatch(s.substr(m.start, m.end - m.start),
                                              static_cast<int32_t>(m.start), std::move(subs)));
             items.push_back(Variant::object(match.get()));
-            return items.size() > kMaxArrayLength ? ScriptError(vbErr::kOutOfMemory)
+            return items.size() > kMaxArrayLength ? ScriptError(vbsErr::kOutOfMemory)
                                                   : ScriptError();
         });
         if (err) return err;
@@ -332,7 +334,7 @@ private:
             out.append(s, copied, m.start - copied);
             expand(s, with, m, out);
             copied = m.end;
-            return out.size() > kMaxTextLength ? ScriptError(vbErr::kOutOfMemory) : ScriptError();
+            return out.size() > kMaxTextLength ? ScriptError(vbsErr::kOutOfMemory) : ScriptError();
         });
         if (err) return err;
         out.append(s, copied, std::u16string::npos);

@@ -4,12 +4,13 @@
 // suite covers it.)
 
 #include "base/Utf.h"
+#include "script/clsScriptControl.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/VariantOps.h"
-#include "script/clsScriptControl.h"
 #include "shared/modDefaultScripts.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
 
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override {
-        if (id < 1 || static_cast<size_t>(id) > names_.size()) return ScriptError(438);
+        if (id < 1 || static_cast<size_t>(id) > names_.size())
+            return ScriptError(autoErr::kNoSuchMember);
         std::string line = utf16ToUtf8(progId_) +
                            (kind == InvokeKind::PropertyPut ? " set " : " call ") +
                            utf16ToUtf8(names_[static_cast<size_t>(id - 1)]);
@@ -58,6 +60,16 @@ struct Case {
     const char* statement;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.language << ": " << c.statement;
+}
+
+// The procedure the statement calls.
+std::string procedureName(const ::testing::TestParamInfo<Case>& info) {
+    std::string s = info.param.statement;
+    return s.substr(0, s.find(' '));
+}
 
 class DefaultScripts : public ::testing::TestWithParam<Case> {};
 
@@ -112,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"VBScript", "Play_Sound \"a.wav\", True, 2", kSound},
                       Case{"VBScript",
                            "Open_Website \"http://example.org\"",
-                           {"DEDaroz22.Internet call OpenWebsite http://example.org"}}));
+                           {"DEDaroz22.Internet call OpenWebsite http://example.org"}}),
+    procedureName);
 
 } // namespace
 } // namespace cronsage

@@ -2,8 +2,11 @@
 // code, statements, expressions, errors with numbers and positions, and a
 // reset that forgets everything. One suite, run once per language.
 #include "base/Utf.h"
+#include "script/components/modHostComponents.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/ScriptEngine.h"
+#include "script/jscript/JScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
 #include "tests/script/ScriptLiterals.h"
 #include "tests/script/ScriptTestUtil.h"
 #include "tests/script/TestComponent.h"
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace cronsage {
@@ -74,15 +78,15 @@ const Language kJScript{
     " + ",
 };
 
-class ScriptContractTest : public ::testing::TestWithParam<const Language*> {
+class ScriptContractTest : public ::testing::Test {
 protected:
-    ScriptContractTest() {
-        registry_ = ComponentRegistry::withStandardComponents();
+    void SetUp() override {
+        registerStandardComponents(registry_);
         registerTestComponents(registry_);
         host_.registry = &registry_;
         reset();
     }
-    const Language& lang() const { return *GetParam(); }
+    virtual const Language& lang() const = 0;
     // What the script control's Reset does: a fresh engine.
     void reset() {
         engine_.reset();
@@ -107,38 +111,97 @@ protected:
     ScriptErrorInfo err_;
 };
 
-TEST_P(ScriptContractTest, ProcedureCallsReceiveEveryParameterType) {
+// The contract tests that run once per language.
+class LanguageContract : public ScriptContractTest,
+                         public ::testing::WithParamInterface<const Language*> {
+protected:
+    const Language& lang() const override { return *GetParam(); }
+};
+
+// The arguments of one call of Keep, and the number as the script sees it.
+struct ParameterCase {
+    const char* label;
+    bool b;
+    std::string number;
+    std::string text;
+    std::string wantNumber;
+};
+
+const ParameterCase kParameterCases[] = {
+    {"plain", true, "42", "plain", "Int:42"},
+    {"quotes", false, "-3.5", "He said \"hi\" and it's done", "Double:-3.5"},
+    {"line_breaks_and_tabs", true, "0", "line1\r\nline2\ttab\nthree\rfour", "Int:0"},
+    {"empty_text", false, "1000000", "", "Int:1000000"},
+    {"escapes_and_non_ASCII", true, "2.25", "back\\slash 'single' \"double\" Grüße €",
+     "Double:2.25"},
+};
+
+class ProcedureCall
+    : public ScriptContractTest,
+      public ::testing::WithParamInterface<std::tuple<const Language*, ParameterCase>> {
+protected:
+    const Language& lang() const override { return *std::get<0>(GetParam()); }
+};
+
+TEST_P(ProcedureCall, ReceivesEveryParameterType) {
+    const ParameterCase& c = std::get<1>(GetParam());
     ASSERT_TRUE(add(lang().keepProcedure)) << err_.description;
-    struct Case {
-        bool b;
-        std::string number;
-        std::string text;
-        std::string wantNumber;
-    };
-    const Case cases[] = {
-        {true, "42", "plain", "Int:42"},
-        {false, "-3.5", "He said \"hi\" and it's done", "Double:-3.5"},
-        {true, "0", "line1\r\nline2\ttab\nthree\rfour", "Int:0"},
-        {false, "1000000", "", "Int:1000000"},
-        {true, "2.25", "back\\slash 'single' \"double\" Grüße €", "Double:2.25"},
-    };
-    for (const Case& c : cases) {
-        std::string call =
-            "Keep " + lang().boolean(c.b) + ", " + c.number + ", " + lang().text(c.text);
-        if (lang().name == "JScript")
-            call =
-                "Keep(" + lang().boolean(c.b) + ", " + c.number + ", " + lang().text(c.text) + ")";
-        ASSERT_TRUE(exec(call)) << call << ": " << err_.description;
-        EXPECT_EQ(eval("gB"), std::string("Boolean:") + (c.b ? "True" : "False")) << call;
-        EXPECT_EQ(eval("gN"), c.wantNumber) << call;
-        Variant s;
-        ASSERT_TRUE(engine_->eval("gS", s, err_));
-        ASSERT_TRUE(s.isString()) << call;
-        EXPECT_EQ(utf16ToUtf8(s.asString()), c.text) << call;
-    }
+    std::string args = lang().boolean(c.b) + ", " + c.number + ", " + lang().text(c.text);
+    std::string call = lang().name == "JScript" ? "Keep(" + args + ")" : "Keep " + args;
+    ASSERT_TRUE(exec(call)) << call << ": " << err_.description;
+    EXPECT_EQ(eval("gB"), std::string("Boolean:") + (c.b ? "True" : "False"));
+    EXPECT_EQ(eval("gN"), c.wantNumber);
+    Variant s;
+    ASSERT_TRUE(engine_->eval("gS", s, err_));
+    ASSERT_TRUE(s.isString());
+    EXPECT_EQ(utf16ToUtf8(s.asString()), c.text);
 }
 
-TEST_P(ScriptContractTest, SyntaxErrorRejectsTheWholeText) {
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ProcedureCall,
+    ::testing::Combine(::testing::Values(&kVBScript, &kJScript),
+                       ::testing::ValuesIn(kParameterCases)),
+    [](const ::testing::TestParamInfo<std::tuple<const Language*, ParameterCase>>& p) {
+        return std::get<0>(p.param)->name + "_" + std::get<1>(p.param).label;
+    });
+
+// An expression (written for the language) and its value.
+struct EvalCase {
+    const char* label;
+    std::string (*expression)(const Language&);
+    std::string want;
+};
+
+const EvalCase kEvalCases[] = {
+    {"precedence", [](const Language&) { return std::string("1 + 2 * 3"); }, "Int:7"},
+    {"script_variable", [](const Language&) { return std::string("n + 1"); }, "Int:42"},
+    {"division", [](const Language&) { return std::string("7 / 2"); }, "Double:3.5"},
+    {"concatenation", [](const Language& l) { return l.text("a") + l.concat + l.text("b"); },
+     "String:ab"},
+    {"comparison", [](const Language&) { return std::string("2 > 1"); }, "Boolean:True"},
+};
+
+class Evaluation : public ScriptContractTest,
+                   public ::testing::WithParamInterface<std::tuple<const Language*, EvalCase>> {
+protected:
+    const Language& lang() const override { return *std::get<0>(GetParam()); }
+};
+
+TEST_P(Evaluation, OfAnExpression) {
+    const EvalCase& c = std::get<1>(GetParam());
+    ASSERT_TRUE(add(lang().counter));
+    const std::string expression = c.expression(lang());
+    EXPECT_EQ(eval(expression), c.want) << expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, Evaluation,
+    ::testing::Combine(::testing::Values(&kVBScript, &kJScript), ::testing::ValuesIn(kEvalCases)),
+    [](const ::testing::TestParamInfo<std::tuple<const Language*, EvalCase>>& p) {
+        return std::get<0>(p.param)->name + "_" + std::get<1>(p.param).label;
+    });
+
+TEST_P(LanguageContract, SyntaxErrorRejectsTheWholeText) {
     std::string code = lang().keepProcedure;
     // Keep sits on lines 1-6; the error's own line 3 comes after it.
     EXPECT_FALSE(add(lang().syntaxErrorOnLine3));
@@ -155,7 +218,7 @@ TEST_P(ScriptContractTest, SyntaxErrorRejectsTheWholeText) {
         << "nothing of the rejected text may stay defined";
 }
 
-TEST_P(ScriptContractTest, RunTimeErrorsCarryNumberSourceAndLine) {
+TEST_P(LanguageContract, RunTimeErrorsCarryNumberSourceAndLine) {
     ASSERT_TRUE(add(lang().failOnLine3)) << err_.description;
     EXPECT_FALSE(exec(lang().name == "JScript" ? "Fails()" : "Fails"));
     EXPECT_EQ(err_.number, lang().failNumber);
@@ -175,19 +238,7 @@ TEST_P(ScriptContractTest, RunTimeErrorsCarryNumberSourceAndLine) {
     EXPECT_EQ(err_.number, 0);
 }
 
-TEST_P(ScriptContractTest, EvalOfExpressions) {
-    ASSERT_TRUE(add(lang().counter));
-    const std::string c = lang().concat;
-    const std::pair<std::string, std::string> cases[] = {
-        {"1 + 2 * 3", "Int:7"},    {"n + 1", "Int:42"},
-        {"7 / 2", "Double:3.5"},   {lang().text("a") + c + lang().text("b"), "String:ab"},
-        {"2 > 1", "Boolean:True"},
-    };
-    for (const auto& [expr, want] : cases)
-        EXPECT_EQ(eval(expr), want) << expr;
-}
-
-TEST_P(ScriptContractTest, ComponentsAreCreatedUsedAndReleased) {
+TEST_P(LanguageContract, ComponentsAreCreatedUsedAndReleased) {
     const int before = TestComponent::liveInstances();
     ASSERT_TRUE(exec(lang().createTest)) << err_.description;
     EXPECT_EQ(TestComponent::liveInstances(), before + 1);
@@ -212,7 +263,7 @@ TEST_P(ScriptContractTest, ComponentsAreCreatedUsedAndReleased) {
     EXPECT_EQ(err_.number, 429);
 }
 
-TEST_P(ScriptContractTest, ResetDropsEverything) {
+TEST_P(LanguageContract, ResetDropsEverything) {
     ASSERT_TRUE(add(lang().keepProcedure + lang().counter));
     EXPECT_EQ(eval("n"), "Int:41");
     reset();
@@ -220,26 +271,51 @@ TEST_P(ScriptContractTest, ResetDropsEverything) {
     EXPECT_FALSE(exec(lang().name == "JScript" ? "Keep(true, 1, 'x')" : "Keep True, 1, \"x\""));
 }
 
-TEST_P(ScriptContractTest, StepBudgetStopsRunawayCode) {
+TEST_P(LanguageContract, BoundedWorkRunsWithinTheStepBudget) {
     engine_->setStepBudget(100000);
     const bool js = lang().name == "JScript";
-    for (const std::string& runaway :
-         js ? std::vector<std::string>{"while (true) {}", "for (;;) { try { } catch (e) { } }",
-                                       "do { var s = 'x'; } while (1 / 1)"}
-            : std::vector<std::string>{"Do\r\nLoop", "While True\r\nWend"}) {
-        EXPECT_FALSE(exec(runaway)) << runaway;
-        EXPECT_NE(err_.number, 0) << runaway;
-    }
-    // Bounded work within the budget still runs, and the engine stays usable.
     EXPECT_TRUE(exec(js ? "var k = 0; for (var i = 0; i < 100; i++) k += i;"
                         : "k = 0 : For i = 0 To 99 : k = k + i : Next"))
         << err_.description;
     EXPECT_EQ(eval("k"), "Int:4950");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScriptContractTest, ::testing::Values(&kVBScript, &kJScript),
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageContract, ::testing::Values(&kVBScript, &kJScript),
                          [](const ::testing::TestParamInfo<const Language*>& p) {
                              return p.param->name;
+                         });
+
+// Runaway code in either language, stopped by the step budget; the engine
+// stays usable after it.
+struct RunawayCase {
+    const char* label;
+    const Language* language;
+    const char* code;
+};
+
+const RunawayCase kRunaways[] = {
+    {"VBScript_Do_Loop", &kVBScript, "Do\r\nLoop"},
+    {"VBScript_While_Wend", &kVBScript, "While True\r\nWend"},
+    {"JScript_while", &kJScript, "while (true) {}"},
+    {"JScript_for_with_try", &kJScript, "for (;;) { try { } catch (e) { } }"},
+    {"JScript_do_while", &kJScript, "do { var s = 'x'; } while (1 / 1)"},
+};
+
+class RunawayCode : public ScriptContractTest, public ::testing::WithParamInterface<RunawayCase> {
+protected:
+    const Language& lang() const override { return *GetParam().language; }
+};
+
+TEST_P(RunawayCode, StopsAtTheStepBudget) {
+    engine_->setStepBudget(100000);
+    EXPECT_FALSE(exec(GetParam().code));
+    EXPECT_NE(err_.number, 0);
+    EXPECT_EQ(eval("1"), "Int:1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RunawayCode, ::testing::ValuesIn(kRunaways),
+                         [](const ::testing::TestParamInfo<RunawayCase>& p) {
+                             return std::string(p.param.label);
                          });
 
 } // namespace

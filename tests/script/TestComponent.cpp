@@ -42,32 +42,32 @@ ScriptError TestComponent::invoke(DispId id, InvokeKind kind, std::span<Variant>
     case kChild: {
         Variant& slot = id == kName ? name_ : id == kValue ? value_ : object_;
         if (put) {
-            if (args.size() != 1) return ScriptError(vbErr::kWrongArgCount);
-            if (id == kChild && !args[0].isObject()) return ScriptError(vbErr::kObjectRequired);
+            if (args.size() != 1) return ScriptError(autoErr::kWrongArgCount);
+            if (id == kChild && !args[0].isObject()) return ScriptError(autoErr::kObjectRequired);
             slot = args[0];
             return {};
         }
-        if (!args.empty()) return ScriptError(vbErr::kWrongArgCount);
+        if (!args.empty()) return ScriptError(autoErr::kWrongArgCount);
         result = slot;
         return {};
     }
     case kAdd:
-        if (put || args.size() != 2) return ScriptError(vbErr::kWrongArgCount);
+        if (put || args.size() != 2) return ScriptError(autoErr::kWrongArgCount);
         return opAdd(args[0], args[1], result);
     case kEcho:
-        if (put || args.size() != 1) return ScriptError(vbErr::kWrongArgCount);
+        if (put || args.size() != 1) return ScriptError(autoErr::kWrongArgCount);
         result = args[0];
         return {};
     case kSetArg:
         // Writes its argument back, to test by-reference passing.
-        if (put || args.size() != 2) return ScriptError(vbErr::kWrongArgCount);
+        if (put || args.size() != 2) return ScriptError(autoErr::kWrongArgCount);
         args[0] = args[1];
         return {};
     case kFail:
         return ScriptError(static_cast<int32_t>(0x80040000u + 513), u"Test failure",
                            u"TestComponent");
     default:
-        return ScriptError(vbErr::kNoSuchMember);
+        return ScriptError(autoErr::kNoSuchMember);
     }
 }
 

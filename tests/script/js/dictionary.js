@@ -22,6 +22,7 @@ var t = new ActiveXObject("Scripting.Dictionary");
 t.CompareMode = 1;
 t.Add("Key", "v");
 AssertEqual(t.Exists("KEY"), true, "text comparison ignores case");
+AssertEqual(t.Item("KEY"), "v", "Item in text mode ignores case");
 var caught = 0;
 try {
     t.Add("key", "w");
@@ -29,3 +30,6 @@ try {
     caught = err.number & 0xFFFF;
 }
 AssertEqual(caught, 457, "a key that differs only in case is a duplicate in text mode");
+t.Add("b", "x");
+t.Remove("B");
+AssertEqual(t.Count, 1, "Remove in text mode ignores case");

@@ -1,9 +1,11 @@
 // Compile errors of the VBScript parser (number, message, position and the
 // offending line's text) and the limits that stop hostile code.
 
-#include "script/core/ScriptEngine.h"
+#include "script/vbscript/VBScriptEngine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace cronsage {
 namespace {
@@ -16,6 +18,10 @@ struct Case {
     int32_t column;
     const char* text;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.code;
+}
 
 class VBScriptCompileError : public ::testing::TestWithParam<Case> {};
 
@@ -53,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Class A\n Property Get X(i)\n End Property\n Property Let X(v)\n End Property\nEnd "
              "Class",
              1051, "Number of arguments must be consistent across properties specification", 4, 2,
-             " Property Let X(v)"}));
+             " Property Let X(v)"}),
+    [](const ::testing::TestParamInfo<Case>& p) {
+        return "Error" + std::to_string(p.param.number);
+    });
 
 // A syntax error anywhere rejects the whole text: nothing of it runs or stays.
 TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
@@ -67,17 +76,22 @@ TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
     EXPECT_TRUE(v.asBoolean());
 }
 
-} // namespace
-} // namespace cronsage
-
-namespace cronsage {
-namespace {
-
 // Hostile code ends in a script error, never a hang or a crash.
 struct LimitCase {
     const char* code;
     int32_t number;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.code;
+}
+
+std::string limitName(const ::testing::TestParamInfo<LimitCase>& p) {
+    static const char* const kNames[] = {"EmptyDoLoop",  "WhileTrueUnderResumeNext",
+                                         "RecursiveSub", "RecursiveFunction",
+                                         "HugeArray",    "DoublingString"};
+    return kNames[p.index];
+}
 
 class VBScriptLimits : public ::testing::TestWithParam<LimitCase> {};
 
@@ -98,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"Sub R() : R : End Sub\nR", 28},
                       LimitCase{"Function F(n) : F = F(n + 1) : End Function\nx = F(1)", 28},
                       LimitCase{"Dim a() : ReDim a(100000, 100000)", 7},
-                      LimitCase{"s = \"x\" : Do : s = s & s : Loop", 7}));
+                      LimitCase{"s = \"x\" : Do : s = s & s : Loop", 7}),
+    limitName);
 
 } // namespace
 } // namespace cronsage

@@ -1,0 +1,208 @@
+// VbsInterpreter: the entry points, compiling and running a text, reporting
+// errors, and the limits against runaway scripts.
+
+#include "script/vbscript/VbsInterpreter.h"
+
+#include "base/Utf.h"
+#include "script/vbscript/VbsResolver.h"
+
+#include <pthread.h>
+
+namespace cronsage {
+
+VbsInterpreter::VbsInterpreter(const ScriptHost& host)
+    : host_(host), alive_(std::make_shared<bool>(true)), err_(new VbsErrObject()) {}
+
+VbsInterpreter::~VbsInterpreter() {
+    // Release every global first so Class_Terminate handlers run while the
+    // engine is still whole; they may set globals again, so repeat a little.
+    for (int round = 0; round < 4; ++round) {
+        bool any = false;
+        for (auto& g : globals_.entries()) {
+            if (!g.value.isEmpty()) {
+                any = true;
+                Variant drop = std::move(g.value);
+            }
+        }
+        if (!any) break;
+    }
+    alive_.reset();
+    globals_.clear();
+}
+
+// The time limit of one call from outside: the deadline counts from its start
+// and ends with it, so code a component or a destructor runs later is not cut
+// short by a deadline long past.
+class VbsInterpreter::TimedCall {
+public:
+    explicit TimedCall(VbsInterpreter& in) : in_(in) {
+        if (in_.timeLimit_.count() <= 0) return;
+        in_.deadline_ = std::chrono::steady_clock::now() + in_.timeLimit_;
+        in_.timed_ = true;
+        in_.limited_ = true;
+    }
+    ~TimedCall() {
+        in_.timed_ = false;
+        in_.limited_ = in_.stepBudget_ != 0;
+    }
+    TimedCall(const TimedCall&) = delete;
+    TimedCall& operator=(const TimedCall&) = delete;
+
+private:
+    VbsInterpreter& in_;
+};
+
+bool VbsInterpreter::addCode(std::string_view utf8, ScriptErrorInfo& info) {
+    return runText(utf8, VbsParseMode::Program, nullptr, info, true);
+}
+
+bool VbsInterpreter::executeStatement(std::string_view utf8, ScriptErrorInfo& info) {
+    return runText(utf8, VbsParseMode::Program, nullptr, info, false);
+}
+
+bool VbsInterpreter::eval(std::string_view utf8, Variant& result, ScriptErrorInfo& info) {
+    return runText(utf8, VbsParseMode::Expression, &result, info, false);
+}
+
+bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* result,
+                             ScriptErrorInfo& info, bool keepUnit) {
+    info.clear();
+    std::u16string src = utf8ToUtf16(utf8);
+    auto unit = std::make_unique<VbsUnit>();
+    VbsParseError perr;
+    if (!parseVBScript(src, mode, *unit, perr)) {
+        fillCompileError(perr, src, info);
+        return false;
+    }
+    unit->optionExplicit = unit->optionExplicit || optionExplicit_;
+    if (unit->optionExplicit && mode == VbsParseMode::Program && keepUnit) optionExplicit_ = true;
+    int32_t unitId = static_cast<int32_t>(units_.size());
+    VbsResolver(globals_).install(*unit, unitId, nullptr);
+    steps_ = 0;
+    aborting_ = false;
+    TimedCall timed(*this);
+    stackLimit_ = computeStackLimit();
+    callDepth_ = 0;
+    bool ok = runUnit(*unit, nullptr, result);
+    if (!ok) fillRuntimeError(info);
+    keep(std::move(unit));
+    pending_ = ScriptError();
+    return ok;
+}
+
+void VbsInterpreter::keep(std::unique_ptr<VbsUnit> unit) {
+    // Units that defined procedures or classes stay for as long as the engine.
+    if (!unit->procs.empty() || !unit->classes.empty()) units_.push_back(std::move(unit));
+}
+
+void VbsInterpreter::fillCompileError(const VbsParseError& perr, const std::u16string& src,
+                                      ScriptErrorInfo& info) {
+    info.number = perr.number;
+    info.source = kVbsCompileSource;
+    info.description = utf16ToUtf8(vbsErrorMessage(perr.number));
+    info.line = perr.line;
+    info.column = perr.column;
+    // The text of the offending line.
+    size_t pos = 0;
+    for (int32_t l = 1; l < perr.line && pos < src.size(); ++pos) {
+        if (src[pos] == '\n' ||
+            (src[pos] == '\r' && !(pos + 1 < src.size() && src[pos + 1] == '\n')))
+            ++l;
+    }
+    size_t end = pos;
+    while (end < src.size() && src[end] != '\r' && src[end] != '\n')
+        ++end;
+    info.text = utf16ToUtf8(std::u16string_view(src).substr(pos, end - pos));
+}
+
+void VbsInterpreter::fillRuntimeError(ScriptErrorInfo& info) {
+    info.number = pending_.number;
+    std::u16string desc = pending_.description;
+    if (desc.empty()) desc = std::u16string(vbsErrorMessage(pending_.number));
+    info.description = utf16ToUtf8(desc);
+    info.source =
+        pending_.source.empty() ? std::string(kVbsRuntimeSource) : utf16ToUtf8(pending_.source);
+    if (isVbsCompileError(pending_.number) && pending_.source.empty())
+        info.source = kVbsCompileSource;
+    info.line = errLine_;
+    info.column = errColumn_;
+}
+
+bool VbsInterpreter::runUnit(VbsUnit& unit, VbsFrame* local, Variant* result) {
+    VbsProc& top = *unit.top;
+    VbsSlotStack::Mark m = stack_.mark();
+    Variant** ptrs = nullptr;
+    size_t n = static_cast<size_t>(top.slotCount);
+    Variant* vals = n ? stack_.alloc(n, ptrs) : nullptr;
+    size_t shared = 0;
+    if (local) {
+        // Execute in a procedure: the first slots are the caller's.
+        shared = local->proc ? static_cast<size_t>(local->proc->slotCount) : 0;
+        for (size_t i = 0; i < shared && i < n; ++i)
+            ptrs[i] = local->slots[i];
+    }
+    for (size_t i = shared; i < n; ++i)
+        ptrs[i] = &vals[i];
+    VbsFrame f;
+    f.slots = ptrs;
+    f.proc = &top;
+    f.me = local ? local->me : nullptr;
+    bool ok;
+    if (unit.evalExpr) {
+        Variant v;
+        ok = eval(*unit.evalExpr, f, v);
+        if (ok && result) *result = std::move(v);
+    } else {
+        ok = execBlock(top.body, f) != VbsFlow::Error;
+    }
+    if (n) stack_.release(m, vals, n);
+    return ok;
+}
+
+bool VbsInterpreter::raise(ScriptError e, const Expr* at) {
+    pending_ = std::move(e);
+    if (!errPositioned_) {
+        errPositioned_ = true;
+        errLine_ = at ? at->line : curLine_;
+        errColumn_ = at ? at->column : curColumn_;
+        if (at && at->line == 0) {
+            errLine_ = curLine_;
+            errColumn_ = curColumn_;
+        }
+    }
+    return false;
+}
+
+uintptr_t VbsInterpreter::computeStackLimit() {
+    pthread_attr_t attr;
+    uintptr_t limit = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr) {
+            uintptr_t low = reinterpret_cast<uintptr_t>(addr);
+            size_t margin = std::max<size_t>(size / 4, 256 * 1024);
+            limit = low + margin;
+        }
+        pthread_attr_destroy(&attr);
+    }
+    return limit;
+}
+
+bool VbsInterpreter::countStep() {
+    ++steps_;
+    if (stepBudget_ && steps_ > stepBudget_) return abortRun(ScriptError(vbsErr::kOutOfStack));
+    // The clock every 1024 steps: cheap enough, and far finer than any limit.
+    if (timed_ && (steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_)
+        return abortRun(ScriptError(autoErr::kUserInterrupt,
+                                    std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+    return true;
+}
+
+bool VbsInterpreter::abortRun(ScriptError e) {
+    aborting_ = true;
+    raise(std::move(e));
+    return false;
+}
+
+} // namespace cronsage

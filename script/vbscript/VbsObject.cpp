@@ -1,0 +1,31 @@
+#include "script/vbscript/VbsObject.h"
+
+#include "script/vbscript/VBScriptErrors.h"
+#include "script/vbscript/VbsInterpreter.h"
+
+namespace cronsage {
+
+DispId VbsObject::getIdOfName(std::u16string_view name) {
+    int32_t id = cls_->findField(name);
+    if (id > 0) return cls_->fields[static_cast<size_t>(id - 1)].isPublic ? id : kDispIdUnknown;
+    id = cls_->findMember(name);
+    if (id > 0 && !cls_->members[static_cast<size_t>(id - 1) - cls_->fields.size()].isPublic)
+        return kDispIdUnknown;
+    return id > 0 ? id : kDispIdUnknown;
+}
+
+ScriptError VbsObject::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
+                              Variant& result) {
+    if (!engineAlive()) return ScriptError(vbsErr::kObjectRequired);
+    return engine_->invokeObject(*this, id, kind, args, result);
+}
+
+void VbsObject::finalRelease() noexcept {
+    if (cls_->terminate && engineAlive()) {
+        addRef(); // keeps the handler's own use of Me from freeing the object twice
+        engine_->terminate(*this);
+    }
+    fields.clear();
+}
+
+} // namespace cronsage
