@@ -132,7 +132,7 @@
     X(UnexpectedNext, 1055, "Unexpected 'Next'")                                                   \
     X(DefaultOnlyOnGet, 1056, "'Default' can be specified only on 'Property Get'")                 \
     X(DefaultNeedsPublic, 1057, "'Default' specification must also specify 'Public'")              \
-    X(DefaultSpecOnlyOnGet, 1058, "'Default' specification can only be on Property Get")           \
+    X(DefaultOnlyOnPropertyGet, 1058, "'Default' specification can only be on Property Get")       \
     /* Regular expressions */                                                                      \
     X(RegExpObjectExpected, 5016, "Regular Expression object expected")                            \
     X(RegExpSyntax, 5017, "Syntax error in regular expression")                                    \
