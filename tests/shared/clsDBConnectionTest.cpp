@@ -1,5 +1,6 @@
 #include "shared/clsDBConnection.h"
 
+#include "shared/Transaction.h"
 #include "shared/modShared.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -278,6 +279,24 @@ TEST_F(ConnectionTest, TransactionCommitsOrRollsBackTogether) {
     ASSERT_TRUE(db.commit());
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
     EXPECT_FALSE(db.commit()); // none open
+}
+
+TEST_F(ConnectionTest, ScopedTransactionOnTheHandleHoldsTheConnectionsWork) {
+    {
+        Transaction unit(db.database());
+        ASSERT_TRUE(unit.begin(TransactionMode::Immediate).ok());
+        db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
+        EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
+        EXPECT_FALSE(db.beginTransaction()); // one unit at a time
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0);
+    {
+        Transaction unit(db.database());
+        ASSERT_TRUE(unit.begin().ok());
+        db.dbQuery("INSERT INTO Operations (Name) VALUES ('b');");
+        ASSERT_TRUE(unit.commit().ok());
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations WHERE Name = 'b';"), 1);
 }
 
 TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) {
