@@ -2,10 +2,11 @@
 // operations of 5 parameters each and both default scripts. Prints the time
 // of each step and the sizes (targets: export below 1 s, import below 3 s).
 
-#include "utility/BackupFormat.h"
-#include "utility/clsArchive.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
+#include "utility/BackupFormat.h"
+#include "utility/clsArchive.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,8 @@ double MiB(const std::string& path) {
 
 bool Fill(const std::string& folder) {
     clsDBConnection db(folder);
-    if (!db.isOpen() || !db.beginTransaction()) return false;
+    Transaction fill(db.database());
+    if (!db.isOpen() || !fill.begin(TransactionMode::Immediate)) return false;
     for (int i = 0; i < kOperations; ++i) {
         db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
@@ -52,7 +54,7 @@ bool Fill(const std::string& folder) {
                 {id, p,
                  "Line one of parameter " + std::to_string(p) + "\r\n\tit's \"quoted\" <&>"});
     }
-    return db.commit();
+    return fill.commit().ok();
 }
 
 } // namespace

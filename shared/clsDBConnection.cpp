@@ -9,9 +9,6 @@
 #include <utility>
 #include <vector>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
-
 namespace cronsage {
 
 namespace {
@@ -31,61 +28,12 @@ constexpr DbErrorEntry kDbErrors[] = {
 // The result column type that reads back as a Boolean.
 constexpr std::string_view kBooleanType = "BOOLEAN";
 
-struct StatementGuard {
-    sqlite3_stmt* stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
-
-// Only blanks, semicolons and comments may follow the one statement.
-bool onlyTrailingNoise(sqlite3* db, const char* tail, const char* end) {
-    while (tail < end) {
-        while (tail < end && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
-            ++tail;
-        if (tail == end) return true;
-        StatementGuard next;
-        const char* rest = nullptr;
-        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next.stmt, &rest) !=
-                SQLITE_OK ||
-            next.stmt != nullptr || rest == tail)
-            return false;
-        tail = rest;
-    }
-    return true;
-}
-
-int bind(sqlite3_stmt* stmt, int index, const DbValue& value) {
-    switch (value.kind()) {
-    case DbValue::Kind::Null:
-        return sqlite3_bind_null(stmt, index);
-    case DbValue::Kind::Integer:
-        return sqlite3_bind_int64(stmt, index, value.integer());
-    case DbValue::Kind::Double:
-        return sqlite3_bind_double(stmt, index, value.real());
-    case DbValue::Kind::Text:
-        return sqlite3_bind_text64(stmt, index, value.text().data(), value.text().size(),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    case DbValue::Kind::Boolean:
-        return sqlite3_bind_int(stmt, index, value.boolean() ? 1 : 0);
-    }
-    return SQLITE_MISUSE;
-}
-
-DbValue columnValue(sqlite3_stmt* stmt, int column, bool isBoolean) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: {
-        const auto number = static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
-        return isBoolean ? DbValue(number != 0) : DbValue(number);
-    }
-    case SQLITE_FLOAT:
-        return DbValue(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL:
-        return {};
-    default: { // text, and any blob as its bytes
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        return DbValue(std::string(bytes ? bytes : "", bytes ? size : 0));
-    }
-    }
+std::string_view trimmedBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
 }
 
 } // namespace
@@ -119,12 +67,8 @@ void clsDBConnection::setError(std::int32_t number, std::string description) {
     errorDescription_ = std::move(description);
 }
 
-void clsDBConnection::setStoreError(int code) {
-    // The handle's message is more telling ("no such table: X") than the code's.
-    if (db_ != nullptr && sqlite3_errcode(db_) == (code & 0xff))
-        setError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
-    else
-        setError(code, sqlite3_errstr(code));
+void clsDBConnection::setStoreError(const DbStatus& status) {
+    setError(status.code(), status.message());
 }
 
 template <typename Attempt> bool clsDBConnection::disciplined(Attempt attempt) {
@@ -154,103 +98,105 @@ bool clsDBConnection::OpenConnection() {
 }
 
 bool clsDBConnection::openOnce() {
-    if (db_ != nullptr) return true;
-    sqlite3* handle = nullptr;
-    // Read-write without create: a missing file must not become an empty database.
-    int rc = sqlite3_open_v2(path_.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    const auto fail = [&](int code) {
-        if (handle != nullptr)
-            setError(sqlite3_extended_errcode(handle), sqlite3_errmsg(handle));
-        else
-            setError(code, sqlite3_errstr(code));
-        sqlite3_close(handle);
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(rc);
-    // The key takes bytes, not SQL, so no character of the password needs escaping.
-    rc = sqlite3_key(handle, password_.data(), static_cast<int>(password_.size()));
-    if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(handle, options_.busyTimeoutMs);
+    if (database_.isOpen()) return true;
+    Database opened;
     // The key is only checked when a page is read: a wrong password or a file
-    // that is no database shows here.
-    rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    // that is no database shows at the first statement.
+    DbStatus status = opened.open(path_, password_);
+    if (status) {
+        opened.setBusyTimeout(options_.busyTimeoutMs);
+        status = opened.exec("SELECT count(*) FROM sqlite_master;");
+    }
     // WAL lets readers and one writer work at once; NORMAL sync is safe with WAL.
-    rc = sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr,
-                      nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    db_ = handle;
+    if (status) status = opened.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    if (!status) {
+        setStoreError(status);
+        return false;
+    }
+    database_ = std::move(opened);
+    return true;
+}
+
+bool clsDBConnection::onlyTrailingNoise(std::string_view rest) {
+    while (!rest.empty()) {
+        while (!rest.empty() &&
+               (std::isspace(static_cast<unsigned char>(rest.front())) || rest.front() == ';'))
+            rest.remove_prefix(1);
+        if (rest.empty()) return true;
+        Statement next;
+        std::string_view after;
+        if (!next.prepare(database_, rest, &after) || next.isPrepared() ||
+            after.size() == rest.size())
+            return false;
+        rest = after;
+    }
     return true;
 }
 
 bool clsDBConnection::runStatement(Recordset* rs, std::string_view sql,
                                    std::span<const DbValue> params) {
-    if (db_ == nullptr) {
+    if (!database_.isOpen()) {
         setError(dbErrNotOpen, std::string(DbErrorText(dbErrNotOpen)));
         return false;
     }
-    sqlite3_stmt* stmt = takeStatement(sql);
-    if (stmt == nullptr) {
-        StatementGuard prepared;
-        const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()),
-                                          &prepared.stmt, &tail);
-        if (rc != SQLITE_OK) {
-            setStoreError(rc);
+    Statement stmt = takeStatement(sql);
+    if (!stmt.isPrepared()) {
+        std::string_view rest;
+        if (DbStatus status = stmt.prepare(database_, sql, &rest); !status) {
+            setStoreError(status);
             return false;
         }
-        if (!onlyTrailingNoise(db_, tail, sql.data() + sql.size())) {
+        if (!onlyTrailingNoise(rest)) {
             setError(dbErrMoreThanOneStatement,
                      std::string(DbErrorText(dbErrMoreThanOneStatement)));
             return false;
         }
-        if (prepared.stmt == nullptr) // nothing but blanks or comments
+        if (!stmt.isPrepared()) // nothing but blanks or comments
             return false;
-        stmt = std::exchange(prepared.stmt, nullptr);
     }
     // Back to the cache, reset, however this call ends: no statement stays
     // active, so no read transaction outlives the call.
     struct Lease {
         clsDBConnection& connection;
         std::string_view sql;
-        sqlite3_stmt* stmt;
-        ~Lease() { connection.keepStatement(sql, stmt); }
+        Statement& stmt;
+        ~Lease() { connection.keepStatement(sql, std::move(stmt)); }
     } lease{*this, sql, stmt};
-    int rc = SQLITE_OK;
-    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
+    if (stmt.parameterCount() != static_cast<int>(params.size())) {
         setError(dbErrParameterCount, std::string(DbErrorText(dbErrParameterCount)));
         return false;
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
-        rc = bind(stmt, static_cast<int>(i + 1), params[i]);
-        if (rc != SQLITE_OK) {
-            setStoreError(rc);
+        if (DbStatus status = stmt.bind(static_cast<int>(i + 1), params[i]); !status) {
+            setStoreError(status);
             return false;
         }
     }
 
     // Columns are read after the first step: a statement kept from earlier is
     // prepared again there if the schema changed since.
-    rc = sqlite3_step(stmt);
-    const int columns = sqlite3_column_count(stmt);
+    DbStatus status = stmt.step();
+    const int columns = stmt.columnCount();
     std::vector<std::string> names;
     std::vector<bool> booleans;
     names.reserve(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        const char* name = sqlite3_column_name(stmt, c);
-        const char* declared = sqlite3_column_decltype(stmt, c);
-        names.emplace_back(name ? name : "");
-        booleans.push_back(declared != nullptr && SameText(declared, kBooleanType));
+        names.emplace_back(stmt.columnName(c));
+        booleans.push_back(SameText(stmt.columnDeclaredType(c), kBooleanType));
     }
     std::vector<std::vector<DbValue>> rows;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    for (; status && stmt.hasRow(); status = stmt.step()) {
         auto& row = rows.emplace_back();
         row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            row.push_back(columnValue(stmt, c, booleans[static_cast<std::size_t>(c)]));
+        for (int c = 0; c < columns; ++c) {
+            DbValue value = stmt.column(c);
+            if (booleans[static_cast<std::size_t>(c)] && value.kind() == DbValue::Kind::Integer)
+                value = DbValue(value.integer() != 0);
+            row.push_back(std::move(value));
+        }
     }
-    if (rc != SQLITE_DONE) {
-        setStoreError(rc);
+    if (!status) {
+        setStoreError(status);
         return false;
     }
     if (columns == 0) return false;
@@ -322,66 +268,59 @@ void clsDBConnection::rsClose(std::unique_ptr<Recordset>& rs) {
     rs.reset();
 }
 
-sqlite3_stmt* clsDBConnection::takeStatement(std::string_view sql) {
+Statement clsDBConnection::takeStatement(std::string_view sql) {
     const auto found = statements_.find(sql);
-    if (found == statements_.end()) return nullptr;
-    sqlite3_stmt* stmt = found->second;
+    if (found == statements_.end()) return {};
+    Statement stmt = std::move(found->second);
     statements_.erase(found);
     return stmt;
 }
 
-void clsDBConnection::keepStatement(std::string_view sql, sqlite3_stmt* stmt) {
+void clsDBConnection::keepStatement(std::string_view sql, Statement statement) {
     constexpr std::size_t kMaxKept = 32;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (db_ == nullptr) {
-        sqlite3_finalize(stmt);
-        return;
-    }
+    statement.reset();
+    statement.clearBindings();
+    if (!database_.isOpen()) return;    // finalized here
     if (statements_.size() >= kMaxKept) // one-off texts filled it: start afresh
-        dropStatements();
-    if (!statements_.emplace(sql, stmt).second) sqlite3_finalize(stmt);
-}
-
-void clsDBConnection::dropStatements() {
-    for (const auto& [sql, stmt] : statements_)
-        sqlite3_finalize(stmt);
-    statements_.clear();
+        statements_.clear();
+    statements_.try_emplace(std::string(sql), std::move(statement));
 }
 
 void clsDBConnection::dbClose() {
-    dropStatements();
-    if (db_ != nullptr) sqlite3_close_v2(db_); // rolls back an open transaction
-    db_ = nullptr;
+    statements_.clear();
+    static_cast<void>(database_.close()); // rolls back an open transaction
 }
 
 bool clsDBConnection::beginTransaction() {
-    return disciplined([this] {
-        runStatement(nullptr, "BEGIN IMMEDIATE;", {});
-        return errorNumber_ == 0;
-    });
+    return transactionStep([this] { return database_.begin(TransactionMode::Immediate); });
 }
 
 bool clsDBConnection::commit() {
-    return disciplined([this] {
-        runStatement(nullptr, "COMMIT;", {});
-        return errorNumber_ == 0;
-    });
+    return transactionStep([this] { return database_.commit(); });
 }
 
 bool clsDBConnection::rollback() {
-    return disciplined([this] {
-        runStatement(nullptr, "ROLLBACK;", {});
-        return errorNumber_ == 0;
+    return transactionStep([this] { return database_.rollback(); });
+}
+
+template <typename Step> bool clsDBConnection::transactionStep(Step step) {
+    return disciplined([&] {
+        if (!database_.isOpen()) {
+            setError(dbErrNotOpen, std::string(DbErrorText(dbErrNotOpen)));
+            return false;
+        }
+        const DbStatus status = step();
+        if (!status) setStoreError(status);
+        return status.ok();
     });
 }
 
 std::int64_t clsDBConnection::lastInsertRowId() const {
-    return db_ != nullptr ? static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_)) : 0;
+    return database_.lastInsertRowId();
 }
 
 int clsDBConnection::changes() const {
-    return db_ != nullptr ? sqlite3_changes(db_) : 0;
+    return database_.changes();
 }
 
 } // namespace cronsage

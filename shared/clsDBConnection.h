@@ -14,8 +14,11 @@
 // Statements take bound parameters (?, ?NNN, :name in order); no value is ever
 // pasted into SQL text. One statement per call.
 
+#include "shared/Database.h"
+#include "shared/DbStatus.h"
 #include "shared/DbValue.h"
 #include "shared/Recordset.h"
+#include "shared/Statement.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,9 +28,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace cronsage {
 
@@ -63,7 +63,7 @@ public:
     clsDBConnection& operator=(const clsDBConnection&) = delete;
 
     // Whether the connection is open (the open succeeded and dbClose has not run).
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return database_.isOpen(); }
 
     // Runs one statement into rs: true when rs is open afterwards, at its first
     // row. A statement without result columns (INSERT, UPDATE, DELETE) runs
@@ -88,11 +88,16 @@ public:
     // Closes the connection; every later statement fails with dbErrNotOpen.
     void dbClose();
 
-    // Several statements as one unit (BEGIN IMMEDIATE / COMMIT / ROLLBACK).
-    // Closing the connection with a transaction open rolls it back.
+    // Several statements as one unit, holding the write lock from its start.
+    // Closing the connection with a transaction open rolls it back. Where the
+    // unit lives in one scope, a Transaction on database() cannot miss its end.
     bool beginTransaction();
     bool commit();
     bool rollback();
+
+    // The handle under the connection, for a scoped Transaction around
+    // several calls. Failures there are values of their own and bypass DBError.
+    Database& database() { return database_; }
 
     void setDBErrorHandler(DBErrorHandler handler) { onDBError_ = std::move(handler); }
 
@@ -111,21 +116,24 @@ private:
     bool runStatement(Recordset* rs, std::string_view sql, std::span<const DbValue> params);
     // Runs attempt under the error discipline: DBError, retry, clear.
     template <typename Attempt> bool disciplined(Attempt attempt);
+    // One end of a unit of work under the same discipline.
+    template <typename Step> bool transactionStep(Step step);
     void setError(std::int32_t number, std::string description);
-    void setStoreError(int code);
+    void setStoreError(const DbStatus& status);
     void clearError();
     // Prepared statements are kept for reuse (the service polls the same few
     // statements several times a second); a statement in use is out of the cache.
-    sqlite3_stmt* takeStatement(std::string_view sql);
-    void keepStatement(std::string_view sql, sqlite3_stmt* stmt);
-    void dropStatements();
+    Statement takeStatement(std::string_view sql);
+    void keepStatement(std::string_view sql, Statement statement);
+    // Whether only blanks, semicolons and comments follow the one statement.
+    bool onlyTrailingNoise(std::string_view rest);
 
     std::string path_;
     std::string password_;
     DbConnectionOptions options_;
     DBErrorHandler onDBError_;
-    sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    Database database_;
+    std::map<std::string, Statement, std::less<>> statements_;
     std::int32_t errorNumber_ = 0;
     std::string errorDescription_;
 };

@@ -1,5 +1,8 @@
 #include "shared/modDatabaseFactory.h"
 
+#include "shared/Database.h"
+#include "shared/Statement.h"
+#include "shared/Transaction.h"
 #include "shared/modConfig.h"
 #include "shared/modDefaultScripts.h"
 
@@ -9,9 +12,6 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
 
 namespace cronsage {
 
@@ -46,33 +46,25 @@ std::string backupName(const std::string& folder) {
 
 // Fills the empty file at path; returns the error description or "".
 std::string fillDatabase(const std::string& path, const std::string& password) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::string error;
-    const auto check = [&](int code) {
-        if (code != SQLITE_OK && error.empty())
-            error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-        return error.empty();
-    };
-    if (check(rc) && check(sqlite3_key(db, password.data(), static_cast<int>(password.size()))) &&
-        check(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr)) &&
-        check(sqlite3_exec(db, std::string(SchemaSql()).c_str(), nullptr, nullptr, nullptr))) {
-        sqlite3_stmt* insert = nullptr;
-        if (check(sqlite3_prepare_v2(
-                db, "INSERT INTO Settings (ID, VBScriptText, JScriptText) VALUES (1, ?, ?);", -1,
-                &insert, nullptr))) {
-            const auto vb = DefaultVBScript();
-            const auto js = DefaultJScript();
-            check(sqlite3_bind_text64(insert, 1, vb.data(), vb.size(), SQLITE_STATIC, SQLITE_UTF8));
-            check(sqlite3_bind_text64(insert, 2, js.data(), js.size(), SQLITE_STATIC, SQLITE_UTF8));
-            if (error.empty() && sqlite3_step(insert) != SQLITE_DONE) error = sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(insert);
-        if (check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr)))
-            check(sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr));
+    Database db;
+    DbStatus status = db.open(path, password);
+    if (status) {
+        Transaction fill(db);
+        status = fill.begin();
+        if (status) status = db.exec(SchemaSql());
+        Statement insert;
+        if (status)
+            status = insert.prepare(
+                db, "INSERT INTO Settings (ID, VBScriptText, JScriptText) VALUES (1, ?, ?);");
+        if (status) status = insert.bindText(1, DefaultVBScript());
+        if (status) status = insert.bindText(2, DefaultJScript());
+        if (status) status = insert.exec();
+        insert.finalize();
+        if (status) status = fill.commit();
+        if (status) status = db.exec("PRAGMA journal_mode=WAL;");
     }
-    if (sqlite3_close(db) != SQLITE_OK && error.empty())
-        error = "The new database could not be closed.";
+    std::string error = status.message(); // empty on success only
+    if (!db.close() && error.empty()) error = "The new database could not be closed.";
     return error;
 }
 

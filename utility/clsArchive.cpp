@@ -1,14 +1,16 @@
 #include "utility/clsArchive.h"
 
 #include "base/modText.h"
+#include "shared/DbStatus.h"
+#include "shared/Transaction.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modCommon.h"
+#include "shared/modDefaultScripts.h"
+#include "shared/modGUID.h"
 #include "utility/BackupFormat.h"
 #include "utility/BackupReader.h"
 #include "utility/BackupWriter.h"
-#include "shared/clsDBConnection.h"
-#include "shared/modCommon.h"
 #include "utility/modCompact.h"
-#include "shared/modDefaultScripts.h"
-#include "shared/modGUID.h"
 #include "utility/modHex.h"
 
 #include <algorithm>
@@ -32,9 +34,16 @@ std::string QuotedName(std::string_view name) {
     return quoted + "\"";
 }
 
-std::string StoreFailure(const clsDBConnection& db, std::string_view what) {
-    std::string description = db.lastErrorDescription();
+std::string Failure(std::string_view what, const std::string& description) {
     return std::string(what) + (description.empty() ? "." : ": " + description + ".");
+}
+
+std::string StoreFailure(const clsDBConnection& db, std::string_view what) {
+    return Failure(what, db.lastErrorDescription());
+}
+
+std::string StoreFailure(const DbStatus& status, std::string_view what) {
+    return Failure(what, status.message());
 }
 
 std::string OpenFailure(const clsDBConnection& db) {
@@ -211,16 +220,18 @@ clsArchive::clsArchive(std::string appFolder) : appFolder_(std::move(appFolder))
 std::string clsArchive::ExportToBackup(int options, std::string_view fileName, bool /*silent*/) {
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
-    // One transaction around the reads, so that a program writing meanwhile
-    // cannot leave an operation in the file without its parameters; when
-    // another writer holds the database that long, the rows are read as they come.
-    const bool snapshot = db.beginTransaction();
-    DatabaseRowSource source(db);
-    BackupWriter writer(source);
     clsString document;
-    std::string error = writer.Write(options, document);
-    if (snapshot) db.rollback();
-    if (!error.empty()) return error;
+    {
+        // One transaction around the reads, so that a program writing meanwhile
+        // cannot leave an operation in the file without its parameters; when
+        // another writer holds the database that long, the rows are read as
+        // they come. Nothing is written, so it ends rolled back.
+        Transaction snapshot(db.database());
+        static_cast<void>(snapshot.begin(TransactionMode::Immediate));
+        DatabaseRowSource source(db);
+        BackupWriter writer(source);
+        if (std::string error = writer.Write(options, document); !error.empty()) return error;
+    }
     db.dbClose();
     clsString file;
     file.Reserve(document.Size() * 2);
@@ -259,12 +270,16 @@ std::string clsArchive::ImportFromBackup(int options, std::string_view fileName,
 
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
-    if (!db.beginTransaction()) return StoreFailure(db, "The restore cannot begin");
+    // Reset and import are one unit: any failure leaves the rows as they were.
+    Transaction restore(db.database());
+    if (DbStatus begun = restore.begin(TransactionMode::Immediate); !begun)
+        return StoreFailure(begun, "The restore cannot begin");
     std::string error = ResetIn(db, read.content.options, true);
     if (error.empty()) error = ImportIn(db, read.content);
-    if (error.empty() && !db.commit()) error = StoreFailure(db, "The restore cannot be stored");
-    if (!error.empty()) db.rollback();
-    return error;
+    if (!error.empty()) return error;
+    if (DbStatus committed = restore.commit(); !committed)
+        return StoreFailure(committed, "The restore cannot be stored");
+    return {};
 }
 
 std::string clsArchive::ImportIn(clsDBConnection& db, const BackupContent& content) {
@@ -313,11 +328,13 @@ std::string clsArchive::ImportIn(clsDBConnection& db, const BackupContent& conte
 std::string clsArchive::ResetDatabase(int options, bool /*silent*/, bool setOriginal) {
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
-    if (!db.beginTransaction()) return StoreFailure(db, "The reset cannot begin");
-    std::string error = ResetIn(db, options, setOriginal);
-    if (error.empty() && !db.commit()) error = StoreFailure(db, "The reset cannot be stored");
-    if (!error.empty()) db.rollback();
-    return error;
+    Transaction reset(db.database());
+    if (DbStatus begun = reset.begin(TransactionMode::Immediate); !begun)
+        return StoreFailure(begun, "The reset cannot begin");
+    if (std::string error = ResetIn(db, options, setOriginal); !error.empty()) return error;
+    if (DbStatus committed = reset.commit(); !committed)
+        return StoreFailure(committed, "The reset cannot be stored");
+    return {};
 }
 
 std::string clsArchive::CompactDatabase(bool /*silent*/) {

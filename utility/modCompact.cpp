@@ -1,18 +1,18 @@
 #include "utility/modCompact.h"
 
+#include "shared/Database.h"
+#include "shared/DbStatus.h"
+#include "shared/Statement.h"
+#include "shared/Transaction.h"
 #include "shared/modConfig.h"
 #include "shared/modServiceControl.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
 
 namespace cronsage {
 
@@ -22,54 +22,21 @@ constexpr std::string_view kInUse =
     "The database is in use by another program (the manager or the service). Close it and try "
     "again.";
 
-class Database {
-public:
-    ~Database() {
-        if (db_) sqlite3_close_v2(db_);
-    }
-    // Opens an existing file and applies the key; false with error set.
-    bool Open(const std::string& path, const std::string& password) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return Fail();
-        if (sqlite3_key(db_, password.data(), static_cast<int>(password.size())) != SQLITE_OK)
-            return Fail();
-        return true;
-    }
-    // Runs one statement with text parameters; true when it completed.
-    bool Run(const char* sql, std::initializer_list<std::string_view> params = {},
-             std::string* firstValue = nullptr) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return Fail();
-        int index = 1;
-        for (auto param : params)
-            sqlite3_bind_text64(stmt, index++, param.data(), param.size(), SQLITE_TRANSIENT,
-                                SQLITE_UTF8);
-        int rc;
-        bool first = true;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (first && firstValue) {
-                auto text = sqlite3_column_text(stmt, 0);
-                firstValue->assign(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            first = false;
-        }
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE || Fail(rc);
-    }
-    bool Busy() const { return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED; }
-    const std::string& error() const { return error_; }
-    void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
-
-private:
-    bool Fail(int rc = 0) {
-        code_ = rc ? rc : (db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN);
-        error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code_);
-        return false;
-    }
-    sqlite3* db_ = nullptr;
-    int code_ = SQLITE_OK;
-    std::string error_;
-};
+// Runs one statement with text parameters; first, if given, receives the
+// first column of its first row (Null without rows).
+DbStatus Run(Database& db, std::string_view sql,
+             std::initializer_list<std::string_view> params = {}, DbValue* first = nullptr) {
+    Statement statement;
+    DbStatus status = statement.prepare(db, sql);
+    int index = 1;
+    for (auto param : params)
+        if (status) status = statement.bindText(index++, param);
+    if (status) status = statement.step();
+    if (status && first != nullptr) *first = statement.column(0);
+    while (status && statement.hasRow())
+        status = statement.step();
+    return status;
+}
 
 void RemoveCopy(const std::string& copy) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
@@ -106,16 +73,24 @@ std::string CompactDatabaseFile(std::string_view appFolderView) {
 
     const std::string password = DatabasePassword(appFolder);
     Database db;
-    if (!db.Open(path, password)) return "The database cannot be opened: " + db.error() + ".";
+    if (DbStatus opened = db.open(path, password); !opened)
+        return "The database cannot be opened: " + opened.message() + ".";
     // Held exclusively from here to the end: no other program can open the
     // database while its copy is made and put in place. A connection that
     // another program keeps open makes this fail at once.
-    db.SetBusyTimeout(250);
-    if (!db.Run("PRAGMA locking_mode=EXCLUSIVE") || !db.Run("BEGIN EXCLUSIVE"))
-        return db.Busy() ? std::string(kInUse)
-                         : "The database cannot be locked: " + db.error() + ".";
-    if (!db.Run("COMMIT") || !db.Run("PRAGMA wal_checkpoint(TRUNCATE)"))
-        return "The database cannot be prepared for compaction: " + db.error() + ".";
+    db.setBusyTimeout(250);
+    {
+        DbStatus locked = db.exec("PRAGMA locking_mode=EXCLUSIVE");
+        Transaction lock(db);
+        if (locked) locked = lock.begin(TransactionMode::Exclusive);
+        if (!locked)
+            return locked.isBusy() ? std::string(kInUse)
+                                   : "The database cannot be locked: " + locked.message() + ".";
+        DbStatus prepared = lock.commit();
+        if (prepared) prepared = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (!prepared)
+            return "The database cannot be prepared for compaction: " + prepared.message() + ".";
+    }
 
     // The copy is created owner-only before anything is written into it.
     int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -132,28 +107,26 @@ std::string CompactDatabaseFile(std::string_view appFolderView) {
 
     // The copy carries the schema's version number too; sqlcipher_export
     // copies tables and rows only.
-    std::string userVersion, integrity;
-    auto copyUserVersion = [&db, &userVersion] {
-        std::int64_t version = 0;
-        std::from_chars(userVersion.data(), userVersion.data() + userVersion.size(), version);
-        return db.Run(("PRAGMA compacted.user_version=" + std::to_string(version)).c_str());
-    };
-    bool copied = db.Run("ATTACH DATABASE ? AS compacted KEY ?", {copy, password}) &&
-                  db.Run("SELECT sqlcipher_export('compacted')") &&
-                  db.Run("PRAGMA main.user_version", {}, &userVersion) && copyUserVersion() &&
-                  db.Run("PRAGMA compacted.quick_check", {}, &integrity) &&
-                  db.Run("DETACH DATABASE compacted");
-    if (!copied || integrity != "ok") {
-        std::string reason = copied ? "the copy failed its check" : db.error();
+    DbValue userVersion, integrity;
+    DbStatus copied = Run(db, "ATTACH DATABASE ? AS compacted KEY ?", {copy, password});
+    if (copied) copied = db.exec("SELECT sqlcipher_export('compacted')");
+    if (copied) copied = Run(db, "PRAGMA main.user_version", {}, &userVersion);
+    if (copied)
+        copied = db.exec("PRAGMA compacted.user_version=" + std::to_string(userVersion.toInt64()));
+    if (copied) copied = Run(db, "PRAGMA compacted.quick_check", {}, &integrity);
+    if (copied) copied = db.exec("DETACH DATABASE compacted");
+    if (!copied || integrity.toText() != "ok") {
+        std::string reason = copied ? "the copy failed its check" : copied.message();
         RemoveCopy(copy);
         return "The compacted copy cannot be written: " + reason + ".";
     }
     // Leave write-ahead logging before the rename, so that closing this
     // connection afterwards touches no file of the new database by name.
-    std::string mode;
-    if (!db.Run("PRAGMA journal_mode=MEMORY", {}, &mode) || mode != "memory") {
+    DbValue mode;
+    if (DbStatus left = Run(db, "PRAGMA journal_mode=MEMORY", {}, &mode);
+        !left || mode.toText() != "memory") {
         RemoveCopy(copy);
-        return "The database cannot be prepared for compaction: " + db.error() + ".";
+        return "The database cannot be prepared for compaction: " + left.message() + ".";
     }
     if (::rename(copy.c_str(), path.c_str()) != 0) {
         std::string reason = std::strerror(errno);

@@ -1,10 +1,13 @@
-#include "tests/support/TempAppFolder.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modConfig.h"
 #include "shared/modDatabaseFactory.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <sys/stat.h>
 
 namespace cronsage {
@@ -12,16 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SchemaTest, NewDatabaseHasTheTablesAndSettingsDefaults) {
+TEST(SchemaTest, NewDatabaseIsOwnerOnlyWithTheSettingsDefaults) {
     TempAppFolder folder;
     struct stat info {};
     ASSERT_EQ(::stat(folder.databasePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     clsDBConnection db(folder.path());
-    for (const char* table : {"Operations", "OperationParams", "Settings", "MessageQueue"})
-        EXPECT_TRUE(db.isTable(table)) << table;
-
     Recordset rs;
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Settings;"));
     EXPECT_EQ(rs.rowCount(), 1u);
@@ -29,13 +29,51 @@ TEST(SchemaTest, NewDatabaseHasTheTablesAndSettingsDefaults) {
     EXPECT_EQ(*rs.field("Language"), DbValue("VBScript"));
     EXPECT_EQ(*rs.field("ShowScript"), DbValue(true));
     EXPECT_EQ(*rs.field("wState"), DbValue(0));
-    for (const char* twips : {"wTop", "wLeft", "wHeight", "wWidth", "hSizer", "wColumn1",
-                              "wColumn2", "wColumn3", "wColumn4", "wColumn5"}) {
-        EXPECT_EQ(rs.field(twips)->kind(), DbValue::Kind::Integer) << twips;
-        EXPECT_GT(rs.field(twips)->integer(), 0) << twips;
-    }
     EXPECT_GE(rs.field("wWidth")->integer(), 800 * 15); // at least 800 px wide
 }
+
+// One new database, only read, for the rows of the suites below.
+class NewDatabaseTest : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() {
+        folder = std::make_unique<TempAppFolder>();
+        db = std::make_unique<clsDBConnection>(folder->path());
+    }
+    static void TearDownTestSuite() {
+        db.reset();
+        folder.reset();
+    }
+    static inline std::unique_ptr<TempAppFolder> folder;
+    static inline std::unique_ptr<clsDBConnection> db;
+};
+
+class SchemaTableTest : public NewDatabaseTest {};
+
+TEST_P(SchemaTableTest, Exists) {
+    EXPECT_TRUE(db->isTable(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SchemaTableTest,
+                         ::testing::Values("Operations", "OperationParams", "Settings",
+                                           "MessageQueue"),
+                         [](const auto& row) { return std::string(row.param); });
+
+class TwipsDefaultTest : public NewDatabaseTest {};
+
+TEST_P(TwipsDefaultTest, IsAPositiveInteger) {
+    Recordset rs;
+    ASSERT_TRUE(db->rsQuery(rs, "SELECT * FROM Settings;"));
+    const auto twips = rs.field(GetParam());
+    ASSERT_TRUE(twips.has_value());
+    EXPECT_EQ(twips->kind(), DbValue::Kind::Integer);
+    EXPECT_GT(twips->toInt64(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TwipsDefaultTest,
+                         ::testing::Values("wTop", "wLeft", "wHeight", "wWidth", "hSizer",
+                                           "wColumn1", "wColumn2", "wColumn3", "wColumn4",
+                                           "wColumn5"),
+                         [](const auto& row) { return std::string(row.param); });
 
 TEST(SchemaTest, OperationsDefaultsKeysAndTextComparison) {
     TempAppFolder folder;
@@ -94,26 +132,39 @@ TEST(DatabaseFactoryTest, UnwritableFolderFailsCleanly) {
     EXPECT_FALSE(CreateDatabase("/nonexistent-folder/for/cronsage").ok());
 }
 
-TEST(ConfigTest, DatabasePasswordFromTheFolder) {
-    struct Case {
-        const char* conf; // nullptr: no file
-        const char* password;
-    };
-    const Case cases[] = {
-        {nullptr, "qzvlopa"},
-        {"", "qzvlopa"},
-        {"DatabasePassword=s3cret\n", "s3cret"},
-        {"# comment\n\n  databasepassword =  with blanks inside  \r\n", "with blanks inside"},
-        {"; DatabasePassword=commented\nOther=1\n", "qzvlopa"},
-        {"DatabasePassword=\n", "qzvlopa"},
-        {"DatabasePassword=first\nDatabasePassword=a=b'c\n", "a=b'c"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.conf ? c.conf : "(no file)");
-        TempAppFolder folder(false);
-        if (c.conf) folder.writeConfig(c.conf);
-        EXPECT_EQ(DatabasePassword(folder.path()), c.password);
-    }
+struct PasswordCase {
+    const char* name;
+    const char* conf; // nullptr: no file
+    const char* password;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DatabasePasswordTest : public ::testing::TestWithParam<PasswordCase> {};
+
+TEST_P(DatabasePasswordTest, ComesFromTheFolder) {
+    const PasswordCase& c = GetParam();
+    TempAppFolder folder(false);
+    if (c.conf) folder.writeConfig(c.conf);
+    EXPECT_EQ(DatabasePassword(folder.path()), c.password);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DatabasePasswordTest,
+    ::testing::Values(
+        PasswordCase{"NoFile", nullptr, "qzvlopa"}, PasswordCase{"EmptyFile", "", "qzvlopa"},
+        PasswordCase{"Plain", "DatabasePassword=s3cret\n", "s3cret"},
+        PasswordCase{"CommentsCaseAndBlanks",
+                     "# comment\n\n  databasepassword =  with blanks inside  \r\n",
+                     "with blanks inside"},
+        PasswordCase{"CommentedOut", "; DatabasePassword=commented\nOther=1\n", "qzvlopa"},
+        PasswordCase{"EmptyValue", "DatabasePassword=\n", "qzvlopa"},
+        PasswordCase{"LastOneWins", "DatabasePassword=first\nDatabasePassword=a=b'c\n", "a=b'c"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ConfigTest, DatabasePathIsInTheFolder) {
     EXPECT_EQ(DatabasePath("/opt/cronsage"), "/opt/cronsage/cronsage.mdb");
     EXPECT_EQ(DatabasePath("/opt/cronsage/"), "/opt/cronsage/cronsage.mdb");
 }

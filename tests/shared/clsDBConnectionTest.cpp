@@ -1,10 +1,14 @@
 #include "shared/clsDBConnection.h"
 
-#include "tests/support/TempAppFolder.h"
+#include "shared/Transaction.h"
 #include "shared/modShared.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace cronsage {
@@ -31,38 +35,46 @@ TEST_F(ConnectionTest, OpensTheFreshDatabase) {
 
 // Each way of not getting at the database: a false open, false statements,
 // a closed recordset, an error number, and a clean destruction.
-TEST(ConnectionFailureTest, UnreachableDatabaseGivesFalseResults) {
-    struct Case {
-        const char* name;
-        bool withDatabase;
-        const char* config; // cronsage.conf written after the database was made
-    };
-    for (const Case& c : {Case{"missing file", false, nullptr},
-                          Case{"wrong password", true, "DatabasePassword=not-the-key\n"}}) {
-        SCOPED_TRACE(c.name);
-        TempAppFolder folder(c.withDatabase);
-        if (c.config) folder.writeConfig(c.config);
-        std::vector<std::int32_t> reported;
-        clsDBConnection db(folder.path(),
-                           {.onDBError = [&](std::int32_t number, const std::string&, bool&) {
-                               reported.push_back(number);
-                           }});
-        EXPECT_FALSE(db.isOpen());
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_NE(reported[0], 0);
+struct Unreachable {
+    const char* name;
+    bool withDatabase;
+    const char* config; // cronsage.conf written after the database was made
+};
 
-        Recordset rs;
-        EXPECT_FALSE(db.rsQuery(rs, "SELECT * FROM Settings;"));
-        EXPECT_FALSE(rs.isOpen());
-        EXPECT_TRUE(IsEofOrBof(rs));
-        EXPECT_FALSE(rs.field("ID").has_value());
-        EXPECT_EQ(db.lastErrorNumber(), dbErrNotOpen);
-        EXPECT_FALSE(db.dbQuery("DELETE FROM MessageQueue;"));
-        EXPECT_FALSE(db.isTable("Settings"));
-        EXPECT_FALSE(db.isField("Settings", "ID"));
-        EXPECT_FALSE(db.beginTransaction());
-    }
+void PrintTo(const Unreachable& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class UnreachableDatabaseTest : public ::testing::TestWithParam<Unreachable> {};
+
+TEST_P(UnreachableDatabaseTest, GivesFalseResults) {
+    const Unreachable& c = GetParam();
+    TempAppFolder folder(c.withDatabase);
+    if (c.config) folder.writeConfig(c.config);
+    std::vector<std::int32_t> reported;
+    clsDBConnection db(folder.path(), {.onDBError = [&](std::int32_t number, const std::string&,
+                                                        bool&) { reported.push_back(number); }});
+    EXPECT_FALSE(db.isOpen());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0], 0);
+
+    Recordset rs;
+    EXPECT_FALSE(db.rsQuery(rs, "SELECT * FROM Settings;"));
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_TRUE(IsEofOrBof(rs));
+    EXPECT_FALSE(rs.field("ID").has_value());
+    EXPECT_EQ(db.lastErrorNumber(), dbErrNotOpen);
+    EXPECT_FALSE(db.dbQuery("DELETE FROM MessageQueue;"));
+    EXPECT_FALSE(db.isTable("Settings"));
+    EXPECT_FALSE(db.isField("Settings", "ID"));
+    EXPECT_FALSE(db.beginTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreachableDatabaseTest,
+                         ::testing::Values(Unreachable{"MissingFile", false, nullptr},
+                                           Unreachable{"WrongPassword", true,
+                                                       "DatabasePassword=not-the-key\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConnectionFailureTest, MissingFileIsNotCreated) {
     TempAppFolder folder(false);
@@ -127,38 +139,53 @@ TEST_F(ConnectionTest, RecordsetWalksRowsWithTypedValues) {
     EXPECT_EQ(rs.field(2)->text(), "it's");
 }
 
-TEST_F(ConnectionTest, FailedStatementsReportAndLeaveNothingOpen) {
-    struct Case {
-        const char* sql;
-        std::vector<DbValue> params;
-        std::int32_t number; // 0: any store error
-    };
-    const Case cases[] = {
-        {"SELECT * FROM NoSuchTable;", {}, 0},
-        {"SELECT * FROM Operations WHERE ID = ?;", {}, dbErrParameterCount},
-        {"SELECT 1;", {1}, dbErrParameterCount},
-        {"SELECT 1; DELETE FROM Settings;", {}, dbErrMoreThanOneStatement},
-        {"UPDATE Operations SET Enabled = 5;", {}, 0}, // no rows: runs, no error
-        {"INSERT INTO Operations (Enabled) VALUES (7);", {}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sql);
-        Recordset rs;
-        std::int32_t reported = 0;
-        db.setDBErrorHandler([&](std::int32_t number, const std::string& description, bool&) {
-            reported = number;
-            EXPECT_FALSE(description.empty());
-        });
-        EXPECT_FALSE(db.rsQuery(rs, c.sql, c.params));
-        EXPECT_FALSE(rs.isOpen());
-        EXPECT_EQ(reported, db.lastErrorNumber());
-        if (c.number != 0) {
-            EXPECT_EQ(db.lastErrorNumber(), c.number);
-        }
+struct FailedStatement {
+    const char* name;
+    const char* sql;
+    std::vector<DbValue> params;
+    std::int32_t number; // 0: any store error, or none
+};
+
+void PrintTo(const FailedStatement& c, std::ostream* out) {
+    *out << c.sql;
+}
+
+class FailedStatementTest : public ConnectionTest,
+                            public ::testing::WithParamInterface<FailedStatement> {};
+
+TEST_P(FailedStatementTest, ReportsAndLeavesNothingOpen) {
+    const FailedStatement& c = GetParam();
+    Recordset rs;
+    std::int32_t reported = 0;
+    db.setDBErrorHandler([&](std::int32_t number, const std::string& description, bool&) {
+        reported = number;
+        EXPECT_FALSE(description.empty());
+    });
+    EXPECT_FALSE(db.rsQuery(rs, c.sql, c.params));
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(reported, db.lastErrorNumber());
+    if (c.number != 0) {
+        EXPECT_EQ(db.lastErrorNumber(), c.number);
     }
     EXPECT_EQ(count("SELECT Count(*) FROM Settings;"), 1);
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0); // the CHECK refused 7
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FailedStatementTest,
+    ::testing::Values(
+        FailedStatement{"NoSuchTable", "SELECT * FROM NoSuchTable;", {}, 0},
+        FailedStatement{
+            "TooFewValues", "SELECT * FROM Operations WHERE ID = ?;", {}, dbErrParameterCount},
+        FailedStatement{"TooManyValues", "SELECT 1;", {1}, dbErrParameterCount},
+        FailedStatement{
+            "TwoStatements", "SELECT 1; DELETE FROM Settings;", {}, dbErrMoreThanOneStatement},
+        FailedStatement{"UpdateOfNoRows",
+                        "UPDATE Operations SET Enabled = 5;",
+                        {},
+                        0}, // no rows: runs, no error
+        FailedStatement{"RefusedByCheck", "INSERT INTO Operations (Enabled) VALUES (7);", {}, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConnectionTest, DBErrorRetryRunsTheRoutineAgain) {
     int calls = 0;
@@ -194,27 +221,40 @@ TEST_F(ConnectionTest, RepeatedStatementsFollowSchemaChanges) {
     }
 }
 
-TEST_F(ConnectionTest, IsFieldAndIsTable) {
-    db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;");
-    struct Case {
-        const char* table;
-        const char* field;
-        bool isField;
-        bool isTable;
-    };
-    const Case cases[] = {
-        {"Settings", "  wtop  ", true, true},    {" settings ", "WCOLUMN5", true, true},
-        {"Settings", "wBottom", false, true},    {"MessageQueue", "MessageText", true, true},
-        {"sqlite_sequence", "seq", true, true},  // the store's own system table
-        {"OperationNames", "Name", true, false}, // a view is never a table
-        {"NoSuchTable", "ID", false, false},     {"Settings\" WHERE 0; --", "ID", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.table);
-        EXPECT_EQ(db.isField(c.table, c.field), c.isField);
-        EXPECT_EQ(db.isTable(c.table), c.isTable);
-    }
+struct FieldAndTable {
+    const char* name;
+    const char* table;
+    const char* field;
+    bool isField;
+    bool isTable;
+};
+
+void PrintTo(const FieldAndTable& c, std::ostream* out) {
+    *out << c.table << '.' << c.field;
 }
+
+class FieldAndTableTest : public ConnectionTest,
+                          public ::testing::WithParamInterface<FieldAndTable> {};
+
+TEST_P(FieldAndTableTest, IsFieldAndIsTable) {
+    const FieldAndTable& c = GetParam();
+    db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;");
+    EXPECT_EQ(db.isField(c.table, c.field), c.isField);
+    EXPECT_EQ(db.isTable(c.table), c.isTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FieldAndTableTest,
+    ::testing::Values(FieldAndTable{"BlanksAroundTheField", "Settings", "  wtop  ", true, true},
+                      FieldAndTable{"AnyCase", " settings ", "WCOLUMN5", true, true},
+                      FieldAndTable{"NoSuchField", "Settings", "wBottom", false, true},
+                      FieldAndTable{"QueueText", "MessageQueue", "MessageText", true, true},
+                      FieldAndTable{"SystemTable", "sqlite_sequence", "seq", true, true},
+                      FieldAndTable{"ViewIsNeverATable", "OperationNames", "Name", true, false},
+                      FieldAndTable{"NoSuchTable", "NoSuchTable", "ID", false, false},
+                      FieldAndTable{"NameIsNeverSql", "Settings\" WHERE 0; --", "ID", false,
+                                    false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConnectionTest, ClosedConnectionFailsEveryStatement) {
     db.dbClose();
@@ -239,6 +279,24 @@ TEST_F(ConnectionTest, TransactionCommitsOrRollsBackTogether) {
     ASSERT_TRUE(db.commit());
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
     EXPECT_FALSE(db.commit()); // none open
+}
+
+TEST_F(ConnectionTest, ScopedTransactionOnTheHandleHoldsTheConnectionsWork) {
+    {
+        Transaction unit(db.database());
+        ASSERT_TRUE(unit.begin(TransactionMode::Immediate).ok());
+        db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
+        EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
+        EXPECT_FALSE(db.beginTransaction()); // one unit at a time
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0);
+    {
+        Transaction unit(db.database());
+        ASSERT_TRUE(unit.begin().ok());
+        db.dbQuery("INSERT INTO Operations (Name) VALUES ('b');");
+        ASSERT_TRUE(unit.commit().ok());
+    }
+    EXPECT_EQ(count("SELECT Count(*) FROM Operations WHERE Name = 'b';"), 1);
 }
 
 TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) {

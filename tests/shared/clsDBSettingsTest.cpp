@@ -1,10 +1,11 @@
 #include "shared/clsDBSettings.h"
 
 #include "shared/MessageVocabulary.h"
-#include "tests/support/TempAppFolder.h"
 #include "shared/clsDBConnection.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,30 +26,58 @@ protected:
     }
 };
 
-TEST_F(SettingsTest, SetThenGetStoresValuesExactlyOnce) {
-    struct Case {
-        const char* column;
-        DbValue value;
-        DbValue expected;
-    };
-    const Case cases[] = {
-        {"Language", "JScript", "JScript"},
-        {"language", "VBScript", "VBScript"}, // column names in any case
-        {"VBScriptText", "MsgBox \"it's\" ' a comment\r\n", "MsgBox \"it's\" ' a comment\r\n"},
-        {"JScriptText", "var s = 'a''b';\r\n", "var s = 'a''b';\r\n"},
-        {"ShowScript", false, false},
-        {"ShowScript", true, true},
-        {"wTop", 1234, 1234},
-        {"wColumn5", std::int64_t{-1}, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.column);
-        settings.SetSetting(c.column, c.value);
-        EXPECT_EQ(settings.GetSetting(c.column), c.expected);
-    }
+// Each row writes a value the column does not hold yet (before, when not
+// Null, is written first), so a lost write shows.
+struct SettingCase {
+    const char* name;
+    const char* column;
+    DbValue before;
+    DbValue value;
+    DbValue expected;
+};
+
+void PrintTo(const SettingCase& c, std::ostream* out) {
+    *out << c.column << '=' << c.value.toText();
+}
+
+class SetSettingTest : public SettingsTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SetSettingTest, SetThenGetStoresTheValueExactly) {
+    const SettingCase& c = GetParam();
+    if (!c.before.isNull()) settings.SetSetting(c.column, c.before);
+    ASSERT_NE(settings.GetSetting(c.column), c.expected);
+    settings.SetSetting(c.column, c.value);
+    EXPECT_EQ(settings.GetSetting(c.column), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, SetSettingTest,
+    ::testing::Values(SettingCase{"Language", "Language", {}, "JScript", "JScript"},
+                      SettingCase{"ColumnNameInAnyCase", "language", {}, "vbscript", "vbscript"},
+                      SettingCase{"ScriptWithQuotesAndLineEnds",
+                                  "VBScriptText",
+                                  {},
+                                  "MsgBox \"it's\" ' a comment\r\n",
+                                  "MsgBox \"it's\" ' a comment\r\n"},
+                      SettingCase{"DoubledApostrophesStayDoubled",
+                                  "JScriptText",
+                                  {},
+                                  "var s = 'a''b';\r\n",
+                                  "var s = 'a''b';\r\n"},
+                      SettingCase{"BooleanFalse", "ShowScript", {}, false, false},
+                      SettingCase{"BooleanTrue", "ShowScript", false, true, true},
+                      SettingCase{"Integer", "wTop", {}, 1234, 1234},
+                      SettingCase{"NegativeInt64", "wColumn5", {}, std::int64_t{-1}, -1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, BooleanIsStoredAsOneAndReadAsABoolean) {
+    settings.SetSetting("ShowScript", false);
+    settings.SetSetting("ShowScript", true);
     Recordset rs;
-    ASSERT_TRUE(db.rsQuery(rs, "SELECT ShowScript FROM Settings WHERE ID = 1;"));
-    EXPECT_EQ(*rs.field(0), DbValue(true)); // stored as 1, read as a Boolean
+    ASSERT_TRUE(
+        db.rsQuery(rs, "SELECT ShowScript, typeof(ShowScript) FROM Settings WHERE ID = 1;"));
+    EXPECT_EQ(*rs.field(0), DbValue(true));
+    EXPECT_EQ(*rs.field(1), DbValue("integer"));
 }
 
 TEST_F(SettingsTest, UnknownColumnsWriteNothingAndReadNull) {

@@ -1,14 +1,15 @@
-#include "utility/BackupFormat.h"
-#include "tests/support/TempAppFolder.h"
-#include "utility/clsArchive.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
 #include "shared/modDefaultScripts.h"
+#include "tests/support/TempAppFolder.h"
+#include "utility/BackupFormat.h"
+#include "utility/clsArchive.h"
 #include "utility/modHex.h"
 
 #include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,43 +176,70 @@ TEST_F(ArchiveTest, HandWrittenFileRules) {
     EXPECT_EQ(rs.field("ParamValue")->toText(), "v");
 }
 
-TEST_F(ArchiveTest, FailuresLeaveTheDatabaseAsItWas) {
+// A backup the restore refuses, made from a good backup of the filled
+// database, or a path that holds no backup file.
+struct RefusedBackup {
+    const char* name;
+    std::string (*content)(const std::string& good); // nullptr: path instead
+    const char* path;                                // absolute, or in the app folder
+};
+
+void PrintTo(const RefusedBackup& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedBackupTest : public ArchiveTest,
+                          public ::testing::WithParamInterface<RefusedBackup> {};
+
+TEST_P(RefusedBackupTest, LeavesTheDatabaseAsItWas) {
+    const RefusedBackup& c = GetParam();
     Fill();
     clsArchive archive(app.path());
     ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
-    const std::string good = ReadWholeFile(backup).text;
     const std::string before = Dump(app.path());
-    const std::string missing = app.path() + "missing.madb";
-    struct Case {
-        const char* name;
-        std::string content;
-    };
-    const std::vector<Case> cases = {
-        {"truncated", good.substr(0, good.size() / 2 + 1)},
-        {"cut at an element", good.substr(0, good.size() / 2)},
-        {"not hexadecimal", "Hello, world"},
-        {"not XML", HexEncode("just text")},
-        {"column without digit",
-         "<O3><T><Operations><R><Name_3>a</Name_3></R><R><Name_>b</Name_></R></Operations></T>"
-         "</O3>"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteWholeFile(backup, c.content);
-        EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
-        EXPECT_EQ(Dump(app.path()), before);
-    }
-    for (const std::string& unreadable : {missing, app.path(), std::string("/dev/zero")}) {
-        EXPECT_NE(archive.ImportFromBackup(0, unreadable, false), "") << unreadable;
-        EXPECT_EQ(Dump(app.path()), before);
-    }
+    std::string file = backup;
+    if (c.content != nullptr)
+        ASSERT_FALSE(WriteWholeFile(backup, c.content(ReadWholeFile(backup).text)));
+    else
+        file = c.path[0] == '/' ? c.path : app.path() + c.path;
+    EXPECT_NE(archive.ImportFromBackup(0, file, false), "");
+    EXPECT_EQ(Dump(app.path()), before);
+}
 
-    // Too large: refused before it is read.
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedBackupTest,
+    ::testing::Values(
+        RefusedBackup{"Truncated",
+                      [](const std::string& good) { return good.substr(0, good.size() / 2 + 1); }},
+        RefusedBackup{"CutAtAnElement",
+                      [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+        RefusedBackup{"NotHexadecimal",
+                      [](const std::string&) { return std::string("Hello, world"); }},
+        RefusedBackup{"NotXml", [](const std::string&) { return HexEncode("just text"); }},
+        RefusedBackup{"ColumnWithoutDigit",
+                      [](const std::string&) {
+                          return std::string("<O3><T><Operations><R><Name_3>a</Name_3></R><R>"
+                                             "<Name_>b</Name_></R></Operations></T></O3>");
+                      }},
+        RefusedBackup{"MissingFile", nullptr, "missing.madb"}, RefusedBackup{"Folder", nullptr, ""},
+        RefusedBackup{"Device", nullptr, "/dev/zero"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ArchiveTest, TooLargeFileIsRefusedBeforeItIsRead) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    const std::string before = Dump(app.path());
     std::filesystem::resize_file(backup, kMaxBackupFileBytes + 1);
     EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
+    EXPECT_EQ(Dump(app.path()), before);
+}
 
-    // A failure in the middle, after the reset and the first inserts.
-    WriteWholeFile(backup, good);
+TEST_F(ArchiveTest, FailureAfterTheResetRollsBackTheWholeRestore) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    // The first parameter row fails, after the reset and the first inserts.
     Run("CREATE TABLE Doomed (x)");
     Run("CREATE TRIGGER Fails AFTER INSERT ON OperationParams BEGIN INSERT INTO Doomed VALUES "
         "(1); END");
@@ -221,43 +249,48 @@ TEST_F(ArchiveTest, FailuresLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(Dump(app.path()), withTrigger);
 }
 
-TEST_F(ArchiveTest, ResetOptions) {
-    struct {
-        int options;
-        bool setOriginal;
-        bool settingsDefault, operationsKept, messagesKept;
-    } const cases[] = {
-        {optAll, true, true, false, false},
-        {optOperations, false, false, false, true},
-        {0, true, false, true, false},
-        {optSettings, true, true, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options * 10 + c.setOriginal);
-        {
-            clsDBConnection db(app.path());
-            for (const char* table : {"Operations", "OperationParams", "MessageQueue"})
-                RunOn(db, std::string("DELETE FROM ") + table);
-        }
-        Fill();
-        ASSERT_EQ(clsArchive(app.path()).ResetDatabase(c.options, false, c.setOriginal), "");
-        clsDBConnection db(app.path());
-        Recordset rs;
-        db.rsQuery(rs, "SELECT * FROM Settings");
-        ASSERT_EQ(rs.rowCount(), 1u);
-        EXPECT_EQ(rs.field("ID")->toInt64(), 1);
-        EXPECT_EQ(rs.field("VBScriptText")->toText() == DefaultVBScript(), c.settingsDefault);
-        EXPECT_EQ(rs.field("JScriptText")->toText(), DefaultJScript());
-        EXPECT_EQ(rs.field("Language")->toText(), c.settingsDefault ? "VBScript" : "JScript");
-        db.rsQuery(rs, "SELECT * FROM Operations");
-        EXPECT_EQ(rs.rowCount() == 3, c.operationsKept);
-        db.rsQuery(rs, "SELECT * FROM OperationParams");
-        EXPECT_EQ(rs.rowCount() == 10, c.operationsKept);
-        db.rsQuery(rs, "SELECT * FROM MessageQueue");
-        EXPECT_EQ(rs.rowCount() == 1, c.messagesKept);
-    }
+struct ResetCase {
+    const char* name;
+    int options;
+    bool setOriginal;
+    bool settingsDefault, operationsKept, messagesKept;
+};
+
+void PrintTo(const ResetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ResetTest : public ArchiveTest, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetTest, EmptiesTheSelectedParts) {
+    const ResetCase& c = GetParam();
+    Fill();
+    ASSERT_EQ(clsArchive(app.path()).ResetDatabase(c.options, false, c.setOriginal), "");
+    clsDBConnection db(app.path());
+    Recordset rs;
+    db.rsQuery(rs, "SELECT * FROM Settings");
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field("ID")->toInt64(), 1);
+    EXPECT_EQ(rs.field("VBScriptText")->toText() == DefaultVBScript(), c.settingsDefault);
+    EXPECT_EQ(rs.field("JScriptText")->toText(), DefaultJScript());
+    EXPECT_EQ(rs.field("Language")->toText(), c.settingsDefault ? "VBScript" : "JScript");
+    db.rsQuery(rs, "SELECT * FROM Operations");
+    EXPECT_EQ(rs.rowCount() == 3, c.operationsKept);
+    db.rsQuery(rs, "SELECT * FROM OperationParams");
+    EXPECT_EQ(rs.rowCount() == 10, c.operationsKept);
+    db.rsQuery(rs, "SELECT * FROM MessageQueue");
+    EXPECT_EQ(rs.rowCount() == 1, c.messagesKept);
+    // The default script the reset writes holds apostrophes: it went in bound.
     EXPECT_NE(DefaultVBScript().find('\''), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ResetTest,
+    ::testing::Values(ResetCase{"AllToTheOriginal", optAll, true, true, false, false},
+                      ResetCase{"OperationsOnly", optOperations, false, false, false, true},
+                      ResetCase{"NoPartsButTheOriginalQueue", 0, true, false, true, false},
+                      ResetCase{"SettingsToTheOriginal", optSettings, true, true, true, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveTest, CompactionReplacesTheFileAndKeepsTheData) {
     Fill();

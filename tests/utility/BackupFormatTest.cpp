@@ -7,40 +7,56 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace cronsage {
 namespace {
 
-TEST(ValueCodec, RoundTripsEveryAwkwardValue) {
-    const std::vector<std::string> values = {
-        "",
-        " ",
-        "  both ends  ",
-        "\t\ttabs\t",
-        "line\r\nbreak\rcr\nlf",
-        "quotes ' and \" stay",
-        "markup <a href=\"x\">&amp;</a> ]]>",
-        "100% sure %41",
-        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-        std::string("nul\0byte and \x7F del", 20),
-        "\xFF\xFE not UTF-8",
-    };
-    for (const auto& value : values) {
-        SCOPED_TRACE(value);
-        std::string encoded = ValueCodec::EncodeValue(value);
-        EXPECT_EQ(encoded.find_first_of("<>&\r\n\t"), std::string::npos);
-        for (unsigned char c : encoded)
-            EXPECT_TRUE(c >= 0x20 && c < 0x7F);
-        if (!encoded.empty()) {
-            EXPECT_NE(encoded.front(), ' ');
-            EXPECT_NE(encoded.back(), ' ');
-        }
-        EXPECT_EQ(ValueCodec::DecodeValue(encoded), value);
+struct AwkwardValue {
+    const char* name;
+    std::string value;
+};
+
+void PrintTo(const AwkwardValue& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ValueCodecTest : public ::testing::TestWithParam<AwkwardValue> {};
+
+TEST_P(ValueCodecTest, RoundTripsAsPrintableTextWithoutMarkup) {
+    const std::string& value = GetParam().value;
+    std::string encoded = ValueCodec::EncodeValue(value);
+    EXPECT_EQ(encoded.find_first_of("<>&\r\n\t"), std::string::npos);
+    for (unsigned char c : encoded)
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+    if (!encoded.empty()) {
+        EXPECT_NE(encoded.front(), ' ');
+        EXPECT_NE(encoded.back(), ' ');
     }
+    EXPECT_EQ(ValueCodec::DecodeValue(encoded), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueCodecTest,
+    ::testing::Values(AwkwardValue{"Empty", ""}, AwkwardValue{"Blank", " "},
+                      AwkwardValue{"BlanksAtBothEnds", "  both ends  "},
+                      AwkwardValue{"Tabs", "\t\ttabs\t"},
+                      AwkwardValue{"LineBreaks", "line\r\nbreak\rcr\nlf"},
+                      AwkwardValue{"Quotes", "quotes ' and \" stay"},
+                      AwkwardValue{"Markup", "markup <a href=\"x\">&amp;</a> ]]>"},
+                      AwkwardValue{"PercentSigns", "100% sure %41"},
+                      AwkwardValue{"Utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+                      AwkwardValue{"NulAndDel", std::string("nul\0byte and \x7F del", 20)},
+                      AwkwardValue{"NotUtf8", "\xFF\xFE not UTF-8"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ValueCodec, EscapesBlanksAtTheEndsAndLineBreaks) {
     EXPECT_EQ(ValueCodec::EncodeValue(" a b\r\n"), "%20a b%0D%0A");
-    // Text written by hand without escapes reads as itself.
+}
+
+TEST(ValueCodec, TextWrittenByHandWithoutEscapesReadsAsItself) {
     EXPECT_EQ(ValueCodec::DecodeValue("50% off %zz"), "50% off %zz");
 }
 
@@ -131,27 +147,37 @@ TEST(BackupWriter, WritesTheDocumentByteForByte) {
     EXPECT_EQ(out.GetString(), expected);
 }
 
-TEST(BackupWriter, OptionsSelectTheBlocks) {
-    struct {
-        int options;
-        const char* expected;
-    } const cases[] = {
-        {1, "<?xml version=\"2.6\"?>\r\n<O1>\r\n\t<T>\r\n\t\t<Settings>\r\n"},
-        {2, "<?xml version=\"2.6\"?>\r\n<O2>\r\n\t<T>\r\n\t\t<Operations>\r\n"},
-        {0, "<?xml version=\"2.6\"?>\r\n<O0>\r\n</O0>\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
-        FixtureSource source = Fixture();
-        source.tables["Operations"].clear();
-        clsString out;
-        ASSERT_EQ(BackupWriter(source).Write(c.options, out), "");
-        EXPECT_TRUE(out.GetString().starts_with(c.expected)) << out.GetString();
-        EXPECT_EQ(out.GetString().find("Settings") != std::string_view::npos, (c.options & 1) != 0);
-        EXPECT_EQ(out.GetString().find("Operations") != std::string_view::npos,
-                  (c.options & 2) != 0);
-    }
-    // An empty Operations table: open T, open Operations, close both.
+struct BlockCase {
+    int options;
+    const char* expected; // the start of the document
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.options;
+}
+
+class BackupWriterOptionsTest : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BackupWriterOptionsTest, SelectTheBlocks) {
+    const BlockCase& c = GetParam();
+    FixtureSource source = Fixture();
+    source.tables["Operations"].clear();
+    clsString out;
+    ASSERT_EQ(BackupWriter(source).Write(c.options, out), "");
+    EXPECT_TRUE(out.GetString().starts_with(c.expected)) << out.GetString();
+    EXPECT_EQ(out.GetString().find("Settings") != std::string_view::npos, (c.options & 1) != 0);
+    EXPECT_EQ(out.GetString().find("Operations") != std::string_view::npos, (c.options & 2) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BackupWriterOptionsTest,
+    ::testing::Values(
+        BlockCase{1, "<?xml version=\"2.6\"?>\r\n<O1>\r\n\t<T>\r\n\t\t<Settings>\r\n"},
+        BlockCase{2, "<?xml version=\"2.6\"?>\r\n<O2>\r\n\t<T>\r\n\t\t<Operations>\r\n"},
+        BlockCase{0, "<?xml version=\"2.6\"?>\r\n<O0>\r\n</O0>\r\n"}),
+    [](const auto& row) { return "Options" + std::to_string(row.param.options); });
+
+TEST(BackupWriter, EmptyOperationsTableOpensAndClosesItsBlock) {
     FixtureSource source = Fixture();
     source.tables["Operations"].clear();
     clsString out;
@@ -160,84 +186,125 @@ TEST(BackupWriter, OptionsSelectTheBlocks) {
               std::string_view::npos);
 }
 
-TEST(BackupReader, ReadsWhatTheWriterWrote) {
+// The writer's document as it is, and in the hexadecimal layer of a file.
+class BackupReaderFormTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BackupReaderFormTest, ReadsWhatTheWriterWrote) {
     FixtureSource source = Fixture();
     clsString out;
     ASSERT_EQ(BackupWriter(source).Write(3, out), "");
-    for (const std::string& file : {HexEncode(out.GetString()), std::string(out.GetString())}) {
-        BackupReadResult read = ReadBackup(file, 0);
-        ASSERT_TRUE(read.ok()) << read.error;
-        EXPECT_EQ(read.content.options, 3);
-        ASSERT_EQ(read.content.settings.size(), 1u);
-        const auto& script = read.content.settings[0].columns[0];
-        EXPECT_EQ(script.column, "VBScriptText");
-        EXPECT_EQ(script.typeCode, 3);
-        EXPECT_EQ(script.value, "a<b & \"c\"\r\n\tz ");
-        ASSERT_EQ(read.content.operations.size(), 2u);
-        EXPECT_EQ(read.content.operations[0].params.size(), 2u);
-        EXPECT_EQ(read.content.operations[0].params[1].columns[1].value, "\xC3\xA9");
-        EXPECT_TRUE(read.content.operations[1].params.empty());
-        EXPECT_EQ(ReadBackupOptions(file), 3);
-    }
+    const std::string file = GetParam() ? HexEncode(out.GetString()) : std::string(out.GetString());
+    BackupReadResult read = ReadBackup(file, 0);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.content.options, 3);
+    ASSERT_EQ(read.content.settings.size(), 1u);
+    const auto& script = read.content.settings[0].columns[0];
+    EXPECT_EQ(script.column, "VBScriptText");
+    EXPECT_EQ(script.typeCode, 3);
+    EXPECT_EQ(script.value, "a<b & \"c\"\r\n\tz ");
+    ASSERT_EQ(read.content.operations.size(), 2u);
+    EXPECT_EQ(read.content.operations[0].params.size(), 2u);
+    EXPECT_EQ(read.content.operations[0].params[1].columns[1].value, "\xC3\xA9");
+    EXPECT_TRUE(read.content.operations[1].params.empty());
+    EXPECT_EQ(ReadBackupOptions(file), 3);
 }
 
-TEST(BackupReader, RootOptionsAndSelection) {
-    struct {
-        const char* xml;
-        int options;
-        int fileOptions;
-        std::size_t settings, operations;
-    } const cases[] = {
-        {"<O><T><Settings><R/></Settings></T></O>", 0, 0, 0, 0},
-        {"<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 0, 1, 1,
-         0},
-        {"<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 3, 1, 1,
-         1},
-        {"<O3>\n  <T>\n    <settings><R/><R/></settings>\n  </T>\n</O3>", 0, 3, 2, 0},
-        {"<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue></T></O3>", 0, 3,
-         0, 0},
-        {"<O3><T><OperationParams><R/></OperationParams></T></O3>", 0, 3, 0, 0},
-        {"<O12abc><T><Settings><R/></Settings></T></O12abc>", 0, 0, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.xml);
-        BackupReadResult read = ReadBackup(c.xml, c.options);
-        ASSERT_TRUE(read.ok()) << read.error;
-        EXPECT_EQ(ReadBackupOptions(c.xml), c.fileOptions);
-        EXPECT_EQ(read.content.settings.size(), c.settings);
-        EXPECT_EQ(read.content.operations.size(), c.operations);
-    }
+INSTANTIATE_TEST_SUITE_P(Forms, BackupReaderFormTest, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "Hexadecimal" : "PlainXml"; });
+
+struct SelectionCase {
+    const char* name;
+    const char* xml;
+    int options;
+    int fileOptions;
+    std::size_t settings, operations;
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* out) {
+    *out << c.xml;
 }
 
-TEST(BackupReader, DamagedFilesGiveADescription) {
+class BackupReaderSelectionTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(BackupReaderSelectionTest, RootOptionsAndSelection) {
+    const SelectionCase& c = GetParam();
+    BackupReadResult read = ReadBackup(c.xml, c.options);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(ReadBackupOptions(c.xml), c.fileOptions);
+    EXPECT_EQ(read.content.settings.size(), c.settings);
+    EXPECT_EQ(read.content.operations.size(), c.operations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BackupReaderSelectionTest,
+    ::testing::Values(
+        SelectionCase{"RootWithoutOptions", "<O><T><Settings><R/></Settings></T></O>", 0, 0, 0, 0},
+        SelectionCase{
+            "FileOptionsSelect",
+            "<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 0, 1,
+            1, 0},
+        SelectionCase{
+            "CallOptionsSelect",
+            "<O1><T><Settings><R/></Settings></T><T><Operations><R/></Operations></T></O1>", 3, 1,
+            1, 1},
+        SelectionCase{"BlanksAndTableNameInAnyCase",
+                      "<O3>\n  <T>\n    <settings><R/><R/></settings>\n  </T>\n</O3>", 0, 3, 2, 0},
+        SelectionCase{
+            "MessageQueueIsSkipped",
+            "<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue></T></O3>", 0,
+            3, 0, 0},
+        SelectionCase{"ParametersOutsideAnOperationAreSkipped",
+                      "<O3><T><OperationParams><R/></OperationParams></T></O3>", 0, 3, 0, 0},
+        SelectionCase{"OptionsThatAreNoNumber", "<O12abc><T><Settings><R/></Settings></T></O12abc>",
+                      0, 0, 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct DamagedFile {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const DamagedFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedBackupTest : public ::testing::TestWithParam<DamagedFile> {};
+
+TEST_P(DamagedBackupTest, GivesADescription) {
+    BackupReadResult read = ReadBackup(GetParam().text, 0);
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(read.error.empty());
+}
+
+std::string DeeplyNested() {
     std::string deep;
     for (int i = 0; i < 200000; ++i)
         deep += "<a>";
+    return deep;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedBackupTest,
+    ::testing::Values(
+        DamagedFile{"TruncatedHexadecimal", HexEncode("<O3></O3>").substr(0, 7)},
+        DamagedFile{"NotHexadecimal", "this is not a backup"},
+        DamagedFile{"NotXml", HexEncode("<O3><T>")},
+        DamagedFile{"TruncatedXml", "<O3><T><Settings><R><Name_3>x</Na"},
+        DamagedFile{"DeeplyNested", DeeplyNested()},
+        DamagedFile{"ColumnWithoutUnderscore",
+                    "<O3><T><Operations><R><Name3>x</Name3></R></Operations></T></O3>"},
+        DamagedFile{"ColumnWithoutDigit",
+                    "<O3><T><Operations><R><Name_x>x</Name_x></R></Operations></T></O3>"},
+        DamagedFile{"NestedColumnWithoutDigit", "<O3><T><Operations><R><T><OperationParams><R>"
+                                                "<ParamValue_>x</ParamValue_></R></OperationParams>"
+                                                "</T></R></Operations></T></O3>"},
+        DamagedFile{"Empty", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BackupReader, EntitiesBeyondTheBuiltInFiveAreNeverExpanded) {
     const std::string laughs =
         "<!DOCTYPE O3 [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
         "<O3><T><Settings><R><Language_3>&b;</Language_3></R></Settings></T></O3>";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"truncated hexadecimal", HexEncode("<O3></O3>").substr(0, 7)},
-        {"not hexadecimal", "this is not a backup"},
-        {"not XML", HexEncode("<O3><T>")},
-        {"truncated XML", "<O3><T><Settings><R><Name_3>x</Na"},
-        {"deeply nested", deep},
-        {"column without underscore",
-         "<O3><T><Operations><R><Name3>x</Name3></R></Operations></T></O3>"},
-        {"column without digit",
-         "<O3><T><Operations><R><Name_x>x</Name_x></R></Operations></T></O3>"},
-        {"nested column without digit", "<O3><T><Operations><R><T><OperationParams><R>"
-                                        "<ParamValue_>x</ParamValue_></R></OperationParams>"
-                                        "</T></R></Operations></T></O3>"},
-        {"empty", ""},
-    };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
-        BackupReadResult read = ReadBackup(text, 0);
-        EXPECT_FALSE(read.ok());
-        EXPECT_FALSE(read.error.empty());
-    }
-    // Entities beyond the built-in five are never expanded.
     BackupReadResult read = ReadBackup(laughs, 0);
     if (read.ok() && !read.content.settings.empty()) {
         EXPECT_LT(read.content.settings[0].columns[0].value.size(), 100u);

@@ -1,13 +1,14 @@
-#include "utility/BackupFormat.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempAppFolder.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+#include "utility/BackupFormat.h"
 #include "utility/modUtility.h"
 #include "utility/modWarning.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -21,55 +22,87 @@ void PrintTo(const SwitchCall& call, std::ostream* os) {
 
 namespace {
 
-TEST(CommandLine, Grammar) {
-    using Calls = std::vector<SwitchCall>;
-    struct {
-        const char* text;
-        Calls calls;
-    } const cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"/setupbackup", {{"setupbackup", ""}}},
-        {"/stop /setupbackup /setupreset", {{"stop", ""}, {"setupbackup", ""}, {"setupreset", ""}}},
-        {"/stop MyService /start MyService", {{"stop", "MyService"}, {"start", "MyService"}}},
-        {"-compact true", {{"compact", "true"}}},
-        {"/backup C:\\Backups\\cron.madb", {{"backup", "C:\\Backups\\cron.madb"}}},
-        {"/BACKUP C:\\My Files\\\"a\".madb", {{"backup", "C:\\My Files\\\"a\".madb"}}},
-        {"-backup /home/me/cron.madb", {{"backup", "/home/me/cron.madb"}}},
-        {"/backup /home/me/x", {{"backup", ""}, {"home", ""}, {"me", ""}, {"x", ""}}},
-        {"-backup /my-file", {{"backup", "/my"}, {"file", ""}}},
-        {"/backup a+b%20c%d", {{"backup", "a b c d"}}},
-        {"Reset True", {{"reset", "true"}}},
-        {"/unknown /start", {{"unknown", ""}, {"start", ""}}},
-        {"//", {{"", ""}}},
-        {"setupreset\r\nbackup /home/me/my-file.madb\r\n/stop",
-         {{"setupreset", ""}, {"backup", "/home/me/my-file.madb"}, {"stop", ""}}},
-        {"/stop  \t", {{"stop", "\t"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(CutCommandLine(c.text), c.calls);
+struct GrammarCase {
+    const char* name;
+    const char* text;
+    std::vector<SwitchCall> calls;
+};
+
+void PrintTo(const GrammarCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class CommandLineGrammarTest : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(CommandLineGrammarTest, CutsTheLineIntoSwitchCalls) {
+    EXPECT_EQ(CutCommandLine(GetParam().text), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineGrammarTest,
+    ::testing::Values(
+        GrammarCase{"Empty", "", {}}, GrammarCase{"Blanks", "   ", {}},
+        GrammarCase{"OneSwitch", "/setupbackup", {{"setupbackup", ""}}},
+        GrammarCase{"SeveralSwitches",
+                    "/stop /setupbackup /setupreset",
+                    {{"stop", ""}, {"setupbackup", ""}, {"setupreset", ""}}},
+        GrammarCase{"Arguments",
+                    "/stop MyService /start MyService",
+                    {{"stop", "MyService"}, {"start", "MyService"}}},
+        GrammarCase{"DashSwitch", "-compact true", {{"compact", "true"}}},
+        GrammarCase{"WindowsPath",
+                    "/backup C:\\Backups\\cron.madb",
+                    {{"backup", "C:\\Backups\\cron.madb"}}},
+        GrammarCase{"NameInAnyCaseAndBlanksInTheArgument",
+                    "/BACKUP C:\\My Files\\\"a\".madb",
+                    {{"backup", "C:\\My Files\\\"a\".madb"}}},
+        GrammarCase{
+            "UnixPathAfterDash", "-backup /home/me/cron.madb", {{"backup", "/home/me/cron.madb"}}},
+        GrammarCase{"SlashesCutUnixPaths",
+                    "/backup /home/me/x",
+                    {{"backup", ""}, {"home", ""}, {"me", ""}, {"x", ""}}},
+        GrammarCase{"DashCutsTheArgument", "-backup /my-file", {{"backup", "/my"}, {"file", ""}}},
+        GrammarCase{"EscapedArgument", "/backup a+b%20c%d", {{"backup", "a b c d"}}},
+        GrammarCase{"BareNameAndCase", "Reset True", {{"reset", "true"}}},
+        GrammarCase{"UnknownSwitch", "/unknown /start", {{"unknown", ""}, {"start", ""}}},
+        GrammarCase{"EmptyName", "//", {{"", ""}}},
+        GrammarCase{"OneSwitchPerLine",
+                    "setupreset\r\nbackup /home/me/my-file.madb\r\n/stop",
+                    {{"setupreset", ""}, {"backup", "/home/me/my-file.madb"}, {"stop", ""}}},
+        GrammarCase{"TabArgument", "/stop  \t", {{"stop", "\t"}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct BooleanCase {
+    const char* name;
+    const char* text;
+    bool readable, value;
+};
+
+void PrintTo(const BooleanCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class BooleanTextTest : public ::testing::TestWithParam<BooleanCase> {};
+
+TEST_P(BooleanTextTest, ReadsTheWordsAndNumbers) {
+    const BooleanCase& c = GetParam();
+    bool value = !c.value;
+    EXPECT_EQ(ParseBooleanText(c.text, value), c.readable);
+    if (c.readable) {
+        EXPECT_EQ(value, c.value);
     }
 }
 
-TEST(CommandLine, BooleanText) {
-    struct {
-        const char* text;
-        bool readable, value;
-    } const cases[] = {
-        {"true", true, true},    {"FALSE", true, false}, {" True ", true, true},
-        {"0", true, false},      {"-1", true, true},     {"2.5", true, true},
-        {"maybe", false, false}, {"yes", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        bool value = !c.value;
-        EXPECT_EQ(ParseBooleanText(c.text, value), c.readable);
-        if (c.readable) {
-            EXPECT_EQ(value, c.value);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Texts, BooleanTextTest,
+                         ::testing::Values(BooleanCase{"True", "true", true, true},
+                                           BooleanCase{"FalseInCapitals", "FALSE", true, false},
+                                           BooleanCase{"BlanksAround", " True ", true, true},
+                                           BooleanCase{"Zero", "0", true, false},
+                                           BooleanCase{"MinusOne", "-1", true, true},
+                                           BooleanCase{"Fraction", "2.5", true, true},
+                                           BooleanCase{"Maybe", "maybe", false, false},
+                                           BooleanCase{"Yes", "yes", false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Records service requests and waits instead of acting on them.
 class FakeHost : public UtilityHost {
@@ -228,24 +261,36 @@ TEST_F(DispatchTest, SetupSwitchesAreSilent) {
     EXPECT_TRUE(boxes->boxes.empty());
 }
 
-TEST(RunningApplicationsWarning, ListFollowsThePrograms) {
-    struct {
-        int manager, service;
-        const char* list;
-    } const cases[] = {
-        {0, 0, ""},
-        {0, 1, "CronsageSvc.exe\r\n"},
-        {2, 1, "Cronsage.exe\r\nCronsageSvc.exe\r\n"},
-    };
-    for (const auto& c : cases) {
-        auto count = [&c](std::string_view name) {
-            return name == "Cronsage.exe" ? c.manager : c.service;
-        };
-        EXPECT_EQ(RunningApplications(count), c.list);
-    }
+struct RunningCase {
+    const char* name;
+    int manager, service;
+    const char* list;
+};
 
-    // The terminal wait: the list is reprinted as it changes and the wait
-    // ends when nothing runs any more.
+void PrintTo(const RunningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunningApplicationsTest : public ::testing::TestWithParam<RunningCase> {};
+
+TEST_P(RunningApplicationsTest, ListFollowsThePrograms) {
+    const RunningCase& c = GetParam();
+    auto count = [&c](std::string_view name) {
+        return name == "Cronsage.exe" ? c.manager : c.service;
+    };
+    EXPECT_EQ(RunningApplications(count), c.list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RunningApplicationsTest,
+                         ::testing::Values(RunningCase{"None", 0, 0, ""},
+                                           RunningCase{"Service", 0, 1, "CronsageSvc.exe\r\n"},
+                                           RunningCase{"Both", 2, 1,
+                                                       "Cronsage.exe\r\nCronsageSvc.exe\r\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The terminal wait: the list is reprinted as it changes and the wait ends
+// when nothing runs any more.
+TEST(RunningApplicationsWarning, TerminalWaitEndsWhenNothingRuns) {
     int passes = 0;
     auto shrinking = [&passes](std::string_view name) {
         if (name == "Cronsage.exe") return passes < 2 ? 1 : 0;
@@ -255,8 +300,10 @@ TEST(RunningApplicationsWarning, ListFollowsThePrograms) {
     WaitOnTerminal(shrinking, -1, out, std::chrono::milliseconds(1));
     EXPECT_EQ(out.str(), std::string(kWarningCaption) + ": " + std::string(kWarningText) +
                              "\n  Cronsage.exe\n  CronsageSvc.exe\n  CronsageSvc.exe\n");
+}
 
-    // Enter continues at once, while both still run.
+// Enter continues at once, while both still run.
+TEST(RunningApplicationsWarning, EnterEndsTheTerminalWait) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ASSERT_EQ(::write(pipeFds[1], "\n", 1), 1);

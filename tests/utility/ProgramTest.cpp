@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace cronsage {
@@ -34,26 +35,46 @@ ProgramRun RunUtility(const TempAppFolder& app, const QStringList& arguments) {
     return run;
 }
 
-TEST(UtilityProgram, SwitchesAndExitStatus) {
+struct ProgramCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* printed; // in stdout or stderr
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.arguments.join(' ').toStdString();
+}
+
+class UtilityProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(UtilityProgramTest, SwitchesAndExitStatus) {
+    const ProgramCase& c = GetParam();
     TempAppFolder app;
-    struct {
-        QStringList arguments;
-        int exitCode;
-        const char* printed; // in stdout or stderr
-    } const cases[] = {
-        {{"--help"}, 0, "setupbackup"},
-        {{"/setupbackup"}, 0, ""},
-        {{"/bogus", "/setupbackup"}, 1, ""},
-        {{"/reset", "maybe", "/setupbackup"}, 2, "Utility: Type mismatch"},
-        {{"/reset"}, 1, "Are you sure you want to reset the Cronsage database?"},
-        {{}, 1, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        ProgramRun run = RunUtility(app, c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE((run.out + run.err).find(c.printed), std::string::npos) << run.out << run.err;
-    }
+    ProgramRun run = RunUtility(app, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE((run.out + run.err).find(c.printed), std::string::npos) << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UtilityProgramTest,
+    ::testing::Values(ProgramCase{"Help", {"--help"}, 0, "setupbackup"},
+                      ProgramCase{"SetupBackup", {"/setupbackup"}, 0, ""},
+                      ProgramCase{"UnknownSwitch", {"/bogus", "/setupbackup"}, 1, ""},
+                      ProgramCase{"TypeMismatch",
+                                  {"/reset", "maybe", "/setupbackup"},
+                                  2,
+                                  "Utility: Type mismatch"},
+                      ProgramCase{"QuestionAnsweredNo",
+                                  {"/reset"},
+                                  1,
+                                  "Are you sure you want to reset the Cronsage database?"},
+                      ProgramCase{"NoSwitches", {}, 1, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(UtilityProgram, SetupBackupWritesTheInstallersFile) {
+    TempAppFolder app;
+    ASSERT_EQ(RunUtility(app, {"/setupbackup"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(app.path() + "installer.madb"));
 }
 
