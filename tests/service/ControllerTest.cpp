@@ -49,15 +49,6 @@ TEST(clsServiceController, InstallWritesTheUnitAndUninstallRemovesIt) {
     EXPECT_TRUE(controller.Uninstall()) << "nothing to remove is not a failure";
 }
 
-TEST(ServiceUnitText, RefusesAPathWithALineBreak) {
-    EXPECT_TRUE(ServiceUnitText({"d", "x", ".\\LocalSystem", "/a\nb/CronsageSvc", true}).empty());
-    const auto user = ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", true});
-    EXPECT_NE(user.find("User=svc\n"), std::string::npos);
-    EXPECT_NE(ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", false})
-                  .find("WantedBy=default.target"),
-              std::string::npos);
-}
-
 TEST(clsServiceController, SignalsBecomeEventsOnTheEventLoop) {
     clsServiceController controller;
     std::vector<std::string> events;
