@@ -15,8 +15,15 @@ std::string RowName(std::string_view description);
 
 // For INSTANTIATE_TEST_SUITE_P: names each row by its `what` member.
 struct RowNameOfWhat {
-    template <typename Info> std::string operator()(const Info& info) const {
-        return RowName(info.param.what);
+    template <typename Info> std::string operator()(const Info& row) const {
+        return RowName(row.param.what);
+    }
+};
+
+// For rows that are texts themselves.
+struct RowNameOfText {
+    template <typename Info> std::string operator()(const Info& row) const {
+        return RowName(row.param);
     }
 };
 
