@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace cronsage {
 namespace {
@@ -29,6 +30,10 @@ struct ButtonsCase {
     SB preset;
     int onEscape; // 0: Escape does nothing
 };
+
+void PrintTo(const ButtonsCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class QtMessageBoxButtons : public ::testing::TestWithParam<ButtonsCase> {};
 
@@ -105,6 +110,10 @@ struct ShowCase {
     std::function<void(QMessageBox&)> act;
     int answer;
 };
+
+void PrintTo(const ShowCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class QtMessageBoxShow : public ::testing::TestWithParam<ShowCase> {};
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct ListCase {
     const char* list;  // as the form keeps it
     const char* shown; // as Label2 shows it
 };
+
+void PrintTo(const ListCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class frmWarningList : public ::testing::TestWithParam<ListCase> {};
 

@@ -24,6 +24,10 @@ struct ArgumentsCase {
     NoticeRequest expected;
 };
 
+void PrintTo(const ArgumentsCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
 class NoticeArguments : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(NoticeArguments, Read) {
@@ -53,6 +57,10 @@ struct IconCase {
     QMessageBox::Icon box;
     QMessageBox::Icon notice;
 };
+
+void PrintTo(const IconCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class BoxIcons : public ::testing::TestWithParam<IconCase> {};
 

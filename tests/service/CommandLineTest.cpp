@@ -5,6 +5,7 @@
 #include "tests/support/RowName.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct CommandLineCase {
     std::vector<std::string> calls;
     int error;
 };
+
+void PrintTo(const CommandLineCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class ParseCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -83,6 +88,10 @@ struct Integer16Case {
     int error;
     int value;
 };
+
+void PrintTo(const Integer16Case& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class ToInteger16Test : public ::testing::TestWithParam<Integer16Case> {};
 

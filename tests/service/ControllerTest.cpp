@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 namespace cronsage {
@@ -80,6 +81,10 @@ struct NoServiceCase {
     bool ok;
     const char* says;
 };
+
+void PrintTo(const NoServiceCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class ControlServiceWithoutService : public ::testing::TestWithParam<NoServiceCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct StatementCase {
     const char* parameters;
     const char* statement; // empty: nothing runs
 };
+
+void PrintTo(const StatementCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class clsOperationStatement : public ::testing::TestWithParam<StatementCase> {};
 

@@ -3,6 +3,7 @@
 #include "tests/support/RowName.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace cronsage {
 namespace {
@@ -12,6 +13,10 @@ struct BooleanCase {
     const char* value;
     std::optional<bool> expected;
 };
+
+void PrintTo(const BooleanCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class BooleanArgumentTest : public ::testing::TestWithParam<BooleanCase> {};
 
@@ -37,6 +42,10 @@ struct EscapeCase {
     const char* vbscript;
     const char* jscript;
 };
+
+void PrintTo(const EscapeCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class EscapeTextTest : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -67,6 +76,10 @@ struct ParameterListCase {
     const char* language;
     const char* expected;
 };
+
+void PrintTo(const ParameterListCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class BuildParameterListTest : public ::testing::TestWithParam<ParameterListCase> {};
 

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -396,6 +397,10 @@ struct SecondStartCase {
     const char* what;
     QStringList arguments;
 };
+
+void PrintTo(const SecondStartCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class ServiceSecondStartTest : public ServiceProcessTest,
                                public ::testing::WithParamInterface<SecondStartCase> {};

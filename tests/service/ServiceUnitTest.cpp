@@ -4,6 +4,7 @@
 #include "tests/support/RowName.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace cronsage {
@@ -15,6 +16,10 @@ struct UnitCase {
     const char* has;   // a line the text holds; nullptr: the text is empty
     const char* lacks; // text it must not hold; nullptr: nothing
 };
+
+void PrintTo(const UnitCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class ServiceUnitTextTest : public ::testing::TestWithParam<UnitCase> {};
 

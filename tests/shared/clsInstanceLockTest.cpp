@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ struct UnusableCase {
     const char* what;
     void (*prepare)(const std::string& path); // makes `path` unusable
 };
+
+void PrintTo(const UnusableCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class clsInstanceLockUnusable : public ::testing::TestWithParam<UnusableCase> {};
 
