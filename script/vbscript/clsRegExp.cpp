@@ -69,7 +69,7 @@ public:
                        Variant& result) override {
         if (isPut(kind)) return ScriptError(vbErr::kNoSuchMember);
         if (id == kDispIdValue) {
-            size_t i;
+            size_t i = 0;
             if (ScriptError e = indexArg(args, items_.size(), i)) return e;
             result = items_[i];
             return {};
