@@ -2,7 +2,6 @@
 
 #include "service/WindowsService.h"
 #include "service/modCommandLine.h"
-#include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
