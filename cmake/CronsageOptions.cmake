@@ -2,11 +2,15 @@
 option(CRONSAGE_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 option(CRONSAGE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(CRONSAGE_BENCH "Build the benchmarks" ON)
+option(CRONSAGE_WERROR "Treat compiler warnings as errors (on in CI)" OFF)
 
 function(cronsage_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                            -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
                            -Wno-missing-field-initializers)
+    if(CRONSAGE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 if(CRONSAGE_SANITIZE)

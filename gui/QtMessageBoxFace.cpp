@@ -1,58 +1,77 @@
 #include "gui/QtMessageBoxFace.h"
 
+#include "gui/modMessageIcon.h"
+
+#include <QApplication>
 #include <QMessageBox>
-#include <utility>
-#include <vector>
+#include <QPointer>
 
 namespace cronsage {
 
-int QtMessageBoxFace::Show(const MessageBoxRequest& box) {
-    using Button = QMessageBox::StandardButton;
-    static const std::vector<std::vector<std::pair<Button, int>>> kButtons = {
-        {{QMessageBox::Ok, vbOK}},
-        {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Abort, vbAbort},
-         {QMessageBox::Retry, vbRetry},
-         {QMessageBox::Ignore, vbIgnore}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}},
-        {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}},
-    };
-    const auto& buttons =
-        kButtons[box.buttons >= 0 && box.buttons < static_cast<int>(kButtons.size())
-                     ? static_cast<std::size_t>(box.buttons)
-                     : 0];
-    QMessageBox dialog;
-    dialog.setWindowTitle(QString::fromStdString(box.title));
+namespace {
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+    switch (answer) {
+    case vbOK:
+        return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> QtMessageBoxFace::Build(const MessageBoxRequest& box) {
+    auto dialog = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    dialog->setWindowTitle(QString::fromStdString(box.title));
+    dialog->setTextFormat(Qt::PlainText);
     QString text = QString::fromStdString(box.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    dialog.setText(text);
-    switch (box.icon) {
-    case vbCritical:
-        dialog.setIcon(QMessageBox::Critical);
-        break;
-    case vbQuestion:
-        dialog.setIcon(QMessageBox::Question);
-        break;
-    case vbExclamation:
-        dialog.setIcon(QMessageBox::Warning);
-        break;
-    case vbInformation:
-        dialog.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
+    dialog->setText(text);
+    dialog->setIcon(MessageIcon(box.icon));
     QMessageBox::StandardButtons all;
-    for (const auto& [button, answer] : buttons)
-        all |= button;
-    dialog.setStandardButtons(all);
-    const std::size_t preset = static_cast<std::size_t>(box.defaultButton);
-    dialog.setDefaultButton(buttons[preset < buttons.size() ? preset : 0].first);
-    const int chosen = dialog.exec();
-    for (const auto& [button, answer] : buttons)
-        if (chosen == button) return answer;
-    return SafeAnswer(box); // closed without a button
+    for (const int answer : ButtonAnswers(box.buttons))
+        all |= ButtonOf(answer);
+    dialog->setStandardButtons(all);
+    dialog->setDefaultButton(ButtonOf(DefaultAnswer(box)));
+    // Without a Cancel button Qt's own choice stands: the single button, or
+    // the one that rejects.
+    if (all.testFlag(QMessageBox::Cancel)) dialog->setEscapeButton(QMessageBox::Cancel);
+    return dialog;
+}
+
+int QtMessageBoxFace::Answer(const MessageBoxRequest& box, const QMessageBox& dialog) {
+    if (QAbstractButton* clicked = dialog.clickedButton()) {
+        const QMessageBox::StandardButton button = dialog.standardButton(clicked);
+        for (const int answer : ButtonAnswers(box.buttons))
+            if (ButtonOf(answer) == button) return answer;
+    }
+    return SafeAnswer(box);
+}
+
+int QtMessageBoxFace::Show(const MessageBoxRequest& box) {
+    std::unique_ptr<QMessageBox> dialog = Build(box);
+    // The active window may close while the box waits, and takes its
+    // children with it.
+    const QPointer<QMessageBox> alive(dialog.get());
+    dialog->exec();
+    if (!alive) {
+        (void)dialog.release();
+        return SafeAnswer(box);
+    }
+    return Answer(box, *dialog);
 }
 
 } // namespace cronsage

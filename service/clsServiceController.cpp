@@ -1,5 +1,6 @@
 #include "service/clsServiceController.h"
 
+#include "service/modServiceUnit.h"
 #include "shared/modServiceControl.h"
 
 #include <QSaveFile>

@@ -1,43 +1,19 @@
 #include "service/modService.h"
 
 #include "service/WindowsService.h"
-#include "shared/clsInstanceLock.h"
 #include "service/modCommandLine.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
 #include "shared/modServiceControl.h"
-#include "service/modServiceLog.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace cronsage {
 
 namespace {
-
-// The system clock moved by a fixed amount. Only for tests that must see a
-// schedule fall due without waiting for it: set through
-// CRONSAGE_TEST_CLOCK_OFFSET_MS, and announced in the log when used.
-class OffsetClock final : public Clock {
-public:
-    explicit OffsetClock(qint64 offsetMs) : offsetMs_(offsetMs) {}
-    QDateTime Now() const override { return SystemClock::Instance().Now().addMSecs(offsetMs_); }
-
-private:
-    qint64 offsetMs_;
-};
-
-std::unique_ptr<Clock> TestClock() {
-    const char* text = std::getenv("CRONSAGE_TEST_CLOCK_OFFSET_MS");
-    if (!text || !*text) return nullptr;
-    char* end = nullptr;
-    const long long offset = std::strtoll(text, &end, 10);
-    if (*end != '\0') return nullptr;
-    LogInfo("clock offset for tests: " + std::to_string(offset) + " ms");
-    return std::make_unique<OffsetClock>(offset);
-}
 
 // The report of a failure that ends the program: a box titled with the
 // program's name, which the service's face writes to the log.
@@ -49,6 +25,10 @@ int EndWithError(const ServiceError& error) {
 } // namespace
 
 int Main(int argc, char** argv) {
+    return Main(argc, argv, SystemClock::Instance());
+}
+
+int Main(int argc, char** argv, const Clock& clock) {
     QCoreApplication app(argc, argv);
     const std::string appFolder = AppFolder();
 
@@ -59,9 +39,6 @@ int Main(int argc, char** argv) {
     if (lock.state() == clsInstanceLock::State::Failed)
         return EndWithError({errStartFailed, lock.error()});
 
-    const auto testClock = TestClock();
-    const Clock& clock =
-        testClock ? *testClock : static_cast<const Clock&>(SystemClock::Instance());
     WindowsService service(appFolder, clock);
     auto& controller = service.Controller;
     controller.SetServiceName(std::string(kServiceName));

@@ -1,9 +1,9 @@
 #pragma once
 
-// One running service per app folder: an exclusive flock on a lock file in
-// the folder, held for the life of the object. The file holds the owner's pid
-// (readable by all, as a process list is) so that service control can find
-// the process.
+// One running copy of a program per app folder: an exclusive flock on a lock
+// file of the program's own, held for the life of the object. The file holds
+// the owner's pid (readable by all, as a process list is), so that others can
+// find the process; it is emptied when the lock is let go.
 
 #include <string>
 
@@ -13,15 +13,20 @@ class clsInstanceLock {
 public:
     enum class State { Acquired, HeldElsewhere, Failed };
 
-    explicit clsInstanceLock(const std::string& path);
+    // path: the lock file, usually the app folder and the program's own name
+    // for it. Never waits: a lock held elsewhere is reported at once.
+    explicit clsInstanceLock(std::string path);
     ~clsInstanceLock();
     clsInstanceLock(const clsInstanceLock&) = delete;
     clsInstanceLock& operator=(const clsInstanceLock&) = delete;
 
     State state() const { return state_; }
+    // Why the lock failed, naming the file; empty otherwise.
     const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
 
 private:
+    std::string path_;
     int fd_ = -1;
     State state_ = State::Failed;
     std::string error_;

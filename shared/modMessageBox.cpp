@@ -29,13 +29,6 @@ const std::array<ButtonSet, 6> kButtonSets{{
     {vbRetryCancel, {vbRetry, vbCancel}},
 }};
 
-const std::vector<int>& AnswersOf(int buttons) {
-    for (const auto& set : kButtonSets) {
-        if (set.buttons == buttons) return set.answers;
-    }
-    return kButtonSets[0].answers;
-}
-
 std::string_view LabelOf(int answer) {
     switch (answer) {
     case vbOK:
@@ -80,14 +73,21 @@ std::shared_ptr<MessageBoxFace> CurrentFace() {
 
 } // namespace
 
+const std::vector<int>& ButtonAnswers(int buttons) {
+    for (const auto& set : kButtonSets) {
+        if (set.buttons == buttons) return set.answers;
+    }
+    return kButtonSets[0].answers;
+}
+
 int DefaultAnswer(const MessageBoxRequest& box) {
-    const auto& answers = AnswersOf(box.buttons);
+    const auto& answers = ButtonAnswers(box.buttons);
     const size_t index = box.defaultButton < 0 ? 0 : static_cast<size_t>(box.defaultButton);
     return index < answers.size() ? answers[index] : answers.front();
 }
 
 int SafeAnswer(const MessageBoxRequest& box) {
-    const auto& answers = AnswersOf(box.buttons);
+    const auto& answers = ButtonAnswers(box.buttons);
     for (const int safe : {vbNo, vbCancel}) {
         for (const int answer : answers) {
             if (answer == safe) return safe;
@@ -107,7 +107,7 @@ int TerminalMessageBoxFace::Show(const MessageBoxRequest& box) {
     const bool alarming = box.icon == vbCritical || box.icon == vbExclamation;
     std::ostream& shown = alarming ? err_ : out_;
     shown << box.title << ": " << box.text << '\n';
-    const auto& answers = AnswersOf(box.buttons);
+    const auto& answers = ButtonAnswers(box.buttons);
     if (answers.size() == 1) {
         shown.flush();
         return answers.front();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cronsage {
 
@@ -43,6 +44,10 @@ struct MessageBoxRequest {
     int icon = 0;           // 0 or vbCritical ... vbInformation
     int defaultButton = 0;  // 0-based index of the default button
 };
+
+// The answers of a button set (vbOKOnly ... vbRetryCancel), left to right;
+// an unknown set is the plain OK box.
+const std::vector<int>& ButtonAnswers(int buttons);
 
 // The answer of the request's default button (vbOK for a plain box).
 int DefaultAnswer(const MessageBoxRequest& box);

@@ -5,7 +5,6 @@
 // and this app folder's unit installed, start and stop go through systemctl;
 // otherwise the app folder's CronsageSvc is started detached and stopped with
 // SIGTERM. Pause and continue are SIGUSR1 and SIGUSR2 to the service process.
-// Also the unit file's text, which the service's own installer writes.
 
 #include <chrono>
 #include <string>
@@ -57,20 +56,9 @@ int RunSystemctl(std::vector<std::string> arguments, bool user);
 std::string SystemUnitDirectory();
 std::string UserUnitDirectory();
 
-struct ServiceUnit {
-    std::string displayName;
-    std::string description;
-    std::string account;     // ".\LocalSystem" runs as root; another name becomes User=
-    std::string programPath; // absolute
-    bool systemUnit = true;
-};
-
-// The unit file's text. Empty when the program path cannot be written into a
-// unit (a line break in it).
-std::string ServiceUnitText(const ServiceUnit& unit);
-
 // One argument quoted for an Exec line: double quotes, with backslash, quote,
-// "%" and "$" escaped so systemd reads back exactly the text.
+// "%" and "$" escaped so systemd reads back exactly the text. The installer
+// writes the program path so, and control finds its unit by that line.
 std::string QuoteUnitArgument(std::string_view text);
 
 } // namespace cronsage

@@ -1,8 +1,9 @@
 // The service host of our making: the unit file it installs and removes, and
 // control signals raised as events on the event loop.
-#include "tests/support/TempAppFolder.h"
 #include "service/clsServiceController.h"
 #include "shared/modServiceControl.h"
+#include "tests/support/RowName.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 namespace cronsage {
@@ -49,15 +51,6 @@ TEST(clsServiceController, InstallWritesTheUnitAndUninstallRemovesIt) {
     EXPECT_TRUE(controller.Uninstall()) << "nothing to remove is not a failure";
 }
 
-TEST(ServiceUnitText, RefusesAPathWithALineBreak) {
-    EXPECT_TRUE(ServiceUnitText({"d", "x", ".\\LocalSystem", "/a\nb/CronsageSvc", true}).empty());
-    const auto user = ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", true});
-    EXPECT_NE(user.find("User=svc\n"), std::string::npos);
-    EXPECT_NE(ServiceUnitText({"d", "x", ".\\svc", "/a/CronsageSvc", false})
-                  .find("WantedBy=default.target"),
-              std::string::npos);
-}
-
 TEST(clsServiceController, SignalsBecomeEventsOnTheEventLoop) {
     clsServiceController controller;
     std::vector<std::string> events;
@@ -82,27 +75,37 @@ TEST(clsServiceController, SignalsBecomeEventsOnTheEventLoop) {
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "continue", "stop"}));
 }
 
-TEST(ControlService, WithoutARunningServiceSaysSo) {
+struct NoServiceCase {
+    const char* what;
+    ServiceCommand command;
+    bool ok;
+    const char* says;
+};
+
+void PrintTo(const NoServiceCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class ControlServiceWithoutService : public ::testing::TestWithParam<NoServiceCase> {};
+
+TEST_P(ControlServiceWithoutService, SaysSo) {
+    const NoServiceCase& c = GetParam();
     TempAppFolder folder(false);
     const ServiceControlOptions direct{false, std::chrono::seconds(2), std::chrono::seconds(2)};
-    struct Case {
-        ServiceCommand command;
-        bool ok;
-        const char* says;
-    };
-    const Case cases[] = {
-        {ServiceCommand::Stop, true, "not running"},
-        {ServiceCommand::Pause, false, "not running"},
-        {ServiceCommand::Continue, false, "not running"},
-        {ServiceCommand::Start, false, "cannot be run"},
-    };
-    for (const auto& c : cases) {
-        const auto result = ControlService(c.command, folder.path(), direct);
-        EXPECT_EQ(result.ok, c.ok) << result.description;
-        EXPECT_NE(result.description.find(c.says), std::string::npos) << result.description;
-    }
+    const auto result = ControlService(c.command, folder.path(), direct);
+    EXPECT_EQ(result.ok, c.ok) << result.description;
+    EXPECT_NE(result.description.find(c.says), std::string::npos) << result.description;
     EXPECT_EQ(ServiceProcessId(folder.path()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ControlServiceWithoutService,
+    ::testing::Values(
+        NoServiceCase{"stop is done", ServiceCommand::Stop, true, "not running"},
+        NoServiceCase{"pause fails", ServiceCommand::Pause, false, "not running"},
+        NoServiceCase{"continue fails", ServiceCommand::Continue, false, "not running"},
+        NoServiceCase{"start without the program", ServiceCommand::Start, false, "cannot be run"}),
+    RowNameOfWhat());
 
 } // namespace
 } // namespace cronsage

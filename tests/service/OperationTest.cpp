@@ -1,13 +1,15 @@
 // Operations and the operation list in-process: schedules driven by a fake
 // clock, loading from a fresh database, and what a run executes.
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempAppFolder.h"
-#include "shared/clsDBConnection.h"
 #include "service/clsOperation.h"
 #include "service/clsOperationList.h"
+#include "shared/clsDBConnection.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RowName.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,55 +60,68 @@ TEST(clsOperation, IncrementScheduleFiresOnTimeAndAgain) {
     EXPECT_TRUE(rec.ran.empty()) << "a due schedule only posts; the run comes from the queue";
 }
 
-TEST(clsOperation, SetScheduleFiresOnceAndDisabledNever) {
-    for (bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled);
-        Recorder rec;
-        FakeClock clock(kStart.addSecs(-5));
-        clsOperation op(rec.host, clock);
-        op.OperationID = 3;
-        op.SetScheduleType(2);
-        op.SetExecuteDate("1/15/2030");
-        op.SetExecuteTime("9:00 AM");
-        op.SetEnabled(enabled);
-        for (int minute = 0; minute < 3; ++minute)
-            AdvanceTo(clock, op, kStart.addSecs(60 * minute));
-        EXPECT_EQ(rec.posted.size(), enabled ? 1u : 0u);
-        op.StartOperation();
-        EXPECT_EQ(rec.ran.size(), enabled ? 1u : 0u);
-    }
+class clsOperationSetSchedule : public ::testing::TestWithParam<bool> {};
+
+TEST_P(clsOperationSetSchedule, FiresOnceWhenEnabledAndNeverWhenDisabled) {
+    const bool enabled = GetParam();
+    Recorder rec;
+    FakeClock clock(kStart.addSecs(-5));
+    clsOperation op(rec.host, clock);
+    op.OperationID = 3;
+    op.SetScheduleType(2);
+    op.SetExecuteDate("1/15/2030");
+    op.SetExecuteTime("9:00 AM");
+    op.SetEnabled(enabled);
+    for (int minute = 0; minute < 3; ++minute)
+        AdvanceTo(clock, op, kStart.addSecs(60 * minute));
+    EXPECT_EQ(rec.posted.size(), enabled ? 1u : 0u);
+    op.StartOperation();
+    EXPECT_EQ(rec.ran.size(), enabled ? 1u : 0u);
 }
 
-TEST(clsOperation, StatementFollowsTheLanguage) {
-    struct Case {
-        const char* language;
-        const char* parameters;
-        const char* statement;
-    };
-    const Case cases[] = {
-        {"VBScript", "1, \"a\"", "Proc 1, \"a\""},
-        {"VBScript", "", "Proc "},
-        {"JScript", "1, \"a\"", "Proc(1, \"a\");"},
-        {"JScript", "", "Proc();"},
-        {"vbscript", "1", ""},
-        {"Python", "1", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        Recorder rec;
-        rec.language = c.language;
-        FakeClock clock(kStart);
-        clsOperation op(rec.host, clock);
-        op.Procedure = "Proc";
-        op.Parameters = c.parameters;
-        op.SetEnabled(true);
-        op.StartOperation();
-        if (*c.statement)
-            EXPECT_EQ(rec.ran, std::vector<std::string>{c.statement});
-        else
-            EXPECT_TRUE(rec.ran.empty());
-    }
+INSTANTIATE_TEST_SUITE_P(States, clsOperationSetSchedule, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "enabled" : "disabled");
+                         });
+
+struct StatementCase {
+    const char* what;
+    const char* language;
+    const char* parameters;
+    const char* statement; // empty: nothing runs
+};
+
+void PrintTo(const StatementCase& row, std::ostream* os) {
+    *os << row.what;
 }
+
+class clsOperationStatement : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(clsOperationStatement, FollowsTheLanguage) {
+    const StatementCase& c = GetParam();
+    Recorder rec;
+    rec.language = c.language;
+    FakeClock clock(kStart);
+    clsOperation op(rec.host, clock);
+    op.Procedure = "Proc";
+    op.Parameters = c.parameters;
+    op.SetEnabled(true);
+    op.StartOperation();
+    if (*c.statement)
+        EXPECT_EQ(rec.ran, std::vector<std::string>{c.statement});
+    else
+        EXPECT_TRUE(rec.ran.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, clsOperationStatement,
+    ::testing::Values(StatementCase{"VBScript call", "VBScript", "1, \"a\"", "Proc 1, \"a\""},
+                      StatementCase{"VBScript without arguments", "VBScript", "", "Proc "},
+                      StatementCase{"JScript call", "JScript", "1, \"a\"", "Proc(1, \"a\");"},
+                      StatementCase{"JScript without arguments", "JScript", "", "Proc();"},
+                      StatementCase{"language name in the wrong case", "vbscript", "1", ""},
+                      StatementCase{"unknown language", "Python", "1", ""}),
+    RowNameOfWhat());
 
 TEST(clsOperation, IntervalBeyondSixteenBitsIsRefused) {
     Recorder rec;

@@ -2,14 +2,15 @@
 // and spoken to only as the manager does: rows in Operations and MessageQueue,
 // control signals, and the process list. A script procedure that appends a
 // line to a file is the probe.
+#include "script/clsScriptControl.h"
 #include "shared/ErrorReport.h"
 #include "shared/MessageVocabulary.h"
-#include "tests/support/TempAppFolder.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
-#include "script/clsScriptControl.h"
 #include "shared/modProcess.h"
 #include "shared/modServiceControl.h"
+#include "tests/support/RowName.h"
+#include "tests/support/TempAppFolder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -116,11 +118,17 @@ End Sub
 class ServiceProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string program = folder.path() + std::string(kServiceProgram);
-        std::error_code ec;
-        fs::create_hard_link(CRONSAGE_SERVICE_BINARY, program, ec);
-        if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, program);
+        InstallProgram(CRONSAGE_SERVICE_BINARY);
         UseLanguage("JScript");
+    }
+
+    // Puts a build of the service into the app folder under the service's name.
+    void InstallProgram(const char* binary) {
+        const std::string program = folder.path() + std::string(kServiceProgram);
+        fs::remove(program);
+        std::error_code ec;
+        fs::create_hard_link(binary, program, ec);
+        if (ec) fs::copy_file(binary, program);
     }
 
     void UseLanguage(const std::string& language) {
@@ -190,10 +198,13 @@ protected:
     }
 
     // Starts the service as the manager and the utility do. clockOffset: how
-    // far ahead of the real clock the service's schedules see the time.
+    // far ahead of the real clock the service's schedules see the time; only
+    // the test build of the program reads it.
     void Start(std::chrono::milliseconds clockOffset = 0ms) {
-        if (clockOffset != 0ms)
+        if (clockOffset != 0ms) {
+            InstallProgram(CRONSAGE_SERVICE_TEST_CLOCK_BINARY);
             setenv("CRONSAGE_TEST_CLOCK_OFFSET_MS", std::to_string(clockOffset.count()).c_str(), 1);
+        }
         const auto started = ControlService(ServiceCommand::Start, folder.path(), kDirect);
         unsetenv("CRONSAGE_TEST_CLOCK_OFFSET_MS");
         ASSERT_TRUE(started.ok) << started.description << "\n" << log();
@@ -229,7 +240,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ServiceLanguageTest,
-                         ::testing::Values("VBScript", "JScript"));
+                         ::testing::Values("VBScript", "JScript"), RowNameOfText());
 
 TEST_P(ServiceLanguageTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
     const QDateTime due = NextMinute();
@@ -382,18 +393,33 @@ Finished RunProgram(const std::string& program, const QStringList& args,
             process.readAllStandardError().toStdString()};
 }
 
-TEST_F(ServiceProcessTest, SecondInstanceEndsAtOnceWhateverItsCommandLine) {
+struct SecondStartCase {
+    const char* what;
+    QStringList arguments;
+};
+
+void PrintTo(const SecondStartCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class ServiceSecondStartTest : public ServiceProcessTest,
+                               public ::testing::WithParamInterface<SecondStartCase> {};
+
+TEST_P(ServiceSecondStartTest, EndsAtOnceWhateverItsCommandLine) {
     Start();
     const std::string program = folder.path() + std::string(kServiceProgram);
     const std::string units = folder.path() + "units";
-    for (const QStringList& args : {QStringList{}, QStringList{"install", "1"}}) {
-        const auto second = RunProgram(program, args, units);
-        EXPECT_EQ(second.exitCode, 0);
-        EXPECT_EQ(second.errorOutput, "");
-    }
+    const auto second = RunProgram(program, GetParam().arguments, units);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.errorOutput, "");
     EXPECT_FALSE(fs::exists(units)) << "a running service blocks install";
     EXPECT_GT(ServiceProcessId(folder.path()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ServiceSecondStartTest,
+                         ::testing::Values(SecondStartCase{"run", {}},
+                                           SecondStartCase{"install", {"install", "1"}}),
+                         RowNameOfWhat());
 
 TEST_F(ServiceProcessTest, InstallAndUninstallFromTheCommandLine) {
     const std::string program = folder.path() + std::string(kServiceProgram);
@@ -409,6 +435,15 @@ TEST_F(ServiceProcessTest, InstallAndUninstallFromTheCommandLine) {
     EXPECT_NE(ReadFile(unitFile).find("ExecStart=\"" + program + "\""), std::string::npos);
     EXPECT_EQ(RunProgram(program, {"uninstall"}, units).exitCode, 0);
     EXPECT_FALSE(fs::exists(unitFile));
+}
+
+TEST(ServiceProgram, ShipsWithoutTheTestClock) {
+    const std::string shipped = ReadFile(CRONSAGE_SERVICE_BINARY);
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(shipped.find("CRONSAGE_TEST_CLOCK_OFFSET_MS"), std::string::npos);
+    EXPECT_NE(ReadFile(CRONSAGE_SERVICE_TEST_CLOCK_BINARY).find("CRONSAGE_TEST_CLOCK_OFFSET_MS"),
+              std::string::npos)
+        << "the test build reads it";
 }
 
 TEST(ServiceStart, MissingDatabaseEndsWithTheStartupError) {

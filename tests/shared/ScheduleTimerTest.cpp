@@ -1,12 +1,14 @@
 #include "shared/ScheduleTimer.h"
 
-#include "tests/support/FakeClock.h"
 #include "shared/IntervalTimer.h"
 #include "shared/modCommon.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RowName.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace cronsage {
@@ -119,38 +121,51 @@ TEST_F(ScheduleTimerFixture, LongWaitsAreCoveredInSteps) {
     EXPECT_EQ(timer.CheckDelay(), 20000);
 }
 
-TEST_F(ScheduleTimerFixture, UnusableSchedulesStayUnarmedAndAreLoggedOnce) {
-    struct Case {
-        int type, unit;
-        std::int16_t interval;
-        const char* date;
-        const char* time;
-        const char* logged; // nullptr: nothing to log
-    };
-    const Case cases[] = {
-        {stManual, itMinutes, 5, "5/1/2024", "8:00 AM", nullptr},
-        {stIncrement, itMinutes, 0, "5/1/2024", "8:00 AM", "interval"},
-        {stIncrement, itMinutes, -1, "5/1/2024", "8:00 AM", "interval"},
-        {stSet, itMinutes, 0, "5/41/2024", "8:00 AM", "\"5/41/2024\""},
-        {stSet, itMinutes, 0, "5/1/2024", "8 o'clock", "\"8 o'clock\""},
-    };
-    for (const auto& c : cases) {
-        log.clear();
-        configure(c.type, c.unit, c.interval, c.date, c.time);
-        timer.CheckDue();
-        timer.CheckDue();
-        EXPECT_TRUE(timer.Enabled());
-        EXPECT_FALSE(timer.NextDue()) << c.date << " " << c.time;
-        if (c.logged == nullptr) {
-            EXPECT_TRUE(log.empty());
-        } else {
-            ASSERT_EQ(log.size(), 1u) << c.date << " " << c.time;
-            EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
-        }
+struct UnusableCase {
+    const char* what;
+    int type, unit;
+    std::int16_t interval;
+    const char* date;
+    const char* time;
+    const char* logged; // nullptr: nothing to log
+};
+
+void PrintTo(const UnusableCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class ScheduleTimerUnusable : public ScheduleTimerFixture,
+                              public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(ScheduleTimerUnusable, StaysUnarmedAndIsLoggedOnce) {
+    const UnusableCase& c = GetParam();
+    configure(c.type, c.unit, c.interval, c.date, c.time);
+    timer.CheckDue();
+    timer.CheckDue();
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_FALSE(timer.NextDue());
+    if (c.logged == nullptr) {
+        EXPECT_TRUE(log.empty());
+    } else {
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
     }
     advanceTo("2024-06-01T00:00:00+02:00");
     EXPECT_EQ(fired, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schedules, ScheduleTimerUnusable,
+                         ::testing::Values(UnusableCase{"manual", stManual, itMinutes, 5,
+                                                        "5/1/2024", "8:00 AM", nullptr},
+                                           UnusableCase{"interval zero", stIncrement, itMinutes, 0,
+                                                        "5/1/2024", "8:00 AM", "interval"},
+                                           UnusableCase{"negative interval", stIncrement, itMinutes,
+                                                        -1, "5/1/2024", "8:00 AM", "interval"},
+                                           UnusableCase{"day 41", stSet, itMinutes, 0, "5/41/2024",
+                                                        "8:00 AM", "\"5/41/2024\""},
+                                           UnusableCase{"time in words", stSet, itMinutes, 0,
+                                                        "5/1/2024", "8 o'clock", "\"8 o'clock\""}),
+                         RowNameOfWhat());
 
 TEST_F(ScheduleTimerFixture, EventsArriveThroughTheEventLoopOnly) {
     clock.Set(At("2024-05-01T08:00:00+02:00"));

@@ -1,34 +1,58 @@
 #include "shared/modGUID.h"
 
+#include "tests/support/RowName.h"
+
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
+#include <string>
 
 namespace cronsage {
 namespace {
 
-TEST(modGUID, FormsAndUniqueness) {
+struct GuidForm {
+    const char* what;
+    bool withDashes;
+    std::string layout; // '-' a dash, 'h' any hex digit, '4' the version, 'v' the variant
+};
+
+void PrintTo(const GuidForm& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class modGUIDForm : public ::testing::TestWithParam<GuidForm> {};
+
+TEST_P(modGUIDForm, FollowsTheLayoutAndNeverRepeats) {
+    const GuidForm& form = GetParam();
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
-        const std::string dashed = NewGuidText(true);
-        ASSERT_EQ(dashed.size(), 36u);
-        for (size_t pos = 0; pos < dashed.size(); ++pos) {
-            const bool dash = pos == 8 || pos == 13 || pos == 18 || pos == 23; // 9th, 14th, ...
-            if (dash) {
-                EXPECT_EQ(dashed[pos], '-') << dashed;
-            } else {
-                EXPECT_NE(std::string("0123456789ABCDEF").find(dashed[pos]), std::string::npos)
-                    << dashed;
+        const std::string text = NewGuidText(form.withDashes);
+        ASSERT_EQ(text.size(), form.layout.size()) << text;
+        for (size_t pos = 0; pos < text.size(); ++pos) {
+            const char c = text[pos];
+            switch (form.layout[pos]) {
+            case '-':
+                EXPECT_EQ(c, '-') << text;
+                break;
+            case '4':
+                EXPECT_EQ(c, '4') << text;
+                break;
+            case 'v':
+                EXPECT_NE(std::string("89AB").find(c), std::string::npos) << text;
+                break;
+            default:
+                EXPECT_NE(std::string("0123456789ABCDEF").find(c), std::string::npos) << text;
             }
         }
-        EXPECT_EQ(dashed[14], '4') << dashed;                               // version
-        EXPECT_NE(std::string("89AB").find(dashed[19]), std::string::npos); // variant
-        EXPECT_TRUE(seen.insert(dashed).second);
-
-        const std::string plain = NewGuidText(false);
-        ASSERT_EQ(plain.size(), 32u);
-        EXPECT_EQ(plain.find_first_not_of("0123456789ABCDEF"), std::string::npos) << plain;
+        EXPECT_TRUE(seen.insert(text).second) << text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, modGUIDForm,
+    ::testing::Values(GuidForm{"dashed", true, "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh"},
+                      GuidForm{"plain", false, "hhhhhhhhhhhh4hhhvhhhhhhhhhhhhhhh"}),
+    RowNameOfWhat());
 
 } // namespace
 } // namespace cronsage

@@ -1,9 +1,11 @@
 #include "shared/modMessageBox.h"
 
-#include "tests/support/ScriptedMessageBox.h"
 #include "shared/modCommon.h"
+#include "tests/support/RowName.h"
+#include "tests/support/ScriptedMessageBox.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 namespace cronsage {
@@ -37,52 +39,74 @@ TEST(modMessageBox, GuardRestoresThePreviousFace) {
     EXPECT_EQ(outer->boxes[0].text, "outer");
 }
 
-TEST(modMessageBox, DefaultAndSafeAnswers) {
-    struct Case {
-        int buttons, defaultButton, expectedDefault, expectedSafe;
-    };
-    const Case cases[] = {
-        {vbOKOnly, 0, vbOK, vbOK},
-        {vbOKCancel, 0, vbOK, vbCancel},
-        {vbOKCancel, 1, vbCancel, vbCancel},
-        {vbAbortRetryIgnore, 2, vbIgnore, vbIgnore},
-        {vbYesNoCancel, 0, vbYes, vbNo},
-        {vbYesNo, 1, vbNo, vbNo},
-        {vbRetryCancel, 0, vbRetry, vbCancel},
-        {vbYesNo, 3, vbYes, vbNo}, // no fourth button: the first
-    };
-    for (const auto& c : cases) {
-        MessageBoxRequest box{"t", "x", c.buttons, 0, c.defaultButton};
-        EXPECT_EQ(DefaultAnswer(box), c.expectedDefault) << c.buttons << "/" << c.defaultButton;
-        EXPECT_EQ(SafeAnswer(box), c.expectedSafe) << c.buttons;
-    }
+struct AnswerCase {
+    const char* what;
+    int buttons, defaultButton, expectedDefault, expectedSafe;
+};
+
+void PrintTo(const AnswerCase& row, std::ostream* os) {
+    *os << row.what;
 }
 
-TEST(modMessageBox, TerminalFaceReadsAnswers) {
-    struct Case {
-        const char* input;
-        bool interactive;
-        int buttons, defaultButton, expected;
-    };
-    const Case cases[] = {
-        {"y\n", true, vbYesNo, 0, vbYes},
-        {"NO\n", true, vbYesNo, 0, vbNo},
-        {"\n", true, vbYesNo, 1, vbNo},                   // Enter takes the default
-        {"maybe\nc\n", true, vbYesNoCancel, 0, vbCancel}, // asked again
-        {"", true, vbYesNo, 0, vbNo},                     // input closed
-        {"y\n", false, vbYesNo, 0, vbNo},                 // no terminal: never asked
-        {"", false, vbOKCancel, 0, vbCancel},
-        {"", true, vbOKOnly, 0, vbOK},
-    };
-    for (const auto& c : cases) {
-        std::istringstream in(c.input);
-        std::ostringstream out, err;
-        TerminalMessageBoxFace face(in, out, err, c.interactive);
-        EXPECT_EQ(face.Show({"Continue?", "Utility", c.buttons, vbQuestion, c.defaultButton}),
-                  c.expected)
-            << c.input;
-        EXPECT_NE(out.str().find("Utility: Continue?"), std::string::npos);
-    }
+class modMessageBoxAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(modMessageBoxAnswers, DefaultAndSafe) {
+    const AnswerCase& c = GetParam();
+    const MessageBoxRequest box{"t", "x", c.buttons, 0, c.defaultButton};
+    EXPECT_EQ(DefaultAnswer(box), c.expectedDefault);
+    EXPECT_EQ(SafeAnswer(box), c.expectedSafe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ButtonSets, modMessageBoxAnswers,
+    ::testing::Values(AnswerCase{"ok only", vbOKOnly, 0, vbOK, vbOK},
+                      AnswerCase{"ok cancel", vbOKCancel, 0, vbOK, vbCancel},
+                      AnswerCase{"ok cancel, second preset", vbOKCancel, 1, vbCancel, vbCancel},
+                      AnswerCase{"abort retry ignore, third preset", vbAbortRetryIgnore, 2,
+                                 vbIgnore, vbIgnore},
+                      AnswerCase{"yes no cancel", vbYesNoCancel, 0, vbYes, vbNo},
+                      AnswerCase{"yes no, second preset", vbYesNo, 1, vbNo, vbNo},
+                      AnswerCase{"retry cancel", vbRetryCancel, 0, vbRetry, vbCancel},
+                      AnswerCase{"no fourth button: the first", vbYesNo, 3, vbYes, vbNo}),
+    RowNameOfWhat());
+
+struct TerminalCase {
+    const char* what;
+    const char* input;
+    bool interactive;
+    int buttons, defaultButton, expected;
+};
+
+void PrintTo(const TerminalCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class TerminalMessageBoxFaceTest : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalMessageBoxFaceTest, ReadsTheAnswer) {
+    const TerminalCase& c = GetParam();
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    TerminalMessageBoxFace face(in, out, err, c.interactive);
+    EXPECT_EQ(face.Show({"Continue?", "Utility", c.buttons, vbQuestion, c.defaultButton}),
+              c.expected);
+    EXPECT_NE(out.str().find("Utility: Continue?"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TerminalMessageBoxFaceTest,
+    ::testing::Values(TerminalCase{"first letter", "y\n", true, vbYesNo, 0, vbYes},
+                      TerminalCase{"word in capitals", "NO\n", true, vbYesNo, 0, vbNo},
+                      TerminalCase{"Enter takes the default", "\n", true, vbYesNo, 1, vbNo},
+                      TerminalCase{"asked again after a wrong answer", "maybe\nc\n", true,
+                                   vbYesNoCancel, 0, vbCancel},
+                      TerminalCase{"input closed", "", true, vbYesNo, 0, vbNo},
+                      TerminalCase{"no terminal: never asked", "y\n", false, vbYesNo, 0, vbNo},
+                      TerminalCase{"no terminal, ok cancel", "", false, vbOKCancel, 0, vbCancel},
+                      TerminalCase{"a plain box asks nothing", "", true, vbOKOnly, 0, vbOK}),
+    RowNameOfWhat());
+
+TEST(TerminalMessageBoxFace, AlarmsGoToStandardError) {
     std::istringstream in;
     std::ostringstream out, err;
     TerminalMessageBoxFace face(in, out, err, true);

@@ -1,8 +1,11 @@
 #include "shared/modSchedule.h"
 
+#include "tests/support/RowName.h"
+
 #include <QLocale>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace cronsage {
 namespace {
@@ -21,6 +24,10 @@ struct DueCase {
     const char* expected; // ISO 8601 with offset; nullptr: nothing due
     bool problem = false;
 };
+
+void PrintTo(const DueCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 ScheduleFields Set(const char* date, const char* time) {
     return {stSet, itMinutes, 0, date, time};
@@ -122,22 +129,26 @@ const DueCase kCases[] = {
      true},
 };
 
-TEST(modSchedule, NextDueTable) {
-    for (const auto& c : kCases) {
-        const QTimeZone zone(c.zone);
-        ASSERT_TRUE(zone.isValid()) << c.zone;
-        const NextDue due = NextDueMoment(c.fields, At(c.now), zone);
-        EXPECT_EQ(!due.problem.empty(), c.problem) << c.what << ": " << due.problem;
-        if (c.expected == nullptr) {
-            EXPECT_FALSE(due.when.has_value())
-                << c.what << " gave " << due.when->toString(Qt::ISODateWithMs).toStdString();
-        } else {
-            ASSERT_TRUE(due.when.has_value()) << c.what << ": " << due.problem;
-            EXPECT_EQ(due.when->toMSecsSinceEpoch(), At(c.expected).toMSecsSinceEpoch())
-                << c.what << " gave " << due.when->toString(Qt::ISODate).toStdString();
-        }
+class modScheduleNextDue : public ::testing::TestWithParam<DueCase> {};
+
+TEST_P(modScheduleNextDue, Moment) {
+    const DueCase& c = GetParam();
+    const QTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.isValid()) << c.zone;
+    const NextDue due = NextDueMoment(c.fields, At(c.now), zone);
+    EXPECT_EQ(!due.problem.empty(), c.problem) << due.problem;
+    if (c.expected == nullptr) {
+        EXPECT_FALSE(due.when.has_value())
+            << "gave " << due.when->toString(Qt::ISODateWithMs).toStdString();
+    } else {
+        ASSERT_TRUE(due.when.has_value()) << due.problem;
+        EXPECT_EQ(due.when->toMSecsSinceEpoch(), At(c.expected).toMSecsSinceEpoch())
+            << "gave " << due.when->toString(Qt::ISODate).toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Schedules, modScheduleNextDue, ::testing::ValuesIn(kCases),
+                         RowNameOfWhat());
 
 TEST(modSchedule, ProblemNamesTheText) {
     const NextDue due = NextDueMoment(Set("31.31.2025", "9:00 AM"), At("2024-01-01T00:00:00Z"),
@@ -180,14 +191,25 @@ TEST(modSchedule, SystemZoneFollowsTZ) {
     EXPECT_EQ(berlin->toMSecsSinceEpoch(), At("2024-07-01T09:00:00+02:00").toMSecsSinceEpoch());
 }
 
-TEST(modSchedule, ShortFormsRoundTrip) {
-    // What the schedule page shows by default is the system's short date and time.
-    for (const QDate date : {QDate(2024, 3, 25), QDate(2031, 12, 31), QDate(2060, 1, 28)}) {
-        const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
-        const auto read = ParseScheduleDate(text.toStdString(), 2024);
-        ASSERT_TRUE(read) << text.toStdString();
-        EXPECT_EQ(*read, date) << text.toStdString();
-    }
+// What the schedule page shows by default is the system's short date and time.
+class modScheduleShortDate : public ::testing::TestWithParam<QDate> {};
+
+TEST_P(modScheduleShortDate, RoundTrips) {
+    const QDate date = GetParam();
+    const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
+    const auto read = ParseScheduleDate(text.toStdString(), 2024);
+    ASSERT_TRUE(read) << text.toStdString();
+    EXPECT_EQ(*read, date) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, modScheduleShortDate,
+                         ::testing::Values(QDate(2024, 3, 25), QDate(2031, 12, 31),
+                                           QDate(2060, 1, 28)),
+                         [](const ::testing::TestParamInfo<QDate>& row) {
+                             return row.param.toString(QStringLiteral("yyyy_MM_dd")).toStdString();
+                         });
+
+TEST(modSchedule, ShortTimeRoundTrips) {
     const QTime time(21, 5);
     const QString text = QLocale::system().toString(time, QLocale::ShortFormat);
     const auto read = ParseScheduleTime(text.toStdString());
