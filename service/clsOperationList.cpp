@@ -1,8 +1,9 @@
 #include "service/clsOperationList.h"
 
+#include "service/modParameterList.h"
 #include "shared/Recordset.h"
 #include "shared/clsDBConnection.h"
-#include "service/modParameterList.h"
+#include "shared/modOperationRow.h"
 
 #include <algorithm>
 
@@ -29,43 +30,6 @@ ParameterMap ReadParameters(Recordset& rs) {
         map[parent.toInt64()].push_back(std::move(row));
     }
     return map;
-}
-
-// A row's fields, checked before anything of an operation is changed.
-struct OperationRow {
-    std::int32_t id = 0;
-    std::string name;
-    std::string procName;
-    int scheduleType = 0;
-    int incrementType = 0;
-    std::int64_t incrementInterval = 0;
-    std::string executeDate;
-    std::string executeTime;
-    bool enabled = false;
-};
-
-std::optional<std::string> ReadOperationRow(const Recordset& rs, OperationRow& row) {
-    auto field = [&](const char* name) { return rs.field(name).value_or(DbValue()); };
-    row.id = static_cast<std::int32_t>(field("ID").toInt64());
-    row.name = field("Name").toText();
-    const DbValue procName = field("ProcName");
-    const DbValue scheduleType = field("ScheduleType");
-    const DbValue incrementType = field("IncrementType");
-    const DbValue enabled = field("Enabled");
-    if (procName.isNull() || procName.toText().empty()) return "it has no procedure name";
-    if (scheduleType.isNull() || incrementType.isNull()) return "its schedule codes are missing";
-    if (enabled.isNull()) return "its enabled flag is missing";
-    row.procName = procName.toText();
-    row.scheduleType = static_cast<int>(scheduleType.toInt64());
-    row.incrementType = static_cast<int>(incrementType.toInt64());
-    row.incrementInterval = field("IncrementInterval").toInt64();
-    if (row.incrementInterval < INT16_MIN || row.incrementInterval > INT16_MAX)
-        return "its interval " + std::to_string(row.incrementInterval) +
-               " is beyond the timer's range (Overflow)";
-    row.executeDate = field("ExecuteDate").toText();
-    row.executeTime = field("ExecuteTime").toText();
-    row.enabled = enabled.toBool();
-    return std::nullopt;
 }
 
 } // namespace
@@ -157,8 +121,8 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int32_t id) {
     ParameterMap parameters = ReadParameters(params);
 
     for (; !ops.eof(); ops.moveNext()) {
-        OperationRow row;
-        if (auto problem = ReadOperationRow(ops, row)) {
+        const OperationRow row = ReadOperationRow(ops);
+        if (auto problem = OperationRowProblem(row)) {
             result.skipped.push_back("operation " + std::to_string(row.id) +
                                      " not loaded: " + *problem);
             if (auto* loaded = Item(row.id)) loaded->SetEnabled(false);
@@ -171,12 +135,12 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int32_t id) {
         op->Name = row.name;
         op->Procedure = row.procName;
         op->Parameters = cronsage::BuildParameterList(parameters[row.id], language);
-        op->SetScheduleType(row.scheduleType);
-        op->SetIncrementType(row.incrementType);
+        op->SetScheduleType(static_cast<int>(*row.scheduleType));
+        op->SetIncrementType(static_cast<int>(*row.incrementType));
         if (row.incrementInterval != 0) op->SetIncrementInterval(row.incrementInterval);
         if (!row.executeDate.empty()) op->SetExecuteDate(row.executeDate);
         if (!row.executeTime.empty()) op->SetExecuteTime(row.executeTime);
-        op->SetEnabled(row.enabled);
+        op->SetEnabled(*row.enabled);
         ++result.loaded;
     }
     return result;

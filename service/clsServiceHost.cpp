@@ -1,11 +1,12 @@
 #include "service/clsServiceHost.h"
 
+#include "service/modServiceLog.h"
 #include "shared/ErrorReport.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBSettings.h"
+#include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
 #include "shared/modProcess.h"
-#include "service/modServiceLog.h"
 
 namespace cronsage {
 
@@ -38,18 +39,6 @@ void clsServiceHost::EndScript() {
     ScriptControl1.ClearError();
 }
 
-std::string clsServiceHost::ErrorBoxText(const std::string& procedureText,
-                                         const ScriptErrorInfo& error) {
-    std::string text = "An error occured while trying to run a scripted procedure.\r\n\r\n";
-    text += "Procedure: " + procedureText + "\r\n";
-    text += "Number: " + std::to_string(error.number) + "\r\n";
-    if (!error.source.empty()) text += "Source: " + error.source + "\r\n";
-    if (error.line > 0) text += "Line: " + std::to_string(error.line) + "\r\n";
-    if (error.column > 0) text += "Column: " + std::to_string(error.column) + "\r\n";
-    text += "Description: " + error.description + "\r\n";
-    return text;
-}
-
 void clsServiceHost::RunProcedure(const std::string& procedureText) {
     if (ScriptControl1.ExecuteStatement(procedureText)) {
         ScriptControl1.ClearError();
@@ -57,13 +46,13 @@ void clsServiceHost::RunProcedure(const std::string& procedureText) {
     }
     const ScriptErrorInfo error = ScriptControl1.Error();
     ScriptControl1.ClearError();
+    const ErrorReport report{procedureText, error.number, error.line,
+                             error.column,  error.source, error.description};
     if (CountProcesses(kManagerReceiver) < 1) {
         // The service's box face writes it to the log; nobody is waited for.
-        MsgBox(ErrorBoxText(procedureText, error), "Cronsage", vbOKOnly, vbCritical);
+        MsgBox(ErrorBoxText(report), kErrorBoxTitle, vbOKOnly, vbCritical);
         return;
     }
-    ErrorReport report{procedureText, error.number, error.line,
-                       error.column,  error.source, error.description};
     settings_.Message(kManagerReceiver, report.Text());
     LogError("procedure failed, reported to the manager: " + procedureText + ": error " +
              std::to_string(error.number) + " " + error.description);

@@ -30,9 +30,6 @@ public:
     // Executes one statement; a failure is reported and never reaches the caller.
     void RunProcedure(const std::string& procedureText);
 
-    // The text of the box a failed call shows when no manager runs.
-    static std::string ErrorBoxText(const std::string& procedureText, const ScriptErrorInfo& error);
-
     clsScriptControl ScriptControl1;
 
 private:

@@ -1,0 +1,16 @@
+#include "shared/modErrorBox.h"
+
+namespace cronsage {
+
+std::string ErrorBoxText(const ErrorReport& error) {
+    std::string text = "An error occured while trying to run a scripted procedure.\r\n\r\n";
+    text += "Procedure: " + error.proc + "\r\n";
+    text += "Number: " + std::to_string(error.number) + "\r\n";
+    if (!error.source.empty()) text += "Source: " + error.source + "\r\n";
+    if (error.line > 0) text += "Line: " + std::to_string(error.line) + "\r\n";
+    if (error.column > 0) text += "Column: " + std::to_string(error.column) + "\r\n";
+    text += "Description: " + error.description + "\r\n";
+    return text;
+}
+
+} // namespace cronsage

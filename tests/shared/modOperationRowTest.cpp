@@ -1,0 +1,91 @@
+#include "shared/modOperationRow.h"
+
+#include "shared/clsDBConnection.h"
+#include "tests/support/TempAppFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cronsage {
+namespace {
+
+class OperationRowTest : public ::testing::Test {
+protected:
+    OperationRow Read(const std::string& assignments) {
+        db.dbQuery("DELETE FROM Operations;");
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "('It''s mine', 'Do_It', 1, 2, 15, '3/9/2025', '9:05 AM', 1);");
+        if (!assignments.empty()) db.dbQuery("UPDATE Operations SET " + assignments + ";");
+        Recordset rs;
+        EXPECT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations;"));
+        return ReadOperationRow(rs);
+    }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+};
+
+TEST_F(OperationRowTest, ReadsEveryFieldAsStored) {
+    const OperationRow row = Read("");
+    EXPECT_GT(row.id, 0);
+    EXPECT_EQ(row.name, "It's mine");
+    EXPECT_EQ(row.procName, "Do_It");
+    EXPECT_EQ(row.scheduleType, 1);
+    EXPECT_EQ(row.incrementType, 2);
+    EXPECT_EQ(row.incrementInterval, 15);
+    EXPECT_EQ(row.executeDate, "3/9/2025");
+    EXPECT_EQ(row.executeTime, "9:05 AM");
+    EXPECT_EQ(row.enabled, true);
+    EXPECT_EQ(OperationRowProblem(row), std::nullopt);
+}
+
+TEST_F(OperationRowTest, NullsReadAsMissingAndTheRowStaysReadable) {
+    const OperationRow row = Read("Name = NULL, ProcName = NULL, ScheduleType = NULL, "
+                                  "IncrementType = NULL, IncrementInterval = NULL, "
+                                  "ExecuteDate = NULL, ExecuteTime = NULL");
+    EXPECT_EQ(row.name, "");
+    EXPECT_EQ(row.scheduleType, std::nullopt);
+    EXPECT_EQ(row.incrementType, std::nullopt);
+    EXPECT_EQ(row.incrementInterval, 0);
+    EXPECT_EQ(row.executeDate, "");
+    EXPECT_EQ(row.enabled, true);
+}
+
+struct ProblemCase {
+    const char* name;
+    const char* assignments;
+    const char* problem; // nullptr: usable
+};
+
+class OperationRowProblemTest : public OperationRowTest,
+                                public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(OperationRowProblemTest, SaysWhyTheServiceCannotUseTheRow) {
+    const auto problem = OperationRowProblem(Read(GetParam().assignments));
+    if (GetParam().problem)
+        EXPECT_EQ(problem, std::string(GetParam().problem));
+    else
+        EXPECT_EQ(problem, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperationRowProblemTest,
+    ::testing::Values(
+        ProblemCase{"NoProcedure", "ProcName = ''", "it has no procedure name"},
+        ProblemCase{"NullProcedure", "ProcName = NULL", "it has no procedure name"},
+        ProblemCase{"NullScheduleType", "ScheduleType = NULL", "its schedule codes are missing"},
+        ProblemCase{"NullIncrementType", "IncrementType = NULL", "its schedule codes are missing"},
+        ProblemCase{"HugeScheduleType", "ScheduleType = 4294967297",
+                    "its schedule codes are beyond the integer range"},
+        ProblemCase{"IntervalAboveSixteenBits", "IncrementInterval = 32768",
+                    "its interval 32768 is beyond the timer's range (Overflow)"},
+        ProblemCase{"IntervalBelowSixteenBits", "IncrementInterval = -32769",
+                    "its interval -32769 is beyond the timer's range (Overflow)"},
+        ProblemCase{"IntervalAtTheLimit", "IncrementInterval = 32767", nullptr},
+        ProblemCase{"UnknownCodesAreTheTimersBusiness", "ScheduleType = 7, IncrementType = -1",
+                    nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace cronsage
