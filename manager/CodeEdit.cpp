@@ -9,7 +9,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
-#include <limits>
 
 namespace cronsage {
 
@@ -42,6 +41,17 @@ bool IsHexColor(const QString& text) {
                return c.isDigit() ||
                       (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
            });
+}
+
+// The document position of offset (UTF-16 units) into block, clamped to the
+// block; an offset inside a line break or a surrogate pair is the one before it.
+int WholeCharacter(const QTextBlock& block, int offset) {
+    const QString text = block.text();
+    offset = std::clamp(offset, 0, static_cast<int>(text.size()));
+    if (offset > 0 && offset < text.size() && text[offset - 1].isHighSurrogate() &&
+        text[offset].isLowSurrogate())
+        --offset;
+    return block.position() + offset;
 }
 
 int ButtonCode(Qt::MouseButton button) {
@@ -77,6 +87,7 @@ protected:
     void paintEvent(QPaintEvent* event) override { editor_->PaintGutter(event); }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint at = mapTo(editor_, event->position().toPoint());
+        event->accept();
         Q_EMIT editor_->MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()),
                                   at.x(), at.y());
     }
@@ -98,7 +109,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gutter
         UpdateMark();
     });
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEdit::UpdateGutter);
-    connect(document(), &QTextDocument::contentsChange, this, &CodeEdit::OnContentsChange);
+    connect(document(), &QTextDocument::contentsChanged, this, &CodeEdit::OnContentsChanged);
     UpdateGutterWidth();
     ApplyColors();
 }
@@ -116,7 +127,11 @@ QString CodeEdit::Text() const {
 }
 
 void CodeEdit::SetText(const QString& text) {
+    // Replacing empties the document first; only the outcome is a change.
+    settingText_ = true;
     setPlainText(ToLf(text));
+    settingText_ = false;
+    OnContentsChanged();
 }
 
 QString CodeEdit::ScriptLanguage() const {
@@ -211,12 +226,13 @@ void CodeEdit::Redo() {
 
 void CodeEdit::GoToPosition(int line, int column) {
     const QTextBlock block = document()->findBlockByNumber(std::clamp(line, 1, blockCount()) - 1);
-    const int offset = std::clamp(column, 1, block.length()) - 1;
     QTextCursor cursor(document());
-    cursor.setPosition(block.position() + offset);
-    setTextCursor(cursor);
+    cursor.setPosition(WholeCharacter(block, column - 1));
     // A line out of sight comes to the middle, with the lines around it.
-    if (!viewport()->rect().contains(cursorRect())) centerCursor();
+    const QRect target = cursorRect(cursor);
+    const bool outOfSight = target.top() < 0 || target.bottom() > viewport()->height();
+    setTextCursor(cursor);
+    if (outOfSight) centerCursor();
     ensureCursorVisible();
 }
 
@@ -324,7 +340,8 @@ void CodeEdit::ApplyColors() {
     setPalette(colours);
 }
 
-void CodeEdit::OnContentsChange(int, int, int) {
+void CodeEdit::OnContentsChanged() {
+    if (settingText_) return;
     // Restyling (a highlighter, a format) reports a change too; only a changed
     // text counts.
     QString now = document()->toRawText();
@@ -346,8 +363,7 @@ int CodeEdit::ToDocument(int position) const {
             high = middle - 1;
     }
     const QTextBlock block = document()->findBlockByNumber(low);
-    const int offset = std::min(position - (block.position() + low), block.length() - 1);
-    return block.position() + std::max(offset, 0);
+    return WholeCharacter(block, position - (block.position() + low));
 }
 
 int CodeEdit::FromDocument(int position) const {

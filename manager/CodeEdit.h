@@ -33,7 +33,9 @@ public:
 
     // Selection in UTF-16 units on the CR LF text, 0-based; a line break counts 2.
     // Setting SelStart moves the caret and empties the selection; setting
-    // SelLength selects that many units from SelStart. Both clamp to the text.
+    // SelLength selects that many units from SelStart. Both clamp to the text,
+    // and a position between CR and LF or inside a surrogate pair is the one
+    // before that pair.
     int SelStart() const;
     void SetSelStart(int start);
     int SelLength() const;
@@ -67,7 +69,7 @@ public:
     void Redo();
 
     // Moves the caret to a 1-based line and column (UTF-16 units), clamped to
-    // the text, empties the selection and scrolls the caret into view.
+    // the text as above, empties the selection and scrolls the caret into view.
     void GoToPosition(int line, int column);
 
     // The gutter's width in pixels for the current line count.
@@ -94,7 +96,7 @@ private:
     void UpdateGutter(const QRect& rect, int dy);
     void UpdateMark();
     void ApplyColors();
-    void OnContentsChange(int position, int charsRemoved, int charsAdded);
+    void OnContentsChanged();
     // Conversions between CR LF positions and positions in the document, whose
     // blocks are separated by one character.
     int ToDocument(int position) const;
@@ -108,6 +110,7 @@ private:
     QString shadow_; // the document's raw text, to tell edits from restyling
     int markedLine_ = 0;
     bool modified_ = false;
+    bool settingText_ = false;
 };
 
 } // namespace cronsage
