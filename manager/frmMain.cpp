@@ -1,0 +1,727 @@
+#include "manager/frmMain.h"
+
+#include "manager/CodeEdit.h"
+#include "manager/modEngine.h"
+#include "manager/modIcons.h"
+#include "manager/modLayout.h"
+#include "manager/modManager.h"
+#include "manager/modManagerMessage.h"
+#include "manager/modOperationStore.h"
+#include "manager/modScript.h"
+#include "manager/modScriptStore.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modCommon.h"
+#include "shared/modErrorBox.h"
+#include "shared/modMessageBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+namespace cronsage {
+
+namespace {
+
+constexpr int kTickMs = 250;
+constexpr int kSplitterHeight = 100; // twips
+const QString kTitle = QStringLiteral("Cronsage");
+const QString kModifiedTitle = QStringLiteral("Cronsage*");
+constexpr const char* kUnknownProcedure = "N/A or Unknown";
+constexpr std::int32_t kParseErrorNumber = 93;
+constexpr const char* kParseErrorDescription =
+    "Invalid pattern string (Cronsage comment parse error)";
+// The smallest window a stored layout can restore to.
+constexpr QSize kMinimumWindow(320, 240);
+
+// One line on standard error, which the desktop session keeps.
+void LogLine(const std::string& text) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (line.size() > 300) line = line.substr(0, 300) + "...";
+    std::cerr << "Cronsage: " << line << std::endl;
+}
+
+QRect Pixels(const TwipsRect& twips) {
+    return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top),
+                 std::max(0, TwipsToPixels(twips.width)), std::max(0, TwipsToPixels(twips.height)));
+}
+
+// The colours of each language's syntax classes 1 to 7.
+struct SyntaxColors {
+    const char* language;
+    std::array<const char*, 7> colors;
+};
+constexpr SyntaxColors kSyntaxColors[] = {
+    {"VBScript", {"FF0000", "008000", "202020", "808080", "800000", "000080", "000000"}},
+    {"JScript", {"FF0000", "008000", "800000", "808080", "000080", "000000", "000000"}},
+};
+
+// A rectangle moved and shrunk onto the screen it mostly lies on (else the
+// primary one), never smaller than the minimum window.
+QRect OnScreen(QRect rect) {
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return rect;
+    const QRect avail = screen->availableGeometry();
+    QSize size = rect.size().expandedTo(kMinimumWindow).boundedTo(avail.size());
+    const int left = std::clamp(rect.left(), avail.left(), avail.right() - size.width() + 1);
+    const int top = std::clamp(rect.top(), avail.top(), avail.bottom() - size.height() + 1);
+    return QRect(QPoint(left, top), size);
+}
+
+} // namespace
+
+frmMain::frmMain(ManagerContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)) {
+    BuildControls(*this);
+    ConfigureManagerEngine(ScriptControl1);
+    runner_ = new clsServiceControlRunner(context_.seams.controlService, this);
+    connect(runner_, &clsServiceControlRunner::Finished, this, &frmMain::ServiceControlFinished);
+    centralWidget()->installEventFilter(this);
+    ConnectCommands();
+
+    // Nothing acts on "stopoperations", so its button stays hidden.
+    Button("stop")->setVisible(false);
+    for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
+        entry->setEnabled(kWizardAvailable);
+    mnuConfig->setEnabled(kWizardAvailable);
+    // The Edit menu's commands and the Help menu arrive with their own changes.
+    mnuEdit->setEnabled(false);
+    RefreshEditMenu();
+    for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
+        entry->setEnabled(false);
+    txtDebug->setEnabled(false);
+    ApplyServiceButtons(buttons_);
+    SetMainWindow(this);
+}
+
+frmMain::~frmMain() {
+    Timer1.SetEnabled(false);
+    if (GetCodeEditor() == CodeEdit1) SetMainWindow(nullptr);
+}
+
+void frmMain::ConnectCommands() {
+    for (const QString& key : ToolbarButtonKeys()) {
+        if (key.isEmpty()) continue;
+        connect(Button(key), &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    connect(mnuOperation, &QMenu::aboutToShow, this, [this] {
+        if (!popupShowing_) RefreshOperationMenu(false);
+    });
+    connect(mnuWizard, &QAction::triggered, this, &frmMain::NewOperation);
+    connect(mnuConfig, &QAction::triggered, this, &frmMain::EditOperation);
+    connect(mnuRemove, &QAction::triggered, this, &frmMain::RemoveOperation);
+    connect(mnuDisable, &QAction::triggered, this, &frmMain::ChangeEnabled);
+    connect(mnuRunSelected, &QAction::triggered, this, &frmMain::RunSelected);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuScript, &QMenu::aboutToShow, this, &frmMain::RefreshScriptMenu);
+    connect(mnuViewScript, &QAction::triggered, this, &frmMain::ViewScriptCommand);
+    connect(mnuUpdate, &QAction::triggered, this, &frmMain::UpdateCommand);
+    connect(mnuVBScript, &QAction::triggered, this,
+            [this] { SwitchLanguage(QStringLiteral("VBScript")); });
+    connect(mnuJavaScript, &QAction::triggered, this,
+            [this] { SwitchLanguage(QStringLiteral("JScript")); });
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::RefreshEditMenu);
+
+    connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
+    });
+    connect(lstObjects, &QTreeWidget::itemDoubleClicked, this, &frmMain::lstObjects_DblClick);
+    // The menu's commands and their shortcuts follow the selection, so a
+    // shortcut never acts on a state shown for an earlier one.
+    connect(lstObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!popupShowing_) RefreshOperationMenu(false);
+    });
+    connect(hSizer, &SizerBar::Moved, this, &frmMain::hSizer_MouseMove);
+    connect(CodeEdit1, &CodeEdit::Change, this, [this] { CodeEdit1->SetMarkedLine(0); });
+}
+
+// ---- Loading, layout and closing ----
+
+void frmMain::Load() {
+    Timer1.SetInterval(kTickMs);
+    Timer1.OnTicking = [this] { Timer1_OnTicking(); };
+    Timer1.SetEnabled(true);
+    loading_ = true;
+    ApplyScriptView(context_.settings.GetSetting("ShowScript").toBool());
+    CodeEdit1->SetScriptLanguage(
+        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+    RefreshScriptMenu();
+    SetSyntaxColors();
+    RestoreWindow();
+    loading_ = false;
+    RefreshOperationList();
+    RefreshOperationMenu(false);
+    CodeEdit1->SetText(QString::fromStdString(
+        LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
+    CodeEdit1->SetModified(false);
+    UpdateScriptCode();
+    ChangeServiceButton();
+}
+
+int frmMain::SettingTwips(const char* column) {
+    return static_cast<int>(std::lround(context_.settings.GetSetting(column).toDouble()));
+}
+
+void frmMain::RestoreWindow() {
+    const QRect stored(TwipsToPixels(SettingTwips("wLeft")), TwipsToPixels(SettingTwips("wTop")),
+                       TwipsToPixels(SettingTwips("wWidth")),
+                       TwipsToPixels(SettingTwips("wHeight")));
+    const QRect outer = OnScreen(stored);
+    // Where the window system places windows itself, only size and state return.
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) move(outer.topLeft());
+    resize(outer.size());
+    pendingOuterSize_ = outer.size();
+    setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    splitterTop_ = SettingTwips("hSizer");
+    for (int column = 0; column < 5; ++column) {
+        const std::string name = "wColumn" + std::to_string(column + 1);
+        lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
+    }
+}
+
+void frmMain::StoreWindowSettings() {
+    clsDBSettings& settings = context_.settings;
+    settings.SetSetting("Language", CodeEdit1->ScriptLanguage().toStdString());
+    const QSize frame = frameGeometry().size() - geometry().size();
+    // A maximized or minimized window keeps the size it returns to.
+    const QRect outer =
+        windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)
+            ? QRect(normalGeometry().topLeft() - (geometry().topLeft() - frameGeometry().topLeft()),
+                    normalGeometry().size() + frame)
+            : frameGeometry();
+    settings.SetSetting("wTop", PixelsToTwips(outer.top()));
+    settings.SetSetting("wLeft", PixelsToTwips(outer.left()));
+    settings.SetSetting("wHeight", PixelsToTwips(outer.height()));
+    settings.SetSetting("wWidth", PixelsToTwips(outer.width()));
+    settings.SetSetting("wState", isMinimized() ? 0 : isMaximized() ? 2 : 0);
+    settings.SetSetting("hSizer", splitterTop_);
+    for (int column = 0; column < 5; ++column)
+        settings.SetSetting("wColumn" + std::to_string(column + 1),
+                            PixelsToTwips(lstObjects->columnWidth(column)));
+}
+
+int frmMain::ScaleWidth() const {
+    return PixelsToTwips(centralWidget()->width());
+}
+
+int frmMain::ScaleHeight() const {
+    return PixelsToTwips(centralWidget()->height());
+}
+
+bool frmMain::EditorShown() const {
+    return !CodeEdit1->isHidden();
+}
+
+void frmMain::SetSplitterTop(int twips) {
+    splitterTop_ = twips;
+}
+
+void frmMain::Layout() {
+    LayoutInput in;
+    in.minimized = isMinimized();
+    in.loading = loading_;
+    in.scaleWidth = ScaleWidth();
+    in.scaleHeight = ScaleHeight();
+    in.toolbarHeight = 0; // Qt keeps the toolbar outside the central widget
+    in.editorVisible = EditorShown();
+    in.listVisible = !lstObjects->isHidden();
+    in.splitterTop = splitterTop_;
+    in.splitterHeight = kSplitterHeight;
+    in.consoleHeight = PixelsToTwips(txtDebug->sizeHint().height());
+    const LayoutResult out = ComputeLayout(in);
+    if (!out.applied) return;
+
+    splitterTop_ = out.splitterTop;
+    lstObjects->setVisible(out.listVisible);
+    if (!out.editorVisible && in.editorVisible) {
+        CodeEdit1->setVisible(false);
+        txtDebug->setVisible(false);
+    }
+    hSizer->setVisible(out.splitterVisible);
+    if (out.splitter) hSizer->setGeometry(Pixels(*out.splitter));
+    lstObjects->setGeometry(Pixels(out.list));
+    if (out.editor) CodeEdit1->setGeometry(Pixels(*out.editor));
+    if (out.console) txtDebug->setGeometry(Pixels(*out.console));
+}
+
+void frmMain::hSizer_MouseMove(Qt::MouseButtons buttons, int yPixels) {
+    if (buttons & Qt::LeftButton) {
+        if (!dragging_) {
+            dragging_ = true;
+            hSizer->SetColor(QColor(128, 128, 128));
+            return;
+        }
+        splitterTop_ += PixelsToTwips(yPixels);
+        Layout();
+        centralWidget()->repaint();
+        return;
+    }
+    Layout();
+    dragging_ = false;
+    hSizer->SetColor(palette().color(QPalette::Button));
+}
+
+bool frmMain::QueryUnload() {
+    if (unloaded_) return true;
+    bool declined = false;
+    if (CodeEdit1->Modified()) {
+        const int answer = MsgBox("Changes to the script have not been saved, do you want to save?",
+                                  kTitle.toStdString(), vbYesNoCancel, vbQuestion);
+        if (answer == vbCancel) return false;
+        declined = answer == vbNo;
+        if (answer == vbYes) UpdateScriptCode();
+    }
+    if (!declined) {
+        const std::string why = StoreScriptText(context_.db, context_.settings,
+                                                CodeEdit1->ScriptLanguage().toStdString(),
+                                                CodeEdit1->Text().toStdString());
+        // Unsaved changes are never dropped without the user's word.
+        if (!why.empty() && CodeEdit1->Modified() &&
+            MsgBox("The script could not be stored: " + why +
+                       ".\r\n\r\nClose anyway and lose the changes?",
+                   kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbExclamation) != vbYes)
+            return false;
+    }
+    ClearScriptInfo();
+    CodeEdit1->setVisible(false);
+    StoreWindowSettings();
+    Timer1.SetEnabled(false);
+    unloaded_ = true;
+    return true;
+}
+
+void frmMain::CommitData(QSessionManager& session) {
+    if (unloaded_) return;
+    if (session.allowsInteraction()) {
+        const bool closing = QueryUnload();
+        session.release();
+        if (!closing) {
+            session.cancel();
+            return;
+        }
+    } else {
+        // Nobody can be asked: keep the script as it is now.
+        StoreScriptText(context_.db, context_.settings, CodeEdit1->ScriptLanguage().toStdString(),
+                        CodeEdit1->Text().toStdString());
+        ClearScriptInfo();
+        StoreWindowSettings();
+        Timer1.SetEnabled(false);
+        unloaded_ = true;
+    }
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (unloaded_ || QueryUnload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        mnuEdit->menuAction()->setVisible(EditorShown());
+        SetDebugPreview();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        Layout();
+    }
+}
+
+bool frmMain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The stored size is the frame's; once the window system tells the
+    // frame's size, the inside shrinks by it, so the window keeps its size
+    // from one session to the next.
+    if (pendingOuterSize_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                              event->type() == QEvent::Show)) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            const QSize outer = *pendingOuterSize_;
+            pendingOuterSize_.reset();
+            if (windowState() == Qt::WindowNoState) resize(outer - frame);
+        }
+    }
+    return handled;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) Layout();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The operation list ----
+
+void frmMain::RefreshOperationList() {
+    const int remembered = SelectedIndex();
+    lstObjects->clear();
+    const OperationListRead read = ReadOperationList(context_.db);
+    if (!read.error.empty())
+        MsgBox("The operations cannot be read: " + read.error + ".", kTitle.toStdString(), vbOKOnly,
+               vbExclamation);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(read.rows.size()));
+    const QIcon icon = ItemIcon();
+    for (const OperationListRow& row : read.rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
+                        QString::fromStdString(row.procedure), QString::fromStdString(row.type),
+                        QString::fromStdString(row.schedule)});
+        item->setIcon(0, icon);
+        item->setData(0, Qt::UserRole, row.id);
+        items.append(item);
+    }
+    lstObjects->addTopLevelItems(items);
+    SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
+}
+
+int frmMain::SelectedIndex() const {
+    const auto selected = lstObjects->selectedItems();
+    if (selected.isEmpty()) return 0;
+    return lstObjects->indexOfTopLevelItem(selected.front()) + 1;
+}
+
+std::optional<std::int32_t> frmMain::SelectedTag() const {
+    const auto selected = lstObjects->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    return selected.front()->data(0, Qt::UserRole).toInt();
+}
+
+void frmMain::SelectIndex(int index) {
+    if (index <= 0 || index > lstObjects->topLevelItemCount()) {
+        lstObjects->clearSelection();
+        return;
+    }
+    QTreeWidgetItem* item = lstObjects->topLevelItem(index - 1);
+    lstObjects->setCurrentItem(item);
+    item->setSelected(true);
+    lstObjects->scrollToItem(item);
+}
+
+void frmMain::lstObjects_MouseDown(int button, const QPoint& globalAt) {
+    if (button != 2) return;
+    RefreshOperationMenu(true);
+    popupShowing_ = true;
+    context_.seams.popupMenu(*mnuOperation, globalAt);
+    popupShowing_ = false;
+    mnuDash2->setVisible(true);
+    mnuExit->setVisible(true);
+    RefreshOperationMenu(false);
+}
+
+void frmMain::lstObjects_DblClick() {
+    if (SelectedIndex() > 0) EditOperation();
+}
+
+void frmMain::NewOperation() {
+    if (!kWizardAvailable) return;
+}
+
+void frmMain::EditOperation() {
+    if (!kWizardAvailable) return;
+}
+
+// ---- Service control, commands and status ----
+
+void frmMain::Toolbar1_ButtonClick(const QString& key) {
+    if (key == QLatin1String("servicestart"))
+        ControlService(ServiceCommand::Start);
+    else if (key == QLatin1String("servicestop"))
+        ControlService(ServiceCommand::Stop);
+    else if (key == QLatin1String("add"))
+        NewOperation();
+    else if (key == QLatin1String("edit"))
+        EditOperation();
+    else if (key == QLatin1String("delete"))
+        RemoveOperation();
+    else if (key == QLatin1String("runselected"))
+        RunSelected();
+    else if (key == QLatin1String("stop"))
+        StopOperation();
+    else if (key == QLatin1String("save"))
+        UpdateCommand();
+}
+
+void frmMain::ControlService(ServiceCommand command) {
+    if (!runner_->Run(command)) return;
+    // One request at a time; the buttons come back with its outcome.
+    Button("servicestart")->setEnabled(false);
+    Button("servicestop")->setEnabled(false);
+}
+
+bool frmMain::ServiceControlBusy() const {
+    return runner_->Busy();
+}
+
+void frmMain::ServiceControlFinished(ServiceCommand, bool ok, const QString& description) {
+    Button("servicestart")->setEnabled(true);
+    Button("servicestop")->setEnabled(true);
+    if (!ok) MsgBox(description.toStdString(), kTitle.toStdString(), vbOKOnly, vbExclamation);
+}
+
+void frmMain::Timer1_OnTicking() {
+    ChangeServiceButton();
+    const bool modified = CodeEdit1->Modified();
+    if (modified && windowTitle() != kModifiedTitle)
+        setWindowTitle(kModifiedTitle);
+    else if (!modified && windowTitle() != kTitle)
+        setWindowTitle(kTitle);
+    if (!isVisible()) return;
+    if (!context_.settings.MessageWaiting(kManagerReceiver)) return;
+    for (const std::string& text : context_.settings.MessageQueue(kManagerReceiver, -1))
+        HandleMessage(text);
+}
+
+void frmMain::ChangeServiceButton() {
+    ApplyServiceButtons(cronsage::ChangeServiceButton(buttons_, context_.seams.serviceRunning()));
+}
+
+void frmMain::ApplyServiceButtons(ServiceButtons buttons) {
+    buttons_ = buttons;
+    Button("servicestart")->setVisible(buttons.start);
+    Button("servicestop")->setVisible(buttons.stop);
+    Button("servicepause")->setVisible(buttons.paused);
+}
+
+void frmMain::HandleMessage(const std::string& text) {
+    const ManagerMessage message = ReadManagerMessage(text);
+    switch (message.kind) {
+    case ManagerMessage::Kind::Error:
+        ShowScriptError(message.report);
+        break;
+    case ManagerMessage::Kind::Status:
+        ApplyServiceButtons(ApplyServiceStatus(buttons_, message.argument));
+        break;
+    case ManagerMessage::Kind::MalformedError:
+        LogLine("ignored " + message.problem + ": \"" + text + "\"");
+        break;
+    case ManagerMessage::Kind::Ignored:
+        break;
+    }
+}
+
+void frmMain::ShowScriptError(const ErrorReport& error) {
+    // Negative numbers (raised errors, component results) are errors too.
+    if (error.number == 0) return;
+    MsgBox(ErrorBoxText(error), kErrorBoxTitle, vbOKOnly, vbCritical);
+    if (error.line > 0 && EditorShown()) {
+        CodeEdit1->GoToPosition(error.line, error.column);
+        CodeEdit1->SetMarkedLine(error.line);
+    }
+}
+
+void frmMain::SendMessage(std::string_view text) {
+    if (!context_.seams.serviceRunning()) return;
+    context_.settings.Message(kServiceReceiver, text);
+}
+
+void frmMain::RunSelected() {
+    UpdateCommand();
+    const auto tag = SelectedTag();
+    if (!tag) {
+        MsgBox("Please select an operation to run.", "Run Operation", vbOKOnly, vbInformation);
+        return;
+    }
+    SendMessage(std::string(kVerbStartOperation) + ":" + std::to_string(*tag));
+}
+
+void frmMain::StopOperation() {
+    SendMessage(kVerbStopOperations);
+}
+
+void frmMain::ChangeEnabled() {
+    const auto tag = SelectedTag();
+    if (!tag) {
+        MsgBox("Please select an operation to change its status.", "Enable/Disable Operation",
+               vbOKOnly, vbInformation);
+        return;
+    }
+    // The stored state decides, not a caption set for an earlier selection.
+    const auto stored = StoredEnabled(context_.db, *tag);
+    if (!stored) {
+        RefreshOperationList();
+        return;
+    }
+    const std::string why = SetOperationEnabled(context_.db, *tag, !*stored);
+    if (!why.empty()) {
+        MsgBox("The operation could not be changed: " + why + ".", "Enable/Disable Operation",
+               vbOKOnly, vbExclamation);
+        return;
+    }
+    SendMessage(std::string(kVerbUpdateOperation) + ":" + std::to_string(*tag));
+    RefreshOperationList();
+}
+
+void frmMain::RemoveOperation() {
+    const auto tag = SelectedTag();
+    if (!tag) {
+        MsgBox("Please select an operation to delete.", "Delete Operation", vbOKOnly,
+               vbInformation);
+        return;
+    }
+    const std::string why = DeleteOperation(context_.db, *tag);
+    if (!why.empty()) {
+        MsgBox("The operation could not be deleted: " + why + ".", "Delete Operation", vbOKOnly,
+               vbExclamation);
+        return;
+    }
+    SendMessage(std::string(kVerbRemoveOperation) + ":" + std::to_string(*tag));
+    RefreshOperationList();
+}
+
+void frmMain::RefreshOperationMenu(bool popup) {
+    const auto selected = lstObjects->selectedItems();
+    const bool any = !selected.isEmpty();
+    mnuConfig->setEnabled(any && kWizardAvailable);
+    mnuRemove->setEnabled(any);
+    mnuDisable->setEnabled(any);
+    mnuRunSelected->setEnabled(any);
+    if (any) {
+        const QString enabled = selected.front()->text(1);
+        if (enabled == QLatin1String("True"))
+            mnuDisable->setText(QStringLiteral("Disa&ble"));
+        else if (enabled == QLatin1String("False"))
+            mnuDisable->setText(QStringLiteral("Ena&ble"));
+    }
+    mnuDash2->setVisible(!popup);
+    mnuExit->setVisible(!popup);
+}
+
+// ---- The script ----
+
+bool frmMain::UpdateScriptCode() {
+    ClearScriptInfo();
+    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
+    const std::string code = CodeEdit1->Text().toStdString();
+    ScriptControl1.ClearError();
+    ScriptControl1.Reset();
+    std::optional<ErrorReport> raised;
+    if (ScriptControl1.SetLanguage(language) && ScriptControl1.AddCode(code)) {
+        if (ParseScript(language, code) == 0) return true;
+        raised = ErrorReport{kUnknownProcedure,    kParseErrorNumber,     0, 0,
+                             kTitle.toStdString(), kParseErrorDescription};
+    }
+    PumpMessages();
+    const ScriptErrorInfo& engine = ScriptControl1.Error();
+    if (engine.number != 0)
+        ShowScriptError({kUnknownProcedure, engine.number, engine.line, engine.column,
+                         engine.source, engine.description});
+    else if (raised)
+        ShowScriptError(*raised);
+    ScriptControl1.ClearError();
+    return false;
+}
+
+bool frmMain::StoreScript(const char* title) {
+    const std::string why =
+        StoreScriptText(context_.db, context_.settings, CodeEdit1->ScriptLanguage().toStdString(),
+                        CodeEdit1->Text().toStdString());
+    if (why.empty()) return true;
+    MsgBox("The script could not be stored: " + why + ".", title, vbOKOnly, vbExclamation);
+    return false;
+}
+
+void frmMain::UpdateCommand() {
+    if (!UpdateScriptCode()) return;
+    if (CodeEdit1->Modified()) {
+        if (!StoreScript("Cronsage")) return;
+        CodeEdit1->SetModified(false);
+    }
+    SendMessage(kVerbUpdateScript);
+}
+
+void frmMain::SwitchLanguage(const QString& language) {
+    if (CodeEdit1->Modified()) {
+        if (!StoreScript("Cronsage")) {
+            RefreshScriptMenu();
+            return;
+        }
+        CodeEdit1->SetModified(false);
+    }
+    context_.settings.SetSetting("Language", language.toStdString());
+    if (context_.db.lastErrorNumber() != 0) {
+        MsgBox("The language could not be stored: " + context_.db.lastErrorDescription() + ".",
+               kTitle.toStdString(), vbOKOnly, vbExclamation);
+        RefreshScriptMenu();
+        return;
+    }
+    CodeEdit1->SetScriptLanguage(language);
+    CodeEdit1->SetText(
+        QString::fromStdString(LoadScriptText(context_.settings, language.toStdString())));
+    CodeEdit1->SetModified(false);
+    UpdateScriptCode();
+    // The service follows the stored language even when the script has a
+    // fault: its engine and its argument lists switch together.
+    SendMessage(kVerbUpdateScript);
+    SendMessage(kVerbUpdateOperations);
+    RefreshScriptMenu();
+    SetSyntaxColors();
+}
+
+void frmMain::ViewScriptCommand() {
+    const bool shown = !EditorShown();
+    ApplyScriptView(shown);
+    context_.settings.SetSetting("ShowScript", shown);
+    if (shown) splitterTop_ = ScaleHeight() / 2;
+    Layout();
+    mnuEdit->menuAction()->setVisible(EditorShown());
+    RefreshScriptMenu();
+}
+
+void frmMain::ApplyScriptView(bool shown) {
+    CodeEdit1->setVisible(shown);
+    txtDebug->setVisible(shown);
+    mnuViewScript->setChecked(shown);
+    mnuEdit->menuAction()->setVisible(shown);
+    ButtonAt(11)->setVisible(shown);
+    ButtonAt(12)->setVisible(shown);
+}
+
+void frmMain::SetSyntaxColors() {
+    const QString language = CodeEdit1->ScriptLanguage();
+    for (const SyntaxColors& colors : kSyntaxColors) {
+        if (language != QLatin1String(colors.language)) continue;
+        for (int index = 1; index <= 7; ++index)
+            CodeEdit1->SetSyntaxColor(
+                index, QString::fromLatin1(colors.colors[static_cast<std::size_t>(index - 1)]));
+    }
+}
+
+void frmMain::RefreshScriptMenu() {
+    const QString language = CodeEdit1->ScriptLanguage();
+    mnuJavaScript->setChecked(language == QLatin1String("JScript"));
+    mnuVBScript->setChecked(language == QLatin1String("VBScript"));
+    const bool shown = EditorShown();
+    mnuViewScript->setChecked(shown);
+    mnuUpdate->setEnabled(shown);
+    mnuJavaScript->setEnabled(shown);
+    mnuVBScript->setEnabled(shown);
+}
+
+void frmMain::RefreshEditMenu() {
+    // The editing commands arrive with the editor tools; until then the
+    // menu shows them disabled.
+    for (QAction* item : mnuEdit->actions())
+        item->setEnabled(false);
+}
+
+void frmMain::SetDebugPreview() {
+    // The immediate console arrives with its own change.
+}
+
+} // namespace cronsage

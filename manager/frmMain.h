@@ -1,0 +1,129 @@
+#pragma once
+
+// The manager's main window: the operation list above, the shared script
+// below, the service's state in the toolbar, and the commands that change
+// operations, run them, and load, store and switch the script. A 250 ms tick
+// keeps the service buttons current and takes the service's messages.
+
+#include "manager/ManagerContext.h"
+#include "manager/frmMainControls.h"
+#include "manager/modServiceStatus.h"
+#include "script/clsScriptControl.h"
+#include "shared/ErrorReport.h"
+#include "shared/IntervalTimer.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QSessionManager;
+
+namespace cronsage {
+
+// The operation wizard arrives with its own change; until then its entry
+// points are shown disabled.
+inline constexpr bool kWizardAvailable = false;
+
+class frmMain : public QMainWindow, public frmMainControls {
+    Q_OBJECT
+
+public:
+    explicit frmMain(ManagerContext context, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    clsScriptControl ScriptControl1;
+    IntervalTimer Timer1;
+
+    // Loading: timer, script view, language, colours, layout settings, list,
+    // script text and engine, service buttons. Shows nothing but script errors.
+    void Load();
+
+    // Window and layout.
+    void Layout();
+    bool Loading() const { return loading_; }
+    bool Dragging() const { return dragging_; }
+    int SplitterTop() const { return splitterTop_; } // twips
+    void SetSplitterTop(int twips);
+    void hSizer_MouseMove(Qt::MouseButtons buttons, int yPixels);
+    bool EditorShown() const;
+    // The closing sequence up to ending the program: asks about an unsaved
+    // script and stores the layout and (unless declined) the script. False
+    // when the user cancelled; the window then stays as it was.
+    bool QueryUnload();
+    // Session end: the same prompt when the session lets us ask; without
+    // that, everything is stored without asking.
+    void CommitData(QSessionManager& session);
+
+    // The operation list.
+    void RefreshOperationList();
+    int SelectedIndex() const; // 1-based, 0 for none
+    std::optional<std::int32_t> SelectedTag() const;
+    void SelectIndex(int index); // 1-based, 0 clears
+    void lstObjects_MouseDown(int button, const QPoint& globalAt);
+    void lstObjects_DblClick();
+
+    // Service control, commands and status.
+    void Toolbar1_ButtonClick(const QString& key);
+    void Timer1_OnTicking();
+    void ChangeServiceButton();
+    ServiceButtons ServiceButtonState() const { return buttons_; }
+    void HandleMessage(const std::string& text);
+    void ShowScriptError(const ErrorReport& error);
+    void SendMessage(std::string_view text);
+    void RunSelected();
+    void StopOperation();
+    void ChangeEnabled();
+    void RemoveOperation();
+    void RefreshOperationMenu(bool popup);
+    void NewOperation();
+    void EditOperation();
+    bool ServiceControlBusy() const;
+
+    // The script.
+    bool UpdateScriptCode();
+    void UpdateCommand();
+    void SwitchLanguage(const QString& language);
+    void ViewScriptCommand();
+    void SetSyntaxColors();
+    void RefreshScriptMenu();
+    void RefreshEditMenu();
+    void SetDebugPreview();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void ApplyScriptView(bool shown);
+    void RestoreWindow();
+    void StoreWindowSettings();
+    // Stores the editor text for its language; false (after saying why) when
+    // it could not be stored.
+    bool StoreScript(const char* title);
+    void ApplyServiceButtons(ServiceButtons buttons);
+    void ControlService(ServiceCommand command);
+    void ServiceControlFinished(ServiceCommand command, bool ok, const QString& description);
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+    int SettingTwips(const char* column);
+
+    ManagerContext context_;
+    clsServiceControlRunner* runner_ = nullptr;
+    ServiceButtons buttons_;
+    bool loading_ = false;
+    bool dragging_ = false;
+    bool unloaded_ = false;
+    bool popupShowing_ = false; // the Operation menu is open as the list's pop-up
+    int splitterTop_ = 0;
+    // The outer size to give the window once its frame is known (twips
+    // stored are the frame's; Qt sizes the inside).
+    std::optional<QSize> pendingOuterSize_;
+};
+
+} // namespace cronsage

@@ -1,0 +1,208 @@
+#include "manager/frmMainControls.h"
+
+#include "manager/CodeEdit.h"
+#include "manager/modIcons.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace cronsage {
+
+namespace {
+
+struct ButtonText {
+    const char* key;
+    const char* tooltip;
+    const char* image;
+};
+
+constexpr ButtonText kButtons[] = {
+    {"servicestop", "Stop the Cronsage Service", "servicestop"},
+    {"servicestart", "Starts the Cronsage Service", "servicestart"},
+    {"servicepause", "The Cronsage Service is Paused", "servicepause"},
+    {"add", "Add Operation", "add"},
+    {"edit", "Edit Operation", "edit"},
+    {"delete", "Delete Operation", "delete"},
+    {"runselected", "Run Only Selected Operations", "runall"},
+    {"stop", "Stop All Operations", "stop"},
+    {"save", "Update Code", "save"},
+};
+
+QAction* Item(QMenu* menu, const char* name, const char* caption,
+              const QKeySequence& shortcut = QKeySequence()) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(name));
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* Separator(QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
+}
+
+} // namespace
+
+SizerBar::SizerBar(QWidget* parent) : QWidget(parent), color_(palette().color(QPalette::Button)) {
+    setMouseTracking(true);
+    setCursor(Qt::SizeVerCursor);
+}
+
+void SizerBar::SetColor(const QColor& color) {
+    if (color_ == color) return;
+    color_ = color;
+    update();
+}
+
+void SizerBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), color_);
+}
+
+void SizerBar::mouseMoveEvent(QMouseEvent* event) {
+    Q_EMIT Moved(event->buttons(), qRound(event->position().y()));
+}
+
+void SizerBar::mouseReleaseEvent(QMouseEvent* event) {
+    Q_EMIT Moved(event->buttons(), qRound(event->position().y()));
+}
+
+QAction* frmMainControls::Button(const QString& key) const {
+    for (QAction* button : buttons_)
+        if (!button->isSeparator() && button->objectName() == key) return button;
+    return nullptr;
+}
+
+QAction* frmMainControls::ButtonAt(int index) const {
+    if (index < 1 || index > static_cast<int>(buttons_.size())) return nullptr;
+    return buttons_[static_cast<std::size_t>(index - 1)];
+}
+
+void frmMainControls::BuildControls(QMainWindow& window) {
+    window.setWindowTitle(QStringLiteral("Cronsage"));
+    window.setWindowIcon(AppIcon());
+
+    // Toolbar: fixed at the top, outside the central widget.
+    Toolbar1 = new QToolBar(QStringLiteral("Toolbar1"), &window);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->toggleViewAction()->setVisible(false);
+    window.addToolBar(Qt::TopToolBarArea, Toolbar1);
+    window.setContextMenuPolicy(Qt::NoContextMenu);
+    for (const QString& key : ToolbarButtonKeys()) {
+        if (key.isEmpty()) {
+            buttons_.push_back(Toolbar1->addSeparator());
+            continue;
+        }
+        for (const ButtonText& text : kButtons) {
+            if (key != QLatin1String(text.key)) continue;
+            QAction* button = Toolbar1->addAction(ToolbarIcon(QString::fromUtf8(text.image)),
+                                                  QString::fromUtf8(text.tooltip));
+            button->setObjectName(key);
+            button->setToolTip(QString::fromUtf8(text.tooltip));
+            buttons_.push_back(button);
+        }
+    }
+
+    auto* canvas = new QWidget(&window);
+    canvas->setObjectName(QStringLiteral("canvas"));
+    window.setCentralWidget(canvas);
+
+    lstObjects = new QTreeWidget(canvas);
+    lstObjects->setObjectName(QStringLiteral("lstObjects"));
+    lstObjects->setColumnCount(5);
+    lstObjects->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Enabled"),
+                                 QStringLiteral("Procedure"), QStringLiteral("Type"),
+                                 QStringLiteral("Schedule")});
+    lstObjects->setRootIsDecorated(false);
+    lstObjects->setUniformRowHeights(true);
+    lstObjects->setItemsExpandable(false);
+    lstObjects->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstObjects->setAllColumnsShowFocus(true);
+    lstObjects->setSortingEnabled(false);
+    lstObjects->setIconSize(QSize(16, 16));
+    lstObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstObjects->header()->setStretchLastSection(false);
+    lstObjects->header()->setSectionsMovable(false);
+
+    hSizer = new SizerBar(canvas);
+    hSizer->setObjectName(QStringLiteral("hSizer"));
+
+    CodeEdit1 = new CodeEdit(canvas);
+    CodeEdit1->setObjectName(QStringLiteral("CodeEdit1"));
+
+    txtDebug = new QLineEdit(canvas);
+    txtDebug->setObjectName(QStringLiteral("txtDebug"));
+    QFont console = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    console.setPointSizeF(9.75);
+    txtDebug->setFont(console);
+    QPalette grey = txtDebug->palette();
+    grey.setColor(QPalette::Text, grey.color(QPalette::PlaceholderText));
+    txtDebug->setPalette(grey);
+
+    QMenuBar* bar = window.menuBar();
+    mnuOperation = bar->addMenu(QStringLiteral("&Operation"));
+    mnuOperation->setObjectName(QStringLiteral("mnuOperation"));
+    mnuWizard = Item(mnuOperation, "mnuWizard", "&Wizard", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuConfig = Item(mnuOperation, "mnuConfig", "&Config", QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuRemove = Item(mnuOperation, "mnuRemove", "Remo&ve", QKeySequence(Qt::Key_Delete));
+    mnuDash6 = Separator(mnuOperation, "mnuDash6");
+    mnuDisable = Item(mnuOperation, "mnuDisable", "Disa&ble", QKeySequence(Qt::CTRL | Qt::Key_B));
+    mnuDash237 = Separator(mnuOperation, "mnuDash237");
+    mnuRunSelected = Item(mnuOperation, "mnuRunSelected", "&Run", QKeySequence(Qt::Key_F5));
+    mnuDash2 = Separator(mnuOperation, "mnuDash2");
+    mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuScript = bar->addMenu(QStringLiteral("&Script"));
+    mnuScript->setObjectName(QStringLiteral("mnuScript"));
+    mnuViewScript =
+        Item(mnuScript, "mnuViewScript", "View &Script", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuViewScript->setCheckable(true);
+    mnuDash3 = Separator(mnuScript, "mnuDash3");
+    mnuUpdate = Item(mnuScript, "mnuUpdate", "&Update", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuDash1 = Separator(mnuScript, "mnuDash1");
+    mnuVBScript = Item(mnuScript, "mnuVBScript", "&VBScript");
+    mnuVBScript->setCheckable(true);
+    mnuVBScript->setChecked(true);
+    mnuJavaScript = Item(mnuScript, "mnuJavaScript", "&JScript");
+    mnuJavaScript->setCheckable(true);
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuUndo = Item(mnuEdit, "mnuUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = Item(mnuEdit, "mnuRedo", "&Redo");
+    Separator(mnuEdit, "mnuDash8");
+    mnuCut = Item(mnuEdit, "mnuCut", "Cu&t");
+    mnuCopy = Item(mnuEdit, "mnuCopy", "&Copy");
+    mnuPaste = Item(mnuEdit, "mnuPaste", "&Paste");
+    Separator(mnuEdit, "mnuDash9");
+    mnuSelectAll = Item(mnuEdit, "mnuSelectAll", "Select &All");
+    mnuDelete = Item(mnuEdit, "mnuDelete", "De&lete");
+    Separator(mnuEdit, "mnuDash2187");
+    mnuComment = Item(mnuEdit, "mnuComment", "C&omment");
+    mnuUncomment = Item(mnuEdit, "mnuUncomment", "Uncomm&ent");
+    Separator(mnuEdit, "mnuDash10");
+    mnuFind = Item(mnuEdit, "mnuFind", "&Find or Replace..");
+    mnuEdit->menuAction()->setVisible(false);
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuDocumentation = Item(mnuHelp, "mnuDocumentation", "&Documentation...");
+    mnuHalvorn = Item(mnuHelp, "mnuHalvorn", "Cronsage on the &Web...");
+    mnuAbout = Item(mnuHelp, "mnuAbout", "&About...");
+}
+
+} // namespace cronsage

@@ -1,0 +1,121 @@
+#pragma once
+
+// The controls of the main window, by the names the rest of the manager uses:
+// toolbar, operation list, splitter, script editor, console and the menus.
+// Build places them; frmMain gives them their behaviour.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+
+namespace cronsage {
+
+class CodeEdit;
+
+// The splitter bar between the list and the editor: reports every pointer
+// move over it (and the release that ends a drag) with the buttons held.
+class SizerBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SizerBar(QWidget* parent = nullptr);
+    void SetColor(const QColor& color);
+    QColor Color() const { return color_; }
+
+Q_SIGNALS:
+    // y in pixels from the bar's top.
+    void Moved(Qt::MouseButtons buttons, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor color_;
+};
+
+// Toolbar keys, in button order; "" marks a separator.
+inline const std::vector<QString>& ToolbarButtonKeys() {
+    static const std::vector<QString> keys{"servicestop",
+                                           "servicestart",
+                                           "servicepause",
+                                           "",
+                                           "add",
+                                           "edit",
+                                           "delete",
+                                           "",
+                                           "runselected",
+                                           "stop",
+                                           "",
+                                           "save"};
+    return keys;
+}
+
+class frmMainControls {
+public:
+    QToolBar* Toolbar1 = nullptr;
+    QTreeWidget* lstObjects = nullptr;
+    SizerBar* hSizer = nullptr;
+    CodeEdit* CodeEdit1 = nullptr;
+    QLineEdit* txtDebug = nullptr;
+
+    QMenu* mnuOperation = nullptr;
+    QAction* mnuWizard = nullptr;
+    QAction* mnuConfig = nullptr;
+    QAction* mnuRemove = nullptr;
+    QAction* mnuDash6 = nullptr;
+    QAction* mnuDisable = nullptr;
+    QAction* mnuDash237 = nullptr;
+    QAction* mnuRunSelected = nullptr;
+    QAction* mnuDash2 = nullptr;
+    QAction* mnuExit = nullptr;
+
+    QMenu* mnuScript = nullptr;
+    QAction* mnuViewScript = nullptr;
+    QAction* mnuDash3 = nullptr;
+    QAction* mnuUpdate = nullptr;
+    QAction* mnuDash1 = nullptr;
+    QAction* mnuVBScript = nullptr;
+    QAction* mnuJavaScript = nullptr;
+
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuCut = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuComment = nullptr;
+    QAction* mnuUncomment = nullptr;
+    QAction* mnuFind = nullptr;
+
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuDocumentation = nullptr;
+    QAction* mnuHalvorn = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // The toolbar button of key; nullptr for an unknown key.
+    QAction* Button(const QString& key) const;
+    // The toolbar button at a 1-based index, separators counted.
+    QAction* ButtonAt(int index) const;
+
+protected:
+    // Creates every control in window (its central widget holds the list,
+    // splitter, editor and console, placed by the layout routine).
+    void BuildControls(QMainWindow& window);
+
+private:
+    std::vector<QAction*> buttons_; // in index order
+};
+
+} // namespace cronsage

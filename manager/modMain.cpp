@@ -1,0 +1,104 @@
+#include "manager/modMain.h"
+
+#include "gui/QtMessageBoxFace.h"
+#include "manager/frmMain.h"
+#include "manager/modIcons.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/clsInstanceLock.h"
+#include "shared/modCommon.h"
+#include "shared/modConfig.h"
+#include "shared/modMessageBox.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+namespace cronsage {
+
+namespace {
+
+void StartFailure(const std::string& reason) {
+    MsgBox(reason, "Cronsage", vbOKOnly, vbExclamation);
+}
+
+} // namespace
+
+ManagerProgram::ManagerProgram() = default;
+
+ManagerProgram::~ManagerProgram() {
+    window.reset();
+    settings.reset();
+    db.reset();
+    lock.reset();
+}
+
+std::string CheckManagerDatabase(const std::string& appFolder, clsDBConnection& db) {
+    const std::string path = DatabasePath(appFolder);
+    if (!db.isOpen()) {
+        const std::string why = db.lastErrorDescription();
+        return "The database " + path + " cannot be opened" + (why.empty() ? "" : ": " + why) + ".";
+    }
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT ID FROM Settings WHERE ID = 1;")) {
+        const std::string why = db.lastErrorDescription();
+        return "The database " + path + " cannot be read" + (why.empty() ? "" : ": " + why) + ".";
+    }
+    if (rs.eof())
+        return "The database " + path +
+               " has no settings row: it is not a Cronsage database, or it is damaged.";
+    return {};
+}
+
+ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
+                          ManagerProgram& program) {
+    program.lock = std::make_unique<clsInstanceLock>(appFolder + std::string(kManagerLockFile));
+    switch (program.lock->state()) {
+    case clsInstanceLock::State::HeldElsewhere:
+        return ManagerStart::AlreadyRunning;
+    case clsInstanceLock::State::Failed:
+        StartFailure("The manager cannot start: " + program.lock->error() + ".");
+        return ManagerStart::Failed;
+    case clsInstanceLock::State::Acquired:
+        break;
+    }
+
+    program.db = std::make_unique<clsDBConnection>(appFolder);
+    if (const std::string why = CheckManagerDatabase(appFolder, *program.db); !why.empty()) {
+        StartFailure(why);
+        return ManagerStart::Failed;
+    }
+    program.settings = std::make_unique<clsDBSettings>(*program.db);
+
+    const ManagerSeams real = DefaultSeams(appFolder);
+    if (!seams.serviceRunning) seams.serviceRunning = real.serviceRunning;
+    if (!seams.controlService) seams.controlService = real.controlService;
+    if (!seams.popupMenu) seams.popupMenu = real.popupMenu;
+    program.window = std::make_unique<frmMain>(
+        ManagerContext{appFolder, *program.db, *program.settings, std::move(seams)});
+    program.window->Load();
+    program.window->show();
+    return ManagerStart::Started;
+}
+
+int RunManager(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Cronsage"));
+    QApplication::setWindowIcon(AppIcon());
+    SetMessageBoxFace(std::make_shared<QtMessageBoxFace>());
+
+    ManagerProgram program;
+    switch (StartManager(AppFolder(), {}, program)) {
+    case ManagerStart::AlreadyRunning:
+        return 0;
+    case ManagerStart::Failed:
+        return 1;
+    case ManagerStart::Started:
+        break;
+    }
+    frmMain* window = program.window.get();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window,
+                     [window](QSessionManager& session) { window->CommitData(session); });
+    return QApplication::exec();
+}
+
+} // namespace cronsage

@@ -1,0 +1,53 @@
+#pragma once
+
+// The manager's entry: one running copy per app folder, the database and its
+// settings row checked, then the main window loaded and shown. A start that
+// fails says why in a box and ends the program.
+
+#include "manager/ManagerContext.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cronsage {
+
+class clsDBConnection;
+class clsDBSettings;
+class clsInstanceLock;
+class frmMain;
+
+// In the app folder: the lock that keeps the manager to one running copy.
+inline constexpr std::string_view kManagerLockFile = "cronsage-manager.lock";
+
+// What a started manager holds, released in reverse order.
+struct ManagerProgram {
+    ManagerProgram();
+    ~ManagerProgram();
+    ManagerProgram(const ManagerProgram&) = delete;
+    ManagerProgram& operator=(const ManagerProgram&) = delete;
+
+    std::unique_ptr<clsInstanceLock> lock;
+    std::unique_ptr<clsDBConnection> db;
+    std::unique_ptr<clsDBSettings> settings;
+    std::unique_ptr<frmMain> window;
+};
+
+enum class ManagerStart {
+    Started,        // the window is loaded and shown
+    AlreadyRunning, // another copy runs: end at once, silently
+    Failed,         // the reason was shown in a box
+};
+
+// Starts the manager of appFolder into program. seams null parts are filled
+// with the real program's.
+ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
+                          ManagerProgram& program);
+
+// The reason the database of appFolder cannot serve the manager, or "".
+std::string CheckManagerDatabase(const std::string& appFolder, clsDBConnection& db);
+
+// The program: the Qt application, StartManager, the event loop.
+int RunManager(int argc, char** argv);
+
+} // namespace cronsage

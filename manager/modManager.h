@@ -1,0 +1,37 @@
+#pragma once
+
+// The manager's module helpers that its windows and dialogs share.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QListWidget;
+
+namespace cronsage {
+
+class CodeEdit;
+class frmMain;
+
+// The main window's script editor; nullptr while no main window exists.
+CodeEdit* GetCodeEditor();
+// The main window registers itself here while it exists.
+void SetMainWindow(frmMain* window);
+
+using ProcessCount = std::function<std::int32_t(std::string_view exeName)>;
+
+// Whether the service of the app folder runs. Cheap enough for four calls a
+// second: the pid in the service's lock file, checked in /proc, answers; only
+// when the lock file holds no pid are the processes counted.
+bool IsServiceRunning(const std::string& appFolder, const ProcessCount& count);
+bool IsServiceRunning(const std::string& appFolder);
+
+// The index of the first entry whose text equals text, both trimmed and
+// compared without regard to case; -1 when none does.
+std::int16_t FindListIndex(const QListWidget& list, const QString& text);
+std::int16_t FindListIndex(const QComboBox& combo, const QString& text);
+
+} // namespace cronsage

@@ -1,0 +1,72 @@
+#include "manager/modOperationStore.h"
+
+#include "manager/modScheduleText.h"
+#include "manager/modScript.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modOperationRow.h"
+
+#include <functional>
+
+namespace cronsage {
+
+namespace {
+
+// Runs the statements as one transaction: committed when all of them succeed,
+// rolled back at the first failure. The one place the manager groups writes.
+std::string InTransaction(clsDBConnection& db, const std::function<bool()>& statements) {
+    if (!db.beginTransaction()) return db.lastErrorDescription();
+    if (statements() && db.commit()) return {};
+    std::string why = db.lastErrorDescription();
+    db.rollback();
+    return why.empty() ? "the change was not made" : why;
+}
+
+} // namespace
+
+OperationListRead ReadOperationList(clsDBConnection& db) {
+    OperationListRead read;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM Operations ORDER BY Name;")) {
+        read.error = db.lastErrorDescription();
+        if (read.error.empty()) read.error = "the operations cannot be read";
+        return read;
+    }
+    read.rows.reserve(rs.rowCount());
+    for (; !rs.eof(); rs.moveNext()) {
+        const OperationRow row = ReadOperationRow(rs);
+        const ScheduleText texts =
+            ScheduleTexts(row.scheduleType, row.incrementType, row.incrementInterval,
+                          row.executeDate, row.executeTime);
+        read.rows.push_back({row.id, row.name,
+                             row.enabled ? (*row.enabled ? "True" : "False") : std::string(),
+                             DisplayName(row.procName), texts.type, texts.schedule});
+    }
+    return read;
+}
+
+std::optional<bool> StoredEnabled(clsDBConnection& db, std::int32_t id) {
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT Enabled FROM Operations WHERE ID = ?;", {id}) || rs.eof())
+        return std::nullopt;
+    const DbValue value = rs.field(0).value_or(DbValue());
+    if (value.isNull()) return std::nullopt;
+    return value.toBool();
+}
+
+std::string SetOperationEnabled(clsDBConnection& db, std::int32_t id, bool enabled) {
+    db.dbQuery("UPDATE Operations SET Enabled = ? WHERE ID = ?;", {enabled, id});
+    if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
+    if (db.changes() == 0) return "the operation no longer exists";
+    return {};
+}
+
+std::string DeleteOperation(clsDBConnection& db, std::int32_t id) {
+    return InTransaction(db, [&] {
+        db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id});
+        if (db.lastErrorNumber() != 0) return false;
+        db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {id});
+        return db.lastErrorNumber() == 0;
+    });
+}
+
+} // namespace cronsage

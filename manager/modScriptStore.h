@@ -1,0 +1,31 @@
+#pragma once
+
+// The shared script as the settings row keeps it: one text per language, in
+// the column named by the language followed by "Text".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cronsage {
+
+class clsDBConnection;
+class clsDBSettings;
+
+// "VBScriptText" or "JScriptText" for "VBScript" or "JScript" (any case);
+// none for any other language.
+std::optional<std::string> ScriptColumn(std::string_view language);
+
+// The stored form of an editor text: line breaks removed from both ends, CR LF
+// pairs first, then lone CRs. Apostrophes stay as they are (the store binds).
+std::string StoredScriptText(std::string_view editorText);
+
+// The stored script of the language; empty when there is none.
+std::string LoadScriptText(clsDBSettings& settings, std::string_view language);
+
+// Stores the editor text in the stored form. Returns why it was not stored
+// (an unknown language, a failed write), or an empty text.
+std::string StoreScriptText(clsDBConnection& db, clsDBSettings& settings, std::string_view language,
+                            std::string_view editorText);
+
+} // namespace cronsage

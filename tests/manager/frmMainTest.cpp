@@ -1,0 +1,661 @@
+// The main window on the offscreen platform, each test on a fresh app folder:
+// what every command does to the database and to the service's queue, what
+// the window shows, and every box it asks through the scripted face.
+#include "manager/frmMain.h"
+
+#include "manager/CodeEdit.h"
+#include "manager/modScriptStore.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modErrorBox.h"
+#include "shared/modMessageBox.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+const std::string kVB = "'Cronsage:Function:Say_Hello(Text:String)\r\n"
+                        "Sub Say_Hello(text)\r\n"
+                        "End Sub";
+const std::string kJS = "//Cronsage:Function:Say_Hello(Text:String)\r\n"
+                        "function Say_Hello(text) {}";
+
+// What the Operation menu showed while it was open as a pop-up.
+struct MenuState {
+    bool removeEnabled;
+    bool disableEnabled;
+    bool runEnabled;
+    QString disableCaption;
+    bool exitVisible;
+    bool dashVisible;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
+                   "JScriptText = ? WHERE ID = 1;",
+                   {kVB, kJS});
+    }
+
+    frmMain& Open() {
+        ManagerSeams seams;
+        seams.serviceRunning = [this] { return serviceRunning.load(); };
+        seams.controlService = [this](ServiceCommand command) { return Control(command); };
+        seams.popupMenu = [this](QMenu&, const QPoint&) {
+            frmMain& w = *window;
+            popups.push_back({w.mnuRemove->isEnabled(), w.mnuDisable->isEnabled(),
+                              w.mnuRunSelected->isEnabled(), w.mnuDisable->text(),
+                              w.mnuExit->isVisible(), w.mnuDash2->isVisible()});
+        };
+        window = std::make_unique<frmMain>(ManagerContext{folder.path(), db, settings, seams});
+        window->Load();
+        window->Timer1.SetEnabled(false); // the test ticks
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    virtual ServiceControlResult Control(ServiceCommand) { return {true, ""}; }
+
+    std::int32_t AddOperation(const std::string& name, bool enabled = true, int parameters = 1) {
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
+                   {name, enabled});
+        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        for (int i = 1; i <= parameters; ++i)
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, ?, 3, 'x');",
+                       {id, i});
+        return id;
+    }
+
+    std::vector<std::string> Column(const std::string& sql, std::initializer_list<DbValue> p = {}) {
+        Recordset rs;
+        db.rsQuery(rs, sql, p);
+        std::vector<std::string> values;
+        for (; !rs.eof(); rs.moveNext())
+            values.push_back(rs.field(0)->toText());
+        return values;
+    }
+    std::vector<std::string> Queue() {
+        return Column("SELECT MessageText FROM MessageQueue WHERE MessageTo = ? ORDER BY ID;",
+                      {kServiceReceiver});
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < window->lstObjects->topLevelItemCount(); ++i)
+            names.push_back(window->lstObjects->topLevelItem(i)->text(0).toStdString());
+        return names;
+    }
+    std::string Setting(const char* column) { return settings.GetSetting(column).toText(); }
+    static std::string Id(std::int32_t id) { return std::to_string(id); }
+    void Type(const std::string& text) {
+        window->CodeEdit1->SetText(QString::fromStdString(text));
+        ASSERT_TRUE(window->CodeEdit1->Modified());
+    }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    clsDBSettings settings{db};
+    ScopedScriptedMessageBox boxes;
+    std::atomic<bool> serviceRunning{true};
+    std::vector<MenuState> popups;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
+    settings.SetSetting("ShowScript", false);
+    settings.SetSetting("Language", "JScript");
+    settings.SetSetting("wColumn1", 3000);
+    settings.SetSetting("wColumn5", 4515);
+    const auto later = AddOperation("b later");
+    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
+               "VALUES ('A first', 'Popup__Window', 0, 0);");
+    frmMain& w = Open();
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A first", "b later"}));
+    const QTreeWidgetItem* manual = w.lstObjects->topLevelItem(0);
+    EXPECT_EQ(manual->text(1), "False");
+    EXPECT_EQ(manual->text(2), "Popup - Window");
+    EXPECT_EQ(manual->text(3), "Manual Schedule");
+    EXPECT_EQ(manual->text(4), "");
+    const QTreeWidgetItem* every = w.lstObjects->topLevelItem(1);
+    EXPECT_EQ(every->text(4), "Execute every 15 hours starting at 3/9/2025 9:05 AM");
+    EXPECT_EQ(every->data(0, Qt::UserRole).toInt(), later);
+    EXPECT_EQ(w.SelectedIndex(), 0);
+    EXPECT_EQ(w.lstObjects->columnWidth(0), 200);
+    EXPECT_EQ(w.lstObjects->columnWidth(4), 301);
+
+    EXPECT_TRUE(w.CodeEdit1->isHidden());
+    EXPECT_TRUE(w.txtDebug->isHidden());
+    EXPECT_TRUE(w.hSizer->isHidden());
+    EXPECT_FALSE(w.ButtonAt(11)->isVisible());
+    EXPECT_FALSE(w.ButtonAt(12)->isVisible());
+    EXPECT_FALSE(w.mnuEdit->menuAction()->isVisible());
+    EXPECT_FALSE(w.mnuViewScript->isChecked());
+    const QRect list = w.lstObjects->geometry();
+    EXPECT_EQ(list.topLeft(), QPoint(4, 4));
+    EXPECT_EQ(w.centralWidget()->height() - (list.bottom() + 1), 4) << "60 twips bottom margin";
+
+    EXPECT_TRUE(w.mnuJavaScript->isChecked());
+    EXPECT_FALSE(w.mnuVBScript->isChecked());
+    EXPECT_EQ(w.CodeEdit1->ScriptLanguage(), "JScript");
+    EXPECT_EQ(w.CodeEdit1->Text().toStdString(), kJS);
+    EXPECT_FALSE(w.CodeEdit1->Modified());
+    EXPECT_EQ(w.CodeEdit1->SyntaxColor(3), "800000");
+    EXPECT_TRUE(w.ServiceButtonState().stop);
+    EXPECT_FALSE(w.Button("servicestart")->isVisible());
+    EXPECT_FALSE(w.Button("servicepause")->isVisible());
+    EXPECT_FALSE(w.Button("stop")->isVisible()) << "nothing acts on stopoperations";
+    EXPECT_FALSE(w.mnuWizard->isEnabled());
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
+    frmMain& w = Open();
+    const std::vector<std::pair<QString, QString>> tips{
+        {"servicestop", "Stop the Cronsage Service"},
+        {"servicestart", "Starts the Cronsage Service"},
+        {"servicepause", "The Cronsage Service is Paused"},
+        {"add", "Add Operation"},
+        {"edit", "Edit Operation"},
+        {"delete", "Delete Operation"},
+        {"runselected", "Run Only Selected Operations"},
+        {"stop", "Stop All Operations"},
+        {"save", "Update Code"}};
+    for (const auto& [key, tip] : tips) {
+        ASSERT_NE(w.Button(key), nullptr) << key.toStdString();
+        EXPECT_EQ(w.Button(key)->toolTip(), tip);
+    }
+    EXPECT_EQ(w.ButtonAt(12), w.Button("save"));
+    for (int separator : {4, 8, 11})
+        EXPECT_TRUE(w.ButtonAt(separator)->isSeparator()) << separator;
+    const std::vector<std::tuple<QAction*, QString, QKeySequence>> items{
+        {w.mnuWizard, "&Wizard", QKeySequence("Ctrl+N")},
+        {w.mnuConfig, "&Config", QKeySequence("Ctrl+E")},
+        {w.mnuRemove, "Remo&ve", QKeySequence(Qt::Key_Delete)},
+        {w.mnuDisable, "Disa&ble", QKeySequence("Ctrl+B")},
+        {w.mnuRunSelected, "&Run", QKeySequence(Qt::Key_F5)},
+        {w.mnuExit, "E&xit", QKeySequence("Ctrl+Q")},
+        {w.mnuViewScript, "View &Script", QKeySequence("Ctrl+V")},
+        {w.mnuUpdate, "&Update", QKeySequence("Ctrl+S")},
+        {w.mnuUndo, "&Undo", QKeySequence("Ctrl+Z")},
+        {w.mnuFind, "&Find or Replace..", QKeySequence()}};
+    for (const auto& [item, caption, keys] : items) {
+        EXPECT_EQ(item->text(), caption);
+        EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
+    }
+    EXPECT_FALSE(w.mnuEdit->isEnabled()) << "the editing commands come with the editor tools";
+}
+
+TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace) {
+    const auto a = AddOperation("a", true, 2);
+    const auto b = AddOperation("b", true, 3);
+    const auto c = AddOperation("c", true, 1);
+    frmMain& w = Open();
+    w.SelectIndex(2);
+    w.RemoveOperation();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(w.SelectedTag(), c);
+    EXPECT_TRUE(Column("SELECT ID FROM OperationParams WHERE ParentID = ?;", {b}).empty());
+    EXPECT_EQ(Column("SELECT ID FROM OperationParams WHERE ParentID = ?;", {a}).size(), 2u);
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"removeoperation:" + Id(b)}));
+
+    w.mnuRemove->trigger(); // the last row: the new last row takes the selection
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(w.SelectedIndex(), 1);
+    EXPECT_TRUE(boxes->boxes.empty()) << "no confirmation is asked";
+}
+
+TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
+    const auto id = AddOperation("guarded", true, 2);
+    db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    w.Toolbar1_ButtonClick("delete");
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, "Delete Operation");
+    EXPECT_NE(boxes->boxes[0].text.find("could not be deleted: refused"), std::string::npos);
+    EXPECT_EQ(boxes->boxes[0].icon, vbExclamation);
+    EXPECT_EQ(Column("SELECT ID FROM OperationParams WHERE ParentID = ?;", {id}).size(), 2u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"guarded"}));
+    EXPECT_TRUE(Queue().empty());
+}
+
+struct HintCase {
+    const char* name;
+    void (frmMain::*command)();
+    const char* text;
+    const char* title;
+};
+
+class CommandHintTest : public MainWindowTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(CommandHintTest, WithoutASelectionShowsItsHintAndChangesNoOperation) {
+    AddOperation("one", true, 2);
+    frmMain& w = Open();
+    (w.*GetParam().command)();
+    ASSERT_FALSE(boxes->boxes.empty());
+    EXPECT_EQ(boxes->boxes.back().text, GetParam().text);
+    EXPECT_EQ(boxes->boxes.back().title, GetParam().title);
+    EXPECT_EQ(boxes->boxes.back().icon, vbInformation);
+    EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
+    EXPECT_EQ(Column("SELECT ID FROM OperationParams;").size(), 2u);
+    for (const std::string& message : Queue())
+        EXPECT_EQ(message, "updatescript") << "no operation is addressed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandHintTest,
+    ::testing::Values(HintCase{"Remove", &frmMain::RemoveOperation,
+                               "Please select an operation to delete.", "Delete Operation"},
+                      HintCase{"EnableOrDisable", &frmMain::ChangeEnabled,
+                               "Please select an operation to change its status.",
+                               "Enable/Disable Operation"},
+                      HintCase{"Run", &frmMain::RunSelected, "Please select an operation to run.",
+                               "Run Operation"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowTest, RunWithoutASelectionStillStoresAndSendsTheScript) {
+    frmMain& w = Open();
+    Type(kVB + "\r\n' more\r\n\r\n");
+    w.RunSelected();
+    EXPECT_EQ(Setting("VBScriptText"), kVB + "\r\n' more");
+    EXPECT_FALSE(w.CodeEdit1->Modified());
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript"}));
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, "Run Operation");
+}
+
+TEST_F(MainWindowTest, RunAndStopReachTheServiceOnlyWhileItRuns) {
+    const auto id = AddOperation("one");
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    serviceRunning = false;
+    w.Toolbar1_ButtonClick("runselected");
+    w.StopOperation();
+    EXPECT_TRUE(Queue().empty()) << "dropped while no service runs";
+    serviceRunning = true;
+    w.mnuRunSelected->trigger();
+    w.Toolbar1_ButtonClick("stop");
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "startoperation:" + Id(id),
+                                                 "stopoperations"}));
+}
+
+TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) {
+    const auto id = AddOperation("one", true);
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    w.RefreshOperationMenu(false);
+    EXPECT_EQ(w.mnuDisable->text(), "Disa&ble");
+    // Changed behind the window after the menu was last opened.
+    db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
+    w.mnuDisable->trigger();
+    EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
+    EXPECT_EQ(w.lstObjects->topLevelItem(0)->text(1), "True");
+    EXPECT_EQ(w.SelectedIndex(), 1);
+    w.ChangeEnabled();
+    EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"False"}));
+    EXPECT_EQ(w.mnuDisable->text(), "Ena&ble") << "the caption follows the selection";
+    EXPECT_EQ(Queue(),
+              (std::vector<std::string>{"updateoperation:" + Id(id), "updateoperation:" + Id(id)}));
+}
+
+TEST_F(MainWindowTest, PopUpMenuHidesExitAndShowsTheSelectionsState) {
+    AddOperation("off", false);
+    frmMain& w = Open();
+    w.lstObjects_MouseDown(2, QPoint(10, 10));
+    w.SelectIndex(1);
+    w.lstObjects_MouseDown(2, QPoint(10, 10));
+    w.lstObjects_MouseDown(1, QPoint(10, 10));
+    ASSERT_EQ(popups.size(), 2u) << "only the right button opens it";
+    EXPECT_FALSE(popups[0].removeEnabled);
+    EXPECT_FALSE(popups[0].disableEnabled);
+    EXPECT_FALSE(popups[0].runEnabled);
+    EXPECT_FALSE(popups[0].exitVisible);
+    EXPECT_FALSE(popups[0].dashVisible);
+    EXPECT_TRUE(popups[1].removeEnabled);
+    EXPECT_EQ(popups[1].disableCaption, "Ena&ble");
+    EXPECT_TRUE(w.mnuExit->isVisible());
+    EXPECT_TRUE(w.mnuDash2->isVisible());
+}
+
+TEST_F(MainWindowTest, OneTickTakesEveryWaitingMessageInOrder) {
+    Open();
+    const ErrorReport report{"Say_Hello \"it's\"", 13, 2, 5, "VBScript runtime error",
+                             "Type mismatch"};
+    settings.Message(kManagerReceiver, "status:paused");
+    settings.Message(kManagerReceiver, report.Text());
+    settings.Message(kManagerReceiver, "error:not a report");
+    settings.Message(kManagerReceiver, "STATUS:resumed");
+    window->Timer1_OnTicking();
+
+    ASSERT_EQ(boxes->boxes.size(), 1u) << "the malformed report is only logged";
+    EXPECT_EQ(boxes->boxes[0].text, ErrorBoxText(report));
+    EXPECT_EQ(boxes->boxes[0].title, "Cronsage");
+    EXPECT_EQ(boxes->boxes[0].icon, vbCritical);
+    EXPECT_EQ(window->ServiceButtonState(), (ServiceButtons{false, true, false}));
+    EXPECT_TRUE(settings.MessageQueue(kManagerReceiver, -1).empty());
+    EXPECT_EQ(window->CodeEdit1->MarkedLine(), 2);
+}
+
+struct ErrorCase {
+    const char* name;
+    ErrorReport error;
+    bool scriptShown;
+    bool boxShown;
+    int markedLine;
+};
+
+class ShowScriptErrorTest : public MainWindowTest,
+                            public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ShowScriptErrorTest, ShowsTheBoxAndMarksTheFaultyLine) {
+    frmMain& w = Open();
+    w.CodeEdit1->SetText(QString::fromUtf8("' Grüße\r\nSub Ä()\r\n  x = 1\r\nEnd Sub"));
+    if (!GetParam().scriptShown) w.ViewScriptCommand();
+    w.ShowScriptError(GetParam().error);
+    ASSERT_EQ(boxes->boxes.size(), GetParam().boxShown ? 1u : 0u);
+    if (GetParam().boxShown) {
+        EXPECT_EQ(boxes->boxes[0].text, ErrorBoxText(GetParam().error));
+    }
+    EXPECT_EQ(w.CodeEdit1->MarkedLine(), GetParam().markedLine);
+    if (GetParam().markedLine > 0) {
+        // Line 3, column 3: after "' Grüße\r\n" (9 units) and "Sub Ä()\r\n" (9) and two blanks.
+        EXPECT_EQ(w.CodeEdit1->SelStart(), 20);
+        w.CodeEdit1->SetSelText("y");
+        EXPECT_EQ(w.CodeEdit1->MarkedLine(), 0) << "the mark goes with the next change";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ShowScriptErrorTest,
+    ::testing::Values(
+        ErrorCase{"LineAndColumn", {"Go", 13, 3, 3, "VBScript runtime error", "x"}, true, true, 3},
+        ErrorCase{"LineZeroMovesNothing", {"Go", 13, 0, 0, "", "x"}, true, true, 0},
+        ErrorCase{"NumberZeroShowsNothing", {"Go", 0, 3, 3, "", "x"}, true, false, 0},
+        ErrorCase{"NegativeNumberIsShown", {"Go", -2146828235, 3, 3, "", "x"}, true, true, 3},
+        ErrorCase{"HiddenScriptViewIsNotMarked", {"Go", 13, 3, 3, "", "x"}, false, true, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowTest, PausedServiceThatEndsGetsItsStartButtonBack) {
+    frmMain& w = Open();
+    w.HandleMessage("status:paused");
+    EXPECT_EQ(w.ServiceButtonState(), (ServiceButtons{false, false, true}));
+    EXPECT_TRUE(w.Button("servicepause")->isVisible());
+    w.Timer1_OnTicking();
+    EXPECT_EQ(w.ServiceButtonState(), (ServiceButtons{false, false, true}));
+    serviceRunning = false;
+    w.Timer1_OnTicking();
+    EXPECT_EQ(w.ServiceButtonState(), (ServiceButtons{true, false, false}));
+    EXPECT_TRUE(w.Button("servicestart")->isVisible());
+    EXPECT_FALSE(w.Button("servicepause")->isVisible());
+}
+
+TEST_F(MainWindowTest, TickShowsUnsavedChangesInTheTitleAndReadsNoQueueWhileHidden) {
+    frmMain& w = Open();
+    Type(kVB + "\r\n' x");
+    w.Timer1_OnTicking();
+    EXPECT_EQ(w.windowTitle(), "Cronsage*");
+    w.CodeEdit1->SetModified(false);
+    w.hide();
+    settings.Message(kManagerReceiver, "status:paused");
+    w.Timer1_OnTicking();
+    EXPECT_EQ(w.windowTitle(), "Cronsage");
+    EXPECT_FALSE(w.ServiceButtonState().paused);
+    EXPECT_EQ(settings.MessageQueue(kManagerReceiver, -1).size(), 1u) << "left for a later tick";
+}
+
+// Service control whose outcome the test releases.
+class ServiceControlTest : public MainWindowTest {
+protected:
+    ServiceControlResult Control(ServiceCommand command) override {
+        {
+            std::lock_guard lock(mutex);
+            commands.push_back(command);
+        }
+        return outcome.get_future().get();
+    }
+    std::mutex mutex;
+    std::vector<ServiceCommand> commands;
+    std::promise<ServiceControlResult> outcome;
+};
+
+TEST_F(ServiceControlTest, StartRunsOffTheGuiThreadAndReportsAFailure) {
+    serviceRunning = false;
+    frmMain& w = Open();
+    w.Toolbar1_ButtonClick("servicestart");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard lock(mutex);
+        return !commands.empty();
+    }));
+    // The control routine waits; the window goes on.
+    EXPECT_TRUE(w.ServiceControlBusy());
+    EXPECT_FALSE(w.Button("servicestart")->isEnabled());
+    w.Toolbar1_ButtonClick("servicestart");
+    w.Timer1_OnTicking();
+    EXPECT_TRUE(w.ServiceButtonState().start);
+
+    outcome.set_value({false, "The service ended at start with exit status 1."});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ServiceControlBusy(); }));
+    EXPECT_TRUE(w.Button("servicestart")->isEnabled());
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, "The service ended at start with exit status 1.");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(commands, (std::vector<ServiceCommand>{ServiceCommand::Start}));
+}
+
+struct CloseCase {
+    const char* name;
+    int answer;
+    bool closed;
+    bool scriptStored;
+    bool layoutStored;
+};
+
+class ClosePromptTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosePromptTest, UnsavedScriptAsksYesNoOrCancel) {
+    frmMain& w = Open();
+    w.Timer1.SetEnabled(true);
+    w.lstObjects->setColumnWidth(0, 123);
+    Type("' changed\r\n" + kVB + "\r\n\r\n");
+    boxes->answers.push_back(GetParam().answer);
+
+    EXPECT_EQ(w.close(), GetParam().closed);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text,
+              "Changes to the script have not been saved, do you want to save?");
+    EXPECT_EQ(boxes->boxes[0].title, "Cronsage");
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNoCancel);
+    EXPECT_EQ(Setting("VBScriptText"), GetParam().scriptStored ? "' changed\r\n" + kVB : kVB);
+    EXPECT_EQ(Setting("wColumn1"), GetParam().layoutStored ? "1845" : "3600");
+    EXPECT_EQ(w.Timer1.Enabled(), !GetParam().closed);
+    EXPECT_EQ(w.isVisible(), !GetParam().closed);
+    if (!GetParam().closed) {
+        EXPECT_TRUE(w.CodeEdit1->Modified());
+        EXPECT_FALSE(w.CodeEdit1->isHidden());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosePromptTest,
+                         ::testing::Values(CloseCase{"Yes", vbYes, true, true, true},
+                                           CloseCase{"No", vbNo, true, false, true},
+                                           CloseCase{"Cancel", vbCancel, false, false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowTest, CloseWithoutChangesAsksNothingAndStoresTheLayout) {
+    frmMain& w = Open();
+    w.SetSplitterTop(3000);
+    w.Layout();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(Setting("hSizer"), "3000");
+    EXPECT_EQ(Setting("wState"), "0");
+    EXPECT_EQ(Setting("Language"), "VBScript");
+    EXPECT_EQ(settings.GetSetting("wWidth").toInt64() % 15, 0) << "whole pixels in twips";
+}
+
+struct StoreCase {
+    const char* name;
+    std::string text;
+};
+
+class ScriptStoreRoundTripTest : public MainWindowTest,
+                                 public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(ScriptStoreRoundTripTest, UpdateStoresWhatTheNextStartShows) {
+    frmMain& w = Open();
+    Type(GetParam().text);
+    w.mnuUpdate->trigger();
+    const std::string stored = StoredScriptText(GetParam().text);
+    EXPECT_EQ(Setting("VBScriptText"), stored);
+    EXPECT_FALSE(w.CodeEdit1->Modified());
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript"}));
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    window.reset();
+    frmMain& again = Open();
+    EXPECT_EQ(again.CodeEdit1->Text().toStdString(), stored);
+    EXPECT_FALSE(again.CodeEdit1->Modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScriptStoreRoundTripTest,
+    ::testing::Values(StoreCase{"QuotesAndApostrophes", "' it's ''quoted''\r\nx = \"a'b\"\"c\""},
+                      StoreCase{"TrailingLineBreaks", kVB + "\r\n\r\n\r\n"},
+                      StoreCase{"LeadingEmptyLine", "\r\n" + kVB},
+                      StoreCase{"NonAscii", "' Grüße – 日本 €\r\ns = \"Größe\"\r\n" + kVB}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct FaultCase {
+    const char* name;
+    std::string text;
+    std::int32_t number;
+    std::string source;
+    int line;
+};
+
+class UpdateFaultTest : public MainWindowTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UpdateFaultTest, FaultyScriptIsShownAndNeitherStoredNorSent) {
+    frmMain& w = Open();
+    Type(GetParam().text);
+    w.Toolbar1_ButtonClick("save");
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    const std::string& text = boxes->boxes[0].text;
+    EXPECT_NE(text.find("Procedure: N/A or Unknown\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Number: " + std::to_string(GetParam().number) + "\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Source: " + GetParam().source + "\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Line: ") != std::string::npos, GetParam().line > 0) << text;
+    EXPECT_EQ(w.CodeEdit1->MarkedLine(), GetParam().line);
+    EXPECT_EQ(Setting("VBScriptText"), kVB);
+    EXPECT_TRUE(w.CodeEdit1->Modified());
+    EXPECT_TRUE(Queue().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateFaultTest,
+    ::testing::Values(
+        FaultCase{"DuplicateAnnotation",
+                  kVB + "\r\n'Cronsage:Function:Say_Hello(Text:String)\r\nSub Other()\r\nEnd Sub",
+                  93, "Cronsage", 0},
+        FaultCase{"SyntaxError", "Sub A()\r\n  x = 1\r\n  If Then\r\nEnd Sub", 1023,
+                  "VBScript compilation error", 3}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowTest, LanguageSwitchStoresTheOldScriptAndTellsTheService) {
+    frmMain& w = Open();
+    Type(kVB + "\r\n' unsaved\r\n");
+    w.mnuJavaScript->trigger();
+    EXPECT_EQ(Setting("VBScriptText"), kVB + "\r\n' unsaved");
+    EXPECT_EQ(Setting("Language"), "JScript");
+    EXPECT_EQ(w.CodeEdit1->ScriptLanguage(), "JScript");
+    EXPECT_EQ(w.CodeEdit1->Text().toStdString(), kJS);
+    EXPECT_FALSE(w.CodeEdit1->Modified());
+    EXPECT_TRUE(w.mnuJavaScript->isChecked());
+    EXPECT_FALSE(w.mnuVBScript->isChecked());
+    EXPECT_EQ(w.CodeEdit1->SyntaxColor(5), "000080");
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "updateoperations"}));
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    // The same language again reloads the stored text.
+    Type(kJS + "\r\n\r\n");
+    w.SwitchLanguage("JScript");
+    EXPECT_EQ(w.CodeEdit1->Text().toStdString(), kJS);
+    EXPECT_FALSE(w.CodeEdit1->Modified());
+}
+
+TEST_F(MainWindowTest, LanguageSwitchToAFaultyScriptStillMovesTheService) {
+    db.dbQuery("UPDATE Settings SET JScriptText = 'function (' WHERE ID = 1;");
+    frmMain& w = Open();
+    w.SwitchLanguage("JScript");
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].icon, vbCritical);
+    EXPECT_EQ(Setting("Language"), "JScript");
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "updateoperations"}));
+}
+
+TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
+    frmMain& w = Open();
+    w.mnuViewScript->trigger();
+    EXPECT_TRUE(w.CodeEdit1->isHidden());
+    EXPECT_TRUE(w.hSizer->isHidden());
+    EXPECT_FALSE(w.Button("save")->isVisible());
+    EXPECT_FALSE(w.mnuUpdate->isEnabled());
+    EXPECT_EQ(Setting("ShowScript"), "False");
+    w.SetSplitterTop(90);
+    w.ViewScriptCommand();
+    EXPECT_FALSE(w.CodeEdit1->isHidden());
+    EXPECT_FALSE(w.txtDebug->isHidden());
+    EXPECT_TRUE(w.mnuViewScript->isChecked());
+    EXPECT_TRUE(w.Button("save")->isVisible());
+    EXPECT_EQ(Setting("ShowScript"), "True");
+    EXPECT_EQ(w.SplitterTop(), w.centralWidget()->height() * 15 / 2) << "in the middle";
+}
+
+TEST_F(MainWindowTest, SplitterDragMovesOnTheSecondMoveAndCanHideTheScript) {
+    frmMain& w = Open();
+    w.SetSplitterTop(3000);
+    w.Layout();
+    const int listHeight = w.lstObjects->height();
+    w.hSizer_MouseMove(Qt::LeftButton, 20);
+    EXPECT_TRUE(w.Dragging());
+    EXPECT_EQ(w.hSizer->Color(), QColor(128, 128, 128));
+    EXPECT_EQ(w.SplitterTop(), 3000) << "nothing moves on the first move";
+    w.hSizer_MouseMove(Qt::LeftButton, 20);
+    EXPECT_EQ(w.SplitterTop(), 3300);
+    EXPECT_EQ(w.lstObjects->height(), listHeight + 20);
+    w.hSizer_MouseMove(Qt::NoButton, 0);
+    EXPECT_FALSE(w.Dragging());
+    EXPECT_EQ(w.hSizer->Color(), w.palette().color(QPalette::Button));
+
+    w.hSizer_MouseMove(Qt::LeftButton, 0);
+    w.hSizer_MouseMove(Qt::LeftButton, w.centralWidget()->height());
+    EXPECT_TRUE(w.CodeEdit1->isHidden()) << "pulled past the bottom margin";
+    EXPECT_TRUE(w.hSizer->isHidden());
+    EXPECT_EQ(w.centralWidget()->height() - (w.lstObjects->geometry().bottom() + 1), 4);
+}
+
+} // namespace
+} // namespace cronsage

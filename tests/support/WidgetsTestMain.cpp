@@ -1,0 +1,12 @@
+// The main of test executables that make widgets: a Qt application on the
+// offscreen platform (unless the caller chose one), so windows are created,
+// laid out and painted without a display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
