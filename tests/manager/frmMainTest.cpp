@@ -320,6 +320,39 @@ TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) 
               (std::vector<std::string>{"updateoperation:" + Id(id), "updateoperation:" + Id(id)}));
 }
 
+struct KeyCase {
+    const char* name;
+    bool inEditor;
+    QKeyCombination key;
+    int operationsLeft;
+    bool scriptShown;
+};
+
+class KeyRoutingTest : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// The menu's keys act on the list; inside the editor the editor's own keys
+// win, so Del deletes a character and never an operation.
+TEST_P(KeyRoutingTest, MenuKeysActOutsideTheEditorOnly) {
+    AddOperation("one");
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    QApplication::setActiveWindow(&w);
+    QWidget* target = GetParam().inEditor ? static_cast<QWidget*>(w.CodeEdit1) : w.lstObjects;
+    target->setFocus();
+    QTest::keyClick(target, GetParam().key.key(), GetParam().key.keyboardModifiers());
+    EXPECT_EQ(Names().size(), static_cast<std::size_t>(GetParam().operationsLeft));
+    EXPECT_EQ(!w.CodeEdit1->isHidden(), GetParam().scriptShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyRoutingTest,
+    ::testing::Values(KeyCase{"DelInTheListRemoves", false, Qt::Key_Delete, 0, true},
+                      KeyCase{"DelInTheEditorEdits", true, Qt::Key_Delete, 1, true},
+                      KeyCase{"CtrlVInTheListHidesTheScript", false, Qt::CTRL | Qt::Key_V, 1,
+                              false},
+                      KeyCase{"CtrlVInTheEditorPastes", true, Qt::CTRL | Qt::Key_V, 1, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainWindowTest, PopUpMenuHidesExitAndShowsTheSelectionsState) {
     AddOperation("off", false);
     frmMain& w = Open();

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Pictures of the manager's main window for a person to look at: builds the
+# screenshot walk, prepares a fresh app folder with a few operations and runs
+# the walk under Xvfb, which writes one PNG per window state.
+#
+# Usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build, BUILD_DIR/screenshots)
+set -euo pipefail
+build=${1:-build}
+out=${2:-$build/screenshots}
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
+cmake --build "$build" --target manager_screens
+app=$(mktemp -d)
+trap 'rm -rf "$app"' EXIT
+mkdir -p "$out"
+# No session bus or desktop settings: the pictures show Qt's own look.
+env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x720x24" "$build/tools/screenshots/manager_screens" "$app" "$out"
+echo "Look at the pictures in $out"

@@ -1,0 +1,184 @@
+// Starts the manager on a prepared app folder, as the program does, walks its
+// main window through the states a person should look at, and writes a PNG of
+// the screen around the window for each: both languages, the script view shown
+// and hidden, the menus, the list's pop-up menu and a script error box.
+//
+// Usage: manager_screens APP_FOLDER OUT_FOLDER (under an X server, e.g. Xvfb)
+#include "gui/QtMessageBoxFace.h"
+#include "manager/frmMain.h"
+#include "manager/modMain.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modConfig.h"
+#include "shared/modDatabaseFactory.h"
+#include "shared/modMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <iostream>
+#include <string>
+
+namespace cronsage {
+namespace {
+
+constexpr int kSettleMs = 400;
+
+// A few operations of every schedule kind, and a window of a size that
+// reads well in the README.
+bool Prepare(const std::string& appFolder) {
+    if (!QFileInfo::exists(QString::fromStdString(DatabasePath(appFolder)))) {
+        const auto made = CreateDatabase(appFolder);
+        if (!made.ok()) {
+            std::cerr << "manager_screens: " << made.error << "\n";
+            return false;
+        }
+    }
+    clsDBConnection db(appFolder);
+    if (!db.isOpen()) return false;
+    db.dbQuery("DELETE FROM Operations;");
+    db.dbQuery("DELETE FROM OperationParams;");
+    struct Op {
+        const char* name;
+        const char* proc;
+        int schedule, increment, interval;
+        const char* date;
+        const char* time;
+        bool enabled;
+    };
+    const Op ops[] = {
+        {"Backup reminder", "Popup_Window", 1, 2, 1, "3/9/2025", "9:00 AM", true},
+        {"Coffee break", "Popup_Window_with_Sound", 1, 1, 2, "3/9/2025", "10:30 AM", true},
+        {"Disk report", "Run_Program", 1, 0, 15, "3/9/2025", "8:00 AM", false},
+        {"Project site", "Open_Website", 2, 0, 0, "12/24/2025", "6:00 PM", true},
+        {"Sound check", "Play_Sound", 0, 0, 0, "", "", true},
+    };
+    for (const Op& op : ops)
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+                   {op.name, op.proc, op.schedule, op.increment, op.interval, op.date, op.time,
+                    op.enabled});
+    db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, wLeft = 0, wTop = 0, "
+               "wWidth = 14400, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
+               "wColumn2 = 1050, wColumn3 = 2850, wColumn4 = 2100, wColumn5 = 5550 WHERE ID = 1;");
+    return true;
+}
+
+class Walk {
+public:
+    Walk(frmMain& window, QString out) : window_(window), out_(std::move(out)) {}
+
+    // Runs each step after the window settled; the last one ends the program.
+    void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+    void Start() { Next(); }
+
+    // The screen around the window and whatever else is up (a menu, a box).
+    void Shot(const QString& name) {
+        // What the last step changed is painted before the screen is read.
+        QCoreApplication::processEvents();
+        QApplication::sync();
+        QRect area = window_.frameGeometry();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != &window_) area |= top->frameGeometry();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        area &= screen->geometry();
+        const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QString path = QDir(out_).filePath(name);
+        if (!shot.save(path))
+            std::cerr << "manager_screens: cannot write " << path.toStdString() << "\n";
+        std::cout << path.toStdString() << "\n";
+    }
+
+    // Shoots while a menu or box that runs its own loop is open, then closes it.
+    void ShootWhileOpen(const QString& name) {
+        QTimer::singleShot(kSettleMs, [this, name] {
+            Shot(name);
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+    }
+
+private:
+    void Next() {
+        if (next_ >= steps_.size()) {
+            QApplication::quit();
+            return;
+        }
+        QTimer::singleShot(kSettleMs, [this] {
+            steps_[next_++]();
+            Next();
+        });
+    }
+
+    frmMain& window_;
+    QString out_;
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+} // namespace cronsage
+
+int main(int argc, char** argv) {
+    using namespace cronsage;
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::cerr << "usage: manager_screens APP_FOLDER OUT_FOLDER\n";
+        return 2;
+    }
+    const std::string appFolder = WithTrailingSlash(argv[1]);
+    QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+    if (!Prepare(appFolder)) return 1;
+    SetMessageBoxFace(std::make_shared<QtMessageBoxFace>());
+
+    ManagerProgram program;
+    if (StartManager(appFolder, {}, program) != ManagerStart::Started) return 1;
+    frmMain& w = *program.window;
+    w.Timer1.SetEnabled(false); // the pictures show what loading set up
+    Walk walk(w, QString::fromLocal8Bit(argv[2]));
+    auto rowCenter = [&w](int row) {
+        QTreeWidgetItem* item = w.lstObjects->topLevelItem(row);
+        return w.lstObjects->viewport()->mapToGlobal(w.lstObjects->visualItemRect(item).center());
+    };
+    walk.Add([&] {
+        w.SelectIndex(2);
+        walk.Shot("main-vbscript.png");
+    });
+    walk.Add([&] { w.SwitchLanguage("JScript"); });
+    walk.Add([&] { walk.Shot("main-jscript.png"); });
+    walk.Add([&] { w.ViewScriptCommand(); });
+    walk.Add([&] { walk.Shot("main-script-hidden.png"); });
+    walk.Add([&] {
+        w.ViewScriptCommand();
+        w.SwitchLanguage("VBScript");
+    });
+    walk.Add([&] {
+        walk.ShootWhileOpen("menu-operation.png");
+        w.mnuOperation->exec(w.menuBar()->mapToGlobal(
+            w.menuBar()->actionGeometry(w.mnuOperation->menuAction()).bottomLeft()));
+    });
+    walk.Add([&] {
+        walk.ShootWhileOpen("menu-script.png");
+        w.mnuScript->exec(w.menuBar()->mapToGlobal(
+            w.menuBar()->actionGeometry(w.mnuScript->menuAction()).bottomLeft()));
+    });
+    walk.Add([&] {
+        w.SelectIndex(3);
+        walk.ShootWhileOpen("list-popup.png");
+        w.lstObjects_MouseDown(2, rowCenter(2));
+    });
+    walk.Add([&] {
+        walk.ShootWhileOpen("error-box.png");
+        w.ShowScriptError({"Run_Program \"report.sh\", \"--all\", 1", 13, 51, 5,
+                           "VBScript runtime error", "Type mismatch: 'Run'"});
+    });
+    walk.Add([&] { walk.Shot("error-marked-line.png"); });
+    walk.Start();
+    return QApplication::exec();
+}
