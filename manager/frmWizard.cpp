@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -53,11 +54,12 @@ frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Cl
     body->addWidget(EtchedLine(QFrame::VLine, this));
     usrWizOperation1 = new usrWizOperation(this);
     usrWizTimer1 = new usrWizTimer(clock, this);
-    usrWizTimer1->hide();
-    auto* pages = new QVBoxLayout;
-    pages->addWidget(usrWizOperation1);
-    pages->addWidget(usrWizTimer1);
-    body->addLayout(pages, 1);
+    // One place for both pages, sized for the larger one.
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(usrWizOperation1);
+    pages_->addWidget(usrWizTimer1);
+    pages_->setCurrentWidget(usrWizOperation1);
+    body->addWidget(pages_, 1);
     outer->addLayout(body, 1);
     outer->addWidget(EtchedLine(QFrame::HLine, this));
 
@@ -81,21 +83,19 @@ frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Cl
 }
 
 QString frmWizard::ShowingPage() const {
-    return usrWizTimer1->isVisibleTo(this) ? QStringLiteral("usrwiztimer")
-                                           : QStringLiteral("usrwizoperation");
+    return pages_->currentWidget() == usrWizTimer1 ? QStringLiteral("usrwiztimer")
+                                                   : QStringLiteral("usrwizoperation");
 }
 
 void frmWizard::ShowOperationPage() {
-    usrWizTimer1->hide();
-    usrWizOperation1->show();
+    pages_->setCurrentWidget(usrWizOperation1);
     Command1[0]->setEnabled(true);
     Command1[1]->setEnabled(false);
     Command1[0]->setText(QString::fromLatin1(kNext));
 }
 
 void frmWizard::ShowSchedulePage() {
-    usrWizOperation1->hide();
-    usrWizTimer1->show();
+    pages_->setCurrentWidget(usrWizTimer1);
     usrWizTimer1->RefreshPreview();
     Command1[0]->setEnabled(true);
     Command1[1]->setEnabled(true);

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 
 namespace cronsage {
 
@@ -63,6 +64,7 @@ private:
     bool Refuse(const std::string& text);
 
     clsDBConnection& db_;
+    QStackedWidget* pages_ = nullptr;
     ServiceMessenger sendMessage_;
     bool saved_ = false;
     bool closingByCode_ = false;

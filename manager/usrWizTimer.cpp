@@ -40,16 +40,17 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     top->addStretch();
     page->addLayout(top);
 
-    auto* types = new QHBoxLayout;
+    auto* types = new QGridLayout;
     Option6 = new QRadioButton(QStringLiteral("Set Schedule"), this);
     Option4 = new QRadioButton(QStringLiteral("Increment Schedule"), this);
     Option3 = new QRadioButton(QStringLiteral("Manual Schedule"), this);
     auto* typeGroup = new QButtonGroup(this);
-    for (QRadioButton* option : {Option6, Option4, Option3}) {
+    for (QRadioButton* option : {Option6, Option4, Option3})
         typeGroup->addButton(option);
-        types->addWidget(option);
-    }
-    types->addStretch();
+    types->addWidget(Option6, 0, 0);
+    types->addWidget(Option4, 0, 1);
+    types->addWidget(Option3, 1, 0);
+    types->setColumnStretch(2, 1);
     Option6->setChecked(true);
     page->addLayout(types);
 
@@ -111,6 +112,8 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     lblNextRuns->setWordWrap(true);
     lblNextRuns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblNextRuns->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the heading and three moments, so the page never jumps.
+    lblNextRuns->setMinimumHeight(lblNextRuns->fontMetrics().lineSpacing() * 4);
     start->addWidget(Label7, 0, 0);
     start->addWidget(Text2, 0, 1);
     start->addWidget(Command1, 0, 2, 1, 2);
@@ -322,7 +325,7 @@ void usrWizTimer::RefreshPreview() {
         lines << locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) +
                      QStringLiteral(", ") + FormatTime12(local.time());
     }
-    lblNextRuns->setText(QStringLiteral("Next runs: ") + lines.join(QStringLiteral("; ")));
+    lblNextRuns->setText(QStringLiteral("Next runs:\n") + lines.join(QLatin1Char('\n')));
 }
 
 } // namespace cronsage
