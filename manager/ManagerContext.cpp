@@ -1,14 +1,20 @@
 #include "manager/ManagerContext.h"
 
 #include "manager/modManager.h"
+#include "shared/modProcess.h"
 
 #include <QMenu>
+#include <memory>
 
 namespace cronsage {
 
 ManagerSeams DefaultSeams(const std::string& appFolder) {
     ManagerSeams seams;
-    seams.serviceRunning = [appFolder] { return IsServiceRunning(appFolder); };
+    // Four ticks a second: a process count, when the lock file cannot answer,
+    // is made every 2 seconds.
+    auto probe = std::make_shared<clsServiceProbe>(
+        appFolder, [](std::string_view name) { return CountProcesses(name); }, 8);
+    seams.serviceRunning = [probe] { return probe->Running(); };
     seams.controlService = [appFolder](ServiceCommand command) {
         return ControlService(command, appFolder);
     };

@@ -104,12 +104,32 @@ INSTANTIATE_TEST_SUITE_P(
     LockFiles, IsServiceRunningTest,
     ::testing::Values(ProbeCase{"NoLockFileCountsAndFinds", Lock::None, 1, true, true},
                       ProbeCase{"NoLockFileCountsAndFindsNone", Lock::None, 0, false, true},
-                      ProbeCase{"EmptyLockFileCounts", Lock::Empty, 2, true, true},
+                      ProbeCase{"EmptyLockFileMeansStopped", Lock::Empty, 2, false, false},
                       ProbeCase{"UnreadablePidCounts", Lock::Garbage, 0, false, true},
                       ProbeCase{"LiveServicePid", Lock::LiveService, 0, true, false},
                       ProbeCase{"PidOfAnotherProgram", Lock::OtherProgram, 1, false, false},
                       ProbeCase{"PidOfAnEndedProcess", Lock::Ended, 1, false, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(clsServiceProbe, ReusesACountWhenTheLockFileCannotTell) {
+    TempAppFolder folder(false);
+    int counts = 0;
+    int running = 1;
+    clsServiceProbe probe(
+        folder.path(), [&](std::string_view) { return ++counts, running; }, 4);
+    EXPECT_TRUE(probe.Running());
+    running = 0;
+    for (int call = 2; call <= 4; ++call)
+        EXPECT_TRUE(probe.Running()) << "call " << call << " reuses the first count";
+    EXPECT_EQ(counts, 1);
+    EXPECT_FALSE(probe.Running()) << "the fifth call counts again";
+    EXPECT_EQ(counts, 2);
+
+    std::ofstream(folder.path() + std::string(kServiceLockFile)) << "";
+    for (int call = 0; call < 10; ++call)
+        EXPECT_FALSE(probe.Running());
+    EXPECT_EQ(counts, 2) << "a lock file that answers is never second-guessed";
+}
 
 struct FindCase {
     const char* name;
