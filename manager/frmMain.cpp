@@ -1,6 +1,7 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
 #include "manager/modLayout.h"
@@ -429,11 +430,21 @@ void frmMain::lstObjects_DblClick() {
 }
 
 void frmMain::NewOperation() {
-    if (!kWizardAvailable) return;
+    RunNewOperationWizard(
+        context_.db, [this](std::string_view text) { SendMessage(text); }, this);
+    // Finished or cancelled, the list shows what is stored now.
+    RefreshOperationList();
 }
 
 void frmMain::EditOperation() {
-    if (!kWizardAvailable) return;
+    const auto tag = SelectedTag();
+    if (!tag) {
+        MsgBox("Please select an operation to edit.", "Edit Operation", vbOKOnly, vbInformation);
+        return;
+    }
+    RunEditOperationWizard(
+        context_.db, [this](std::string_view text) { SendMessage(text); }, *tag, this);
+    RefreshOperationList();
 }
 
 // ---- Service control, commands and status ----

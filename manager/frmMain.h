@@ -23,9 +23,8 @@ class QSessionManager;
 
 namespace cronsage {
 
-// The operation wizard arrives with its own change; until then its entry
-// points are shown disabled.
-inline constexpr bool kWizardAvailable = false;
+// The operation wizard's entry points are offered.
+inline constexpr bool kWizardAvailable = true;
 
 class frmMain : public QMainWindow, public frmMainControls {
     Q_OBJECT

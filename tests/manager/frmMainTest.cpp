@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     EXPECT_FALSE(w.Button("servicestart")->isVisible());
     EXPECT_FALSE(w.Button("servicepause")->isVisible());
     EXPECT_FALSE(w.Button("stop")->isVisible()) << "nothing acts on stopoperations";
-    EXPECT_FALSE(w.mnuWizard->isEnabled());
+    EXPECT_TRUE(w.mnuWizard->isEnabled());
     EXPECT_TRUE(boxes->boxes.empty());
 }
 

@@ -5,23 +5,31 @@
 //
 // Usage: manager_screens APP_FOLDER OUT_FOLDER (under an X server, e.g. Xvfb)
 #include "gui/QtMessageBoxFace.h"
+#include "manager/frmDate.h"
+#include "manager/frmEditParam.h"
 #include "manager/frmMain.h"
+#include "manager/frmWizard.h"
 #include "manager/modMain.h"
+#include "manager/modModal.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modConfig.h"
 #include "shared/modDatabaseFactory.h"
 #include "shared/modMessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace cronsage {
@@ -179,6 +187,79 @@ int main(int argc, char** argv) {
                            "VBScript runtime error", "Type mismatch: 'Run'"});
     });
     walk.Add([&] { walk.Shot("error-marked-line.png"); });
+
+    // The operation wizard: both pages, the date picker, each parameter editor.
+    clsDBConnection wizardDb(appFolder);
+    std::unique_ptr<frmWizard> wizard;
+    walk.Add([&] {
+        wizard =
+            std::make_unique<frmWizard>(wizardDb, ServiceMessenger{}, SystemClock::Instance(), &w);
+        wizard->setWindowTitle(QStringLiteral("New Operation"));
+        wizard->usrWizOperation1->SetDescription(QStringLiteral("Evening chime"));
+        wizard->usrWizOperation1->SetProcedure("Popup_Window_with_Sound");
+        const QStringList values{"Time to stop for today.",     "Reminder",      "Information",
+                                 "/usr/share/sounds/chime.wav", "Yes (Enabled)", "2"};
+        QTreeWidget* list = wizard->usrWizOperation1->Parameters();
+        for (int i = 0; i < list->topLevelItemCount() && i < values.size(); ++i)
+            usrWizOperation::SetRowValue(*list->topLevelItem(i), values[i]);
+        list->setCurrentItem(list->topLevelItem(0));
+        wizard->show();
+    });
+    walk.Add([&] { walk.Shot("wizard-operation.png"); });
+    walk.Add([&] {
+        wizard->Command1_Click(0);
+        usrWizTimer& page = *wizard->usrWizTimer1;
+        page.SetScheduleType(2);
+        page.SetExecuteDate(QStringLiteral("12/24/2030"));
+        page.SetExecuteTime(QStringLiteral("6:00 PM"));
+        page.Timer1_Timer();
+    });
+    walk.Add([&] { walk.Shot("wizard-schedule-set.png"); });
+    walk.Add([&] {
+        usrWizTimer& page = *wizard->usrWizTimer1;
+        page.SetScheduleType(1);
+        page.SetIncrementType(1);
+        page.SetIncrementInterval(2);
+        page.SetExecuteDate(QStringLiteral("3/9/2025"));
+        page.SetExecuteTime(QStringLiteral("9:30 AM"));
+        page.Timer1_Timer();
+    });
+    walk.Add([&] { walk.Shot("wizard-schedule-increment.png"); });
+    walk.Add([&] {
+        wizard->usrWizTimer1->SetScheduleType(0);
+        wizard->usrWizTimer1->Timer1_Timer();
+    });
+    walk.Add([&] { walk.Shot("wizard-schedule-manual.png"); });
+    walk.Add([&] {
+        wizard->usrWizTimer1->SetScheduleType(2);
+        walk.ShootWhileOpen("date-picker.png");
+        wizard->usrWizTimer1->Command1_Click();
+    });
+    struct EditorShot {
+        const char* file;
+        const char* param;
+        const char* value;
+    };
+    static const EditorShot editors[] = {
+        {"param-text.png", "Message", "Time to stop for today.\r\nSee you tomorrow."},
+        {"param-enumeration.png", "Icon", "Information"},
+        {"param-file.png", "SoundFile", "/usr/share/sounds/chime.wav"},
+        {"param-boolean.png", "Loop_Enabled", "Yes (Enabled)"},
+        {"param-number.png", "Loop_Times", "2"},
+    };
+    for (const EditorShot& shot : editors) {
+        walk.Add([&, shot] {
+            frmEditParam editor(wizard.get());
+            editor.EditParameter("Popup_Window_with_Sound", shot.param,
+                                 QString::fromUtf8(shot.value));
+            walk.ShootWhileOpen(QString::fromLatin1(shot.file));
+            RunModal(editor);
+        });
+    }
+    walk.Add([&] {
+        wizard->hide();
+        wizard.reset();
+    });
     walk.Start();
     return QApplication::exec();
 }

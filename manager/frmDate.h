@@ -1,0 +1,34 @@
+#pragma once
+
+// The date picker: a month calendar with OK and Cancel. It is hidden, not
+// destroyed, when it closes, so the calendar stays where the user left it.
+
+#include <QDate>
+#include <QDialog>
+
+class QCalendarWidget;
+class QPushButton;
+
+namespace cronsage {
+
+class frmDate : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmDate(QWidget* parent = nullptr);
+
+    QCalendarWidget* MonthView1 = nullptr;
+    QPushButton* cmdOK = nullptr;     // "&OK", the default button
+    QPushButton* cmdCancel = nullptr; // "&Cancel"
+
+    bool IsOk() const { return isOk_; }
+    QDate SelectedDate() const;
+    void SetSelectedDate(const QDate& date);
+
+    void done(int result) override;
+
+private:
+    bool isOk_ = false;
+};
+
+} // namespace cronsage

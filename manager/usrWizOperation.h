@@ -1,0 +1,58 @@
+#pragma once
+
+// The wizard's operation page: the operation's name, the annotated procedure
+// it runs and the values of that procedure's parameters.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace cronsage {
+
+class usrWizOperation : public QWidget {
+    Q_OBJECT
+
+public:
+    // Item data of a parameter row.
+    static constexpr int kParamNameRole = Qt::UserRole;     // the written name
+    static constexpr int kKeptValueRole = Qt::UserRole + 1; // a loaded value kept as stored
+
+    explicit usrWizOperation(QWidget* parent = nullptr);
+
+    QLabel* Label5 = nullptr;
+    QLineEdit* Text1 = nullptr; // the name
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;      // the procedures, in display form
+    QTreeWidget* ListView1 = nullptr; // "Param Name", "Param Value"
+    QPushButton* Command1 = nullptr;  // "&Edit"
+
+    QString Description() const;
+    void SetDescription(const QString& text);
+    // The written name of the selected procedure; "" when none is selected.
+    std::string Procedure() const;
+    // Selects the procedure whose display matches name's; no match changes nothing.
+    void SetProcedure(const std::string& name);
+    QTreeWidget* Parameters() const { return ListView1; }
+
+    void InitializeProcedures();
+    void InitializeParameters();
+
+    // A row's shown value, and its value as loaded when that is kept as stored.
+    static QString RowValue(const QTreeWidgetItem& row);
+    static void SetRowValue(QTreeWidgetItem& row, const QString& value);
+    static std::optional<std::string> KeptValue(const QTreeWidgetItem& row);
+    static void KeepValue(QTreeWidgetItem& row, const std::string& value);
+
+Q_SIGNALS:
+    // "&Edit" or a double click on a row.
+    void EditRequested();
+};
+
+} // namespace cronsage

@@ -1,0 +1,331 @@
+#include "manager/usrWizTimer.h"
+
+#include "manager/frmDate.h"
+#include "manager/modModal.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace cronsage {
+
+namespace {
+
+QString ToQ(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
+    setObjectName(QStringLiteral("usrWizTimer"));
+    setMinimumSize(320, 240); // 4800 by 3600 twips
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+
+    auto* top = new QHBoxLayout;
+    Check1 = new QCheckBox(QStringLiteral("Enabled"), this);
+    Check1->setChecked(true);
+    top->addWidget(Check1);
+    top->addStretch();
+    page->addLayout(top);
+
+    auto* types = new QGridLayout;
+    Option6 = new QRadioButton(QStringLiteral("Set Schedule"), this);
+    Option4 = new QRadioButton(QStringLiteral("Increment Schedule"), this);
+    Option3 = new QRadioButton(QStringLiteral("Manual Schedule"), this);
+    auto* typeGroup = new QButtonGroup(this);
+    for (QRadioButton* option : {Option6, Option4, Option3})
+        typeGroup->addButton(option);
+    types->addWidget(Option6, 0, 0);
+    types->addWidget(Option4, 0, 1);
+    types->addWidget(Option3, 1, 0);
+    types->setColumnStretch(2, 1);
+    Option6->setChecked(true);
+    page->addLayout(types);
+
+    Frame3 = new QGroupBox(this);
+    auto* units = new QHBoxLayout(Frame3);
+    Label2 = new QLabel(QStringLiteral("Increment Type:"), Frame3);
+    Option5 = new QRadioButton(QStringLiteral("Day"), Frame3);
+    Option7 = new QRadioButton(QStringLiteral("Hour"), Frame3);
+    Option8 = new QRadioButton(QStringLiteral("Minute"), Frame3);
+    units->addWidget(Label2);
+    for (QRadioButton* option : {Option5, Option7, Option8})
+        units->addWidget(option);
+    units->addStretch();
+    Option5->setChecked(true);
+    page->addWidget(Frame3);
+
+    Frame2 = new QGroupBox(QStringLiteral("Day Increment"), this);
+    auto* interval = new QGridLayout(Frame2);
+    Option1 = new QRadioButton(QStringLiteral("Perform operation every day."), Frame2);
+    Option2 = new QRadioButton(QStringLiteral("Perform operation every"), Frame2);
+    txtDays = new QLineEdit(QStringLiteral("2"), Frame2);
+    txtDays->setMaximumWidth(60);
+    Label3 = new QLabel(QStringLiteral("days"), Frame2);
+    Option1->setChecked(true);
+    interval->addWidget(Option1, 0, 0, 1, 4);
+    interval->addWidget(Option2, 1, 0);
+    interval->addWidget(txtDays, 1, 1);
+    interval->addWidget(Label3, 1, 2);
+    interval->setColumnStretch(3, 1);
+    page->addWidget(Frame2);
+
+    Frame1 = new QGroupBox(QStringLiteral("Starting Date and Time"), this);
+    auto* start = new QGridLayout(Frame1);
+    Label7 = new QLabel(QStringLiteral("Starting Date:"), Frame1);
+    Text2 = new QLineEdit(Frame1);
+    Text2->setPlaceholderText(QStringLiteral("M/D/YYYY"));
+    Text2->setToolTip(QStringLiteral("Month/day/year, for example 1/5/2015 for 5 January 2015"));
+    Command1 = new QPushButton(QStringLiteral("&Date"), Frame1);
+    Label4 = new QLabel(QStringLiteral("Perform operation at:"), Frame1);
+    Text1 = new QLineEdit(Frame1);
+    Text1->setPlaceholderText(QStringLiteral("h:mm AM"));
+    SpinUp = new QToolButton(Frame1);
+    SpinUp->setArrowType(Qt::UpArrow);
+    SpinUp->setAccessibleName(QStringLiteral("One minute later"));
+    SpinDown = new QToolButton(Frame1);
+    SpinDown->setArrowType(Qt::DownArrow);
+    SpinDown->setAccessibleName(QStringLiteral("One minute earlier"));
+    for (QToolButton* arrow : {SpinUp, SpinDown}) {
+        arrow->setAutoRepeat(true);
+        arrow->setFixedSize(18, 12);
+    }
+    auto* spinner = new QVBoxLayout;
+    spinner->setSpacing(0);
+    spinner->addWidget(SpinUp);
+    spinner->addWidget(SpinDown);
+    Label1 = new QLabel(Frame1);
+    Label1->setAlignment(Qt::AlignCenter);
+    lblNextRuns = new QLabel(Frame1);
+    lblNextRuns->setWordWrap(true);
+    lblNextRuns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNextRuns->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the heading and three moments, so the page never jumps.
+    lblNextRuns->setMinimumHeight(lblNextRuns->fontMetrics().lineSpacing() * 4);
+    start->addWidget(Label7, 0, 0);
+    start->addWidget(Text2, 0, 1);
+    start->addWidget(Command1, 0, 2, 1, 2);
+    start->addWidget(Label4, 1, 0);
+    start->addWidget(Text1, 1, 1);
+    start->addLayout(spinner, 1, 2);
+    start->addWidget(Label1, 2, 0, 1, 4);
+    start->addWidget(lblNextRuns, 3, 0, 1, 4);
+    start->setColumnStretch(1, 1);
+    page->addWidget(Frame1);
+    page->addStretch();
+
+    // Start-up: today month first, the current time, the interval box at 2.
+    const QDateTime now = clock_.Now().toLocalTime();
+    Text2->setText(ToQ(MonthFirstDate(now.date())));
+    spinBase_ = QTime(now.time().hour(), now.time().minute());
+    Text1->setText(FormatTime12(spinBase_));
+
+    connect(Option6, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
+    connect(Option4, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
+    connect(Option3, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
+    connect(Option1, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(false); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(true); });
+    for (QRadioButton* unit : {Option5, Option7, Option8})
+        connect(unit, &QRadioButton::clicked, this, &usrWizTimer::SetIncrementUnit);
+    connect(SpinUp, &QToolButton::clicked, this, [this] { VScroll1_Change(1); });
+    connect(SpinDown, &QToolButton::clicked, this, [this] { VScroll1_Change(-1); });
+    connect(Command1, &QPushButton::clicked, this, &usrWizTimer::Command1_Click);
+    // The preview follows every change of the schedule.
+    for (QLineEdit* box : {Text1, Text2, txtDays})
+        connect(box, &QLineEdit::textChanged, this, &usrWizTimer::RefreshPreview);
+    for (QRadioButton* option :
+         {Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8})
+        connect(option, &QRadioButton::toggled, this, &usrWizTimer::RefreshPreview);
+    connect(Check1, &QCheckBox::toggled, this, &usrWizTimer::RefreshPreview);
+
+    SetScheduleMode();
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &usrWizTimer::Timer1_Timer);
+    timer1_->start();
+    RefreshPreview();
+}
+
+usrWizTimer::~usrWizTimer() = default;
+
+bool usrWizTimer::Enabled() const {
+    return Check1->isChecked();
+}
+
+void usrWizTimer::SetEnabled(bool enabled) {
+    Check1->setChecked(enabled);
+}
+
+int usrWizTimer::ScheduleType() const {
+    if (Option6->isChecked()) return stSet;
+    if (Option4->isChecked()) return stIncrement;
+    return stManual;
+}
+
+void usrWizTimer::SetScheduleType(int type) {
+    QRadioButton* option = type == stIncrement ? Option4
+                           : type == stSet     ? Option6
+                           : type == stManual  ? Option3
+                                               : nullptr;
+    if (option == nullptr) return;
+    option->setChecked(true);
+    SetScheduleMode();
+}
+
+QString usrWizTimer::ExecuteDate() const {
+    return Text2->text();
+}
+
+void usrWizTimer::SetExecuteDate(const QString& date) {
+    Text2->setText(date);
+}
+
+QString usrWizTimer::ExecuteTime() const {
+    return Text1->text();
+}
+
+void usrWizTimer::SetExecuteTime(const QString& time) {
+    Text1->setText(time);
+    if (const auto read = ParseScheduleTime(time.toStdString()))
+        spinBase_ = QTime(read->hour(), read->minute());
+}
+
+int usrWizTimer::IncrementType() const {
+    if (Option5->isChecked()) return itDays;
+    if (Option7->isChecked()) return itHours;
+    return itMinutes;
+}
+
+void usrWizTimer::SetIncrementType(int type) {
+    QRadioButton* option = type == itDays      ? Option5
+                           : type == itHours   ? Option7
+                           : type == itMinutes ? Option8
+                                               : nullptr;
+    if (option == nullptr) return;
+    option->setChecked(true);
+    SetIncrementUnit();
+}
+
+IntervalReading usrWizTimer::IncrementInterval() const {
+    if (Option1->isChecked()) return {1, false};
+    return ReadIncrementInterval(txtDays->text().toStdString());
+}
+
+void usrWizTimer::SetIncrementInterval(std::int32_t interval) {
+    if (interval <= 0) return;
+    if (interval == 1) {
+        Option1->setChecked(true);
+        txtDays->clear();
+        txtDays->setEnabled(false);
+        return;
+    }
+    Option2->setChecked(true);
+    txtDays->setText(QString::number(interval));
+    txtDays->setEnabled(true);
+}
+
+void usrWizTimer::SetScheduleMode() {
+    const int type = ScheduleType();
+    const bool increment = type == stIncrement;
+    for (QWidget* control : std::initializer_list<QWidget*>{Label2, Option5, Option7, Option8,
+                                                            Option1, Option2, txtDays})
+        control->setEnabled(increment);
+    txtDays->setEnabled(Option2->isChecked());
+    // A manual schedule has no start: its date and time are kept, not used.
+    const bool timed = type != stManual;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label7, Text2, Command1, Label4, Text1, SpinUp, SpinDown})
+        control->setEnabled(timed);
+}
+
+void usrWizTimer::SetIncrementUnit() {
+    const int type = IncrementType();
+    if (type == itDays) {
+        Option1->setText(QStringLiteral("Perform operation every day."));
+        Label3->setText(QStringLiteral("days"));
+    } else if (type == itHours) {
+        Option1->setText(QStringLiteral("Perform operation every hour."));
+        Label3->setText(QStringLiteral("hours"));
+    } else {
+        Option1->setText(QStringLiteral("Perform operation every minute."));
+        Label3->setText(QStringLiteral("minutes"));
+    }
+}
+
+void usrWizTimer::VScroll1_Change(int v) {
+    if (v == 0) return;
+    spinBase_ = SpinTime(spinBase_, v);
+    Text1->setText(FormatTime12(spinBase_));
+    Text1->setFocus();
+}
+
+void usrWizTimer::Command1_Click() {
+    if (datePicker_ == nullptr) {
+        datePicker_ = new frmDate(this);
+        datePicker_->SetSelectedDate(clock_.Now().toLocalTime().date());
+    }
+    // The picker opens on the date in the box when it reads as one; otherwise
+    // where the user left it.
+    if (const auto date = ParseScheduleDate(Text2->text().toStdString(),
+                                            clock_.Now().toLocalTime().date().year()))
+        datePicker_->SetSelectedDate(*date);
+    RunModal(*datePicker_);
+    if (datePicker_->IsOk())
+        Text2->setText(QString::fromStdString(MonthFirstDate(datePicker_->SelectedDate())));
+}
+
+void usrWizTimer::Timer1_Timer() {
+    const QLocale locale = QLocale::system();
+    Label1->setText(QStringLiteral("Current Time: ") +
+                    locale.toString(clock_.Now().toLocalTime(), QLocale::ShortFormat));
+    RefreshPreview();
+}
+
+ScheduleFields usrWizTimer::Fields() const {
+    ScheduleFields fields;
+    fields.scheduleType = ScheduleType();
+    fields.incrementType = IncrementType();
+    const IntervalReading interval = IncrementInterval();
+    fields.incrementInterval =
+        interval.tooLarge ? std::int16_t{0} : static_cast<std::int16_t>(interval.value);
+    fields.executeDate = ExecuteDate().toStdString();
+    fields.executeTime = ExecuteTime().toStdString();
+    return fields;
+}
+
+void usrWizTimer::RefreshPreview() {
+    if (lblNextRuns == nullptr) return;
+    if (IncrementInterval().tooLarge) {
+        lblNextRuns->setText(
+            QStringLiteral("The interval can be at most %1.").arg(kMaxIncrementInterval));
+        return;
+    }
+    const ScheduleOutlook outlook =
+        NextMoments(Enabled(), Fields(), clock_.Now(), QTimeZone::systemTimeZone());
+    if (outlook.moments.empty()) {
+        lblNextRuns->setText(ToQ(outlook.sentence));
+        return;
+    }
+    const QLocale locale = QLocale::system();
+    QStringList lines;
+    for (const QDateTime& moment : outlook.moments) {
+        const QDateTime local = moment.toLocalTime();
+        lines << locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) +
+                     QStringLiteral(", ") + FormatTime12(local.time());
+    }
+    lblNextRuns->setText(QStringLiteral("Next runs:\n") + lines.join(QLatin1Char('\n')));
+}
+
+} // namespace cronsage

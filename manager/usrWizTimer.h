@@ -1,0 +1,98 @@
+#pragma once
+
+// The wizard's schedule page: enabled or not, manual, once at a set moment or
+// repeated from a start, the repeat unit and interval, the start date and
+// time with a one-minute spinner, a clock, and the next moments the service
+// will run the operation at.
+
+#include "manager/modWizardRules.h"
+#include "shared/Clock.h"
+
+#include <QTime>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QRadioButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTimer;
+
+namespace cronsage {
+
+class frmDate;
+
+class usrWizTimer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit usrWizTimer(const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
+    ~usrWizTimer() override;
+
+    QCheckBox* Check1 = nullptr;     // "Enabled"
+    QRadioButton* Option6 = nullptr; // "Set Schedule"
+    QRadioButton* Option4 = nullptr; // "Increment Schedule"
+    QRadioButton* Option3 = nullptr; // "Manual Schedule"
+    QGroupBox* Frame3 = nullptr;     // the unit group
+    QLabel* Label2 = nullptr;        // "Increment Type:"
+    QRadioButton* Option5 = nullptr; // "Day"
+    QRadioButton* Option7 = nullptr; // "Hour"
+    QRadioButton* Option8 = nullptr; // "Minute"
+    QGroupBox* Frame2 = nullptr;     // "Day Increment"
+    QRadioButton* Option1 = nullptr; // "Perform operation every day."
+    QRadioButton* Option2 = nullptr; // "Perform operation every"
+    QLineEdit* txtDays = nullptr;
+    QLabel* Label3 = nullptr;        // "days"
+    QGroupBox* Frame1 = nullptr;     // "Starting Date and Time"
+    QLabel* Label7 = nullptr;        // "Starting Date:"
+    QLineEdit* Text2 = nullptr;      // the date, month first
+    QPushButton* Command1 = nullptr; // "&Date"
+    QLabel* Label4 = nullptr;        // "Perform operation at:"
+    QLineEdit* Text1 = nullptr;      // the time
+    QToolButton* SpinUp = nullptr;   // the spinner's upper arrow: +1 minute
+    QToolButton* SpinDown = nullptr; // its lower arrow: -1 minute
+    QLabel* Label1 = nullptr;        // the clock
+    QLabel* lblNextRuns = nullptr;   // the next moments, or why there are none
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    int ScheduleType() const; // 0 manual, 1 increment, 2 set
+    void SetScheduleType(int type);
+    QString ExecuteDate() const;
+    void SetExecuteDate(const QString& date);
+    QString ExecuteTime() const;
+    void SetExecuteTime(const QString& time);
+    int IncrementType() const; // 0 minute, 1 hour, 2 day
+    void SetIncrementType(int type);
+    IntervalReading IncrementInterval() const;
+    void SetIncrementInterval(std::int32_t interval);
+
+    QTime SpinBase() const { return spinBase_; }
+    // The spinner moved by v (1 upper arrow, -1 lower arrow).
+    void VScroll1_Change(int v);
+    // The "&Date" button.
+    void Command1_Click();
+    // The picker, once the "&Date" button has made it.
+    frmDate* DatePicker() const { return datePicker_; }
+    // One tick of the clock: the clock label and the preview.
+    void Timer1_Timer();
+    void RefreshPreview();
+
+    // The schedule as the service would read it from the boxes as they stand.
+    ScheduleFields Fields() const;
+
+private:
+    void SetScheduleMode();
+    void SetIncrementUnit();
+
+    const Clock& clock_;
+    QTime spinBase_;
+    QTimer* timer1_ = nullptr;
+    frmDate* datePicker_ = nullptr;
+};
+
+} // namespace cronsage
