@@ -1,15 +1,16 @@
 #include "service/modService.h"
 
 #include "service/WindowsService.h"
-#include "shared/clsInstanceLock.h"
 #include "service/modCommandLine.h"
+#include "service/modServiceLog.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
 #include "shared/modServiceControl.h"
-#include "service/modServiceLog.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,23 @@ int EndWithError(const ServiceError& error) {
 } // namespace
 
 int Main(int argc, char** argv) {
+    // Answered before the single-instance test, so they work while the
+    // service runs, and without starting anything.
+    const InformationRequest info = FindInformationOption(argc, argv);
+    switch (info.option) {
+    case InformationOption::Help:
+        std::cout << ServiceHelpText(AppFolder());
+        return 0;
+    case InformationOption::Version:
+        std::cout << ServiceVersionText();
+        return 0;
+    case InformationOption::Unrecognized:
+        std::cerr << UnrecognizedOptionText(info.argument);
+        return kExitUsage;
+    case InformationOption::None:
+        break;
+    }
+
     QCoreApplication app(argc, argv);
     const std::string appFolder = AppFolder();
 
