@@ -27,12 +27,13 @@ namespace fs = std::filesystem;
 const std::string kHelpDir = CRONSAGE_HELP_DIR;
 
 struct ScriptExample {
+    std::string page;
     std::string language;
     std::string text;
 };
 
 void PrintTo(const ScriptExample& example, std::ostream* out) {
-    *out << example.language << " example:\n" << example.text;
+    *out << example.language << " example of " << example.page;
 }
 
 struct Link {
@@ -84,7 +85,7 @@ Page ReadPage(const std::string& name) {
         } else if (element == u"pre" && attributes.value("class") == u"script") {
             const std::string language = attributes.value("data-language").toString().toStdString();
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            page.examples.push_back({language, text.toStdString()});
+            page.examples.push_back({name, language, text.toStdString()});
         }
     }
     if (xml.hasError())
@@ -226,7 +227,9 @@ protected:
 };
 
 std::string ExampleName(const testing::TestParamInfo<ScriptExample>& example) {
-    return example.param.language + std::to_string(example.index);
+    std::string page = example.param.page.substr(0, example.param.page.find('.'));
+    std::replace(page.begin(), page.end(), '-', '_');
+    return page + "_" + example.param.language + "_" + std::to_string(example.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExample, ScriptExampleTest, testing::ValuesIn(AllExamples()),
