@@ -2,7 +2,9 @@
 
 #include "base/modText.h"
 #include "service/clsServiceController.h"
+#include "shared/Application.h"
 #include "shared/modCommon.h"
+#include "shared/modServiceControl.h"
 
 #include <cctype>
 #include <cmath>
@@ -130,6 +132,66 @@ CommandLineResult ParseCommandLine(std::string text, clsServiceController& contr
         }
     }
     return result;
+}
+
+InformationRequest FindInformationOption(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return {InformationOption::Help, {}};
+        if (arg == "--version") return {InformationOption::Version, {}};
+        // "--install 1" and "--uninstall" still read as commands, as every
+        // switch character in front of a command is dropped.
+        if (arg.size() > 2 && arg.starts_with("--")) {
+            const std::string word = Lower(std::string(arg.substr(2)));
+            if (word != "install" && word != "uninstall")
+                return {InformationOption::Unrecognized, std::string(arg)};
+        }
+    }
+    return {};
+}
+
+std::string ServiceHelpText(std::string_view appFolder) {
+    const std::string program(kServiceProgram);
+    return "Usage: " + program + " [COMMAND]\n" +
+           R"(Runs the Cronsage scheduling service, or installs or removes its systemd unit.
+
+Without a command the program runs as the service: it loads the operations of
+the database in its own folder and runs each one when its schedule is due. One
+service runs per folder; while it runs, another start ends at once.
+
+Commands (also written with "/" or "-" in front):
+  install N       write the systemd unit CronsageService for this program and
+                  reload systemd; N other than 0 enables it, so it starts at
+                  boot (a user's unit: at login)
+  uninstall       stop, disable and remove the unit (stop the service first)
+
+Options:
+  -h, --help      show this help and end
+      --version   show the version and end
+
+Signals to the running service: SIGTERM or SIGINT stop it, SIGUSR1 pauses it,
+SIGUSR2 continues it. It logs to standard error, which systemd keeps in the
+journal; started by the manager or by Utility without systemd, the log is
+cronsage-service.log in its folder.
+
+Exit status: 1 when the service could not start or N is not a number, 2 for an
+unrecognized option, 0 otherwise; install and uninstall report on standard
+error what they did.
+
+Help pages: )" +
+           std::string(appFolder) + "Help/index.htm\n";
+}
+
+std::string ServiceVersionText() {
+    const Application app;
+    return std::string(kServiceProgram) + " (Cronsage) " + app.AppMajor() + "." + app.AppMinor() +
+           "." + app.AppRevision() + "\n" + app.AppLegalCopyright() + "\n";
+}
+
+std::string UnrecognizedOptionText(std::string_view option) {
+    const std::string program(kServiceProgram);
+    return program + ": unrecognized option '" + std::string(option) + "'\nTry '" + program +
+           " --help' for more information.\n";
 }
 
 } // namespace cronsage

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cronsage {
 
@@ -37,5 +38,24 @@ struct CommandLineResult {
 // Carries out the install and uninstall commands of the line on the
 // controller. handled false: the program runs as the service.
 CommandLineResult ParseCommandLine(std::string text, clsServiceController& controller);
+
+// The information options, each an argument of its own: "--help" (or "-h")
+// and "--version" print and end the program; any other "--word" that does
+// not name a command is a usage error. The first one found counts.
+enum class InformationOption { None, Help, Version, Unrecognized };
+struct InformationRequest {
+    InformationOption option = InformationOption::None;
+    std::string argument; // the unrecognized option as given
+};
+InformationRequest FindInformationOption(int argc, const char* const* argv);
+
+// The texts of "--help" (naming the help pages of appFolder) and "--version",
+// and the complaint about an unrecognized option.
+std::string ServiceHelpText(std::string_view appFolder);
+std::string ServiceVersionText();
+std::string UnrecognizedOptionText(std::string_view option);
+
+// Exit status of a usage error, as command-line programs give it.
+inline constexpr int kExitUsage = 2;
 
 } // namespace cronsage

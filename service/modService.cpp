@@ -2,6 +2,7 @@
 
 #include "service/WindowsService.h"
 #include "service/modCommandLine.h"
+#include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 
 namespace cronsage {
@@ -29,6 +32,23 @@ int Main(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv, const Clock& clock) {
+    // Answered before the single-instance test, so they work while the
+    // service runs, and without starting anything.
+    const InformationRequest info = FindInformationOption(argc, argv);
+    switch (info.option) {
+    case InformationOption::Help:
+        std::cout << ServiceHelpText(AppFolder());
+        return 0;
+    case InformationOption::Version:
+        std::cout << ServiceVersionText();
+        return 0;
+    case InformationOption::Unrecognized:
+        std::cerr << UnrecognizedOptionText(info.argument);
+        return kExitUsage;
+    case InformationOption::None:
+        break;
+    }
+
     QCoreApplication app(argc, argv);
     const std::string appFolder = AppFolder();
 

@@ -82,6 +82,49 @@ TEST(ParseCommandLine, ConversionErrorCarriesTheLanguagesDescription) {
     EXPECT_EQ(ParseCommandLine("install 99999", controller).error.description, "Overflow");
 }
 
+TEST(FindInformationOption, AnswersHelpAndVersionAndRefusesUnknownLongOptions) {
+    struct Case {
+        std::vector<const char*> args; // after the program name
+        InformationOption option;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {{}, InformationOption::None, ""},
+        {{"--help"}, InformationOption::Help, ""},
+        {{"-h"}, InformationOption::Help, ""},
+        {{"--version"}, InformationOption::Version, ""},
+        {{"install", "1", "--help"}, InformationOption::Help, ""},
+        {{"--version", "--help"}, InformationOption::Version, ""},
+        {{"install", "1"}, InformationOption::None, ""},
+        {{"--install", "1"}, InformationOption::None, ""},
+        {{"--UNINSTALL"}, InformationOption::None, ""},
+        {{"/help"}, InformationOption::None, ""},
+        {{"--"}, InformationOption::None, ""},
+        {{"--verison"}, InformationOption::Unrecognized, "--verison"},
+        {{"uninstall", "--now", "--help"}, InformationOption::Unrecognized, "--now"},
+        {{"--help=all"}, InformationOption::Unrecognized, "--help=all"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"CronsageSvc"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto found = FindInformationOption(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(found.option, c.option);
+        EXPECT_EQ(found.argument, c.argument);
+    }
+}
+
+TEST(ServiceHelpText, FollowsTheUsageConventionAndNamesTheHelpPages) {
+    const std::string help = ServiceHelpText("/srv/cron sage/");
+    EXPECT_TRUE(help.starts_with("Usage: CronsageSvc [COMMAND]\n")) << help;
+    EXPECT_NE(help.find("\nHelp pages: /srv/cron sage/Help/index.htm\n"), std::string::npos);
+    const std::string version = ServiceVersionText();
+    EXPECT_TRUE(version.starts_with("CronsageSvc (Cronsage) ")) << version;
+    EXPECT_EQ(UnrecognizedOptionText("--x"),
+              "CronsageSvc: unrecognized option '--x'\nTry 'CronsageSvc --help' for more "
+              "information.\n");
+}
+
 struct Integer16Case {
     const char* what;
     const char* text;

@@ -380,6 +380,7 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
 struct Finished {
     int exitCode = -1;
     std::string errorOutput;
+    std::string output;
 };
 Finished RunProgram(const std::string& program, const QStringList& args,
                     const std::string& unitDir) {
@@ -390,7 +391,8 @@ Finished RunProgram(const std::string& program, const QStringList& args,
     process.start(QString::fromStdString(program), args);
     process.waitForFinished(10000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardError().toStdString()};
+            process.readAllStandardError().toStdString(),
+            process.readAllStandardOutput().toStdString()};
 }
 
 struct SecondStartCase {
@@ -420,6 +422,36 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ServiceSecondStartTest,
                          ::testing::Values(SecondStartCase{"run", {}},
                                            SecondStartCase{"install", {"install", "1"}}),
                          RowNameOfWhat());
+TEST_F(ServiceProcessTest, InformationOptionsAreAnsweredWhileTheServiceRuns) {
+    Start();
+    const std::string program = folder.path() + std::string(kServiceProgram);
+    const std::string units = folder.path() + "units";
+    struct Case {
+        QStringList args;
+        int exitCode;
+        std::string output;      // what standard output starts with
+        std::string errorOutput; // what standard error starts with
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: CronsageSvc [COMMAND]\n", ""},
+        {{"install", "1", "-h"}, 0, "Usage: CronsageSvc [COMMAND]\n", ""},
+        {{"--version"}, 0, "CronsageSvc (Cronsage) ", ""},
+        {{"--hlep"}, 2, "", "CronsageSvc: unrecognized option '--hlep'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto run = RunProgram(program, c.args, units);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.output.starts_with(c.output)) << run.output;
+        EXPECT_TRUE(run.errorOutput.starts_with(c.errorOutput)) << run.errorOutput;
+        EXPECT_EQ(run.output.empty(), c.output.empty());
+        EXPECT_EQ(run.errorOutput.empty(), c.errorOutput.empty());
+    }
+    EXPECT_NE(RunProgram(program, {"--help"}, units).output.find(folder.path() + "Help/index.htm"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(units)) << "no command was carried out";
+    EXPECT_GT(ServiceProcessId(folder.path()), 0) << "the running service is untouched";
+}
 
 TEST_F(ServiceProcessTest, InstallAndUninstallFromTheCommandLine) {
     const std::string program = folder.path() + std::string(kServiceProgram);
