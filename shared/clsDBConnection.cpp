@@ -28,14 +28,6 @@ constexpr DbErrorEntry kDbErrors[] = {
 // The result column type that reads back as a Boolean.
 constexpr std::string_view kBooleanType = "BOOLEAN";
 
-std::string_view trimmedBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 std::string_view DbErrorText(std::int32_t number) {
