@@ -4,9 +4,9 @@
 // when the object goes. Move-only; a move hands the open file over, and
 // statements prepared on it stay valid.
 //
-// This is the store layer's bottom: clsDBConnection, the database factory and
-// the utility's compaction reach the file through it (and Statement and
-// Transaction), and nothing above shared/ sees the store's C interface.
+// The bottom of the store layer: whatever opens a database file does it
+// through this class, Statement and Transaction, so the store's C interface
+// stays inside shared/.
 
 #include "shared/DbStatus.h"
 

@@ -10,10 +10,6 @@
 
 namespace cronsage {
 
-Statement::~Statement() {
-    finalize();
-}
-
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)), hasRow_(std::exchange(other.hasRow_, false)) {}
 
@@ -27,8 +23,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 void Statement::finalize() noexcept {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+    if (stmt_ != nullptr) sqlite3_finalize(std::exchange(stmt_, nullptr));
     hasRow_ = false;
 }
 
@@ -69,7 +64,9 @@ DbStatus Statement::bind(int index, const DbValue& value) {
         rc = sqlite3_bind_double(stmt_, index, value.real());
         break;
     case DbValue::Kind::Text:
-        return bindText(index, value.text());
+        rc = sqlite3_bind_text64(stmt_, index, value.text().data(), value.text().size(),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
     case DbValue::Kind::Boolean:
         rc = sqlite3_bind_int(stmt_, index, value.boolean() ? 1 : 0);
         break;

@@ -19,7 +19,10 @@ class Database;
 class Statement {
 public:
     Statement() noexcept = default; // nothing prepared
-    ~Statement();
+    // Moved-from statements go at no cost: the cache moves them on every call.
+    ~Statement() {
+        if (stmt_ != nullptr) finalize();
+    }
 
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;

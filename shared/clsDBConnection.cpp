@@ -268,11 +268,14 @@ Statement clsDBConnection::takeStatement(std::string_view sql) {
     return stmt;
 }
 
-void clsDBConnection::keepStatement(std::string_view sql, Statement statement) {
+void clsDBConnection::keepStatement(std::string_view sql, Statement&& statement) {
     constexpr std::size_t kMaxKept = 32;
     statement.reset();
     statement.clearBindings();
-    if (!database_.isOpen()) return;    // finalized here
+    if (!database_.isOpen()) { // closed meanwhile: nothing to keep it for
+        statement.finalize();
+        return;
+    }
     if (statements_.size() >= kMaxKept) // one-off texts filled it: start afresh
         statements_.clear();
     statements_.try_emplace(std::string(sql), std::move(statement));

@@ -124,7 +124,7 @@ private:
     // Prepared statements are kept for reuse (the service polls the same few
     // statements several times a second); a statement in use is out of the cache.
     Statement takeStatement(std::string_view sql);
-    void keepStatement(std::string_view sql, Statement statement);
+    void keepStatement(std::string_view sql, Statement&& statement);
     // Whether only blanks, semicolons and comments follow the one statement.
     bool onlyTrailingNoise(std::string_view rest);
 
