@@ -12,6 +12,9 @@ namespace cronsage {
 void ConfigureManagerEngine(clsScriptControl& control) {
     control.SetAllowUI(true);
     control.SetUseSafeSubset(false);
+    // An endless loop in top-level code or a console line must not take the
+    // window with it.
+    control.SetTimeLimit(kManagerScriptTimeLimit);
     ScriptHost& host = control.Host();
     host.messageBox = [](const std::u16string& text, const std::u16string& title, int flags) {
         return MsgBox(QString::fromStdU16String(text).toStdString(),

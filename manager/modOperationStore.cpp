@@ -2,6 +2,7 @@
 
 #include "manager/modScheduleText.h"
 #include "manager/modScript.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modOperationRow.h"
 
@@ -14,11 +15,16 @@ namespace {
 // Runs the statements as one transaction: committed when all of them succeed,
 // rolled back at the first failure. The one place the manager groups writes.
 std::string InTransaction(clsDBConnection& db, const std::function<bool()>& statements) {
-    if (!db.beginTransaction()) return db.lastErrorDescription();
-    if (statements() && db.commit()) return {};
-    std::string why = db.lastErrorDescription();
-    db.rollback();
-    return why.empty() ? "the change was not made" : why;
+    // Rolls back on every way out that does not reach the commit.
+    Transaction unit(db.database());
+    if (const DbStatus begun = unit.begin(TransactionMode::Immediate); !begun)
+        return begun.message();
+    if (!statements()) {
+        const std::string why = db.lastErrorDescription();
+        return why.empty() ? "the change was not made" : why;
+    }
+    if (const DbStatus committed = unit.commit(); !committed) return committed.message();
+    return {};
 }
 
 } // namespace

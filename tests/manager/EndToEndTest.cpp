@@ -124,6 +124,9 @@ TEST_F(EndToEndTest, ManagerRunsAnOperationAndShowsTheServicesScriptError) {
                 "Sub Fail(text)\r\n"
                 "    Err.Raise vbObjectError + 5, \"Probe\", \"it's broken: \" & text\r\n"
                 "End Sub"});
+    // An emptied lock file says the service is stopped, so the probe never
+    // counts the services other tests run at the same time.
+    std::ofstream(folder.path() + std::string(kServiceLockFile)).close();
     AddOperation(db, "probe", "Probe", "hello 'there'");
     AddOperation(db, "fails", "Fail", "x");
     ManagerNameStandIn standIn;
