@@ -8,6 +8,7 @@
 //  - idle cost of the real Cronsage program with its window shown.
 //
 //   manager_bench [start-runs=10] [ticks=4000] [idle-seconds=20]
+#include "bench/BenchAppFolder.h"
 #include "manager/frmMain.h"
 #include "manager/modMain.h"
 #include "shared/clsDBConnection.h"
@@ -39,20 +40,6 @@ namespace cronsage {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "cronsage-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern + "/";
-        if (!CreateDatabase(path).ok()) std::abort();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // A process named like the service: a copy of sleep.
 struct FakeService {

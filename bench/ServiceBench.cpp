@@ -12,10 +12,11 @@
 // an every-minute schedule and let the timer look again, as it does when the
 // system clock changes; the wait that follows is real time on the real event
 // loop.
-#include "shared/Clock.h"
+#include "bench/BenchAppFolder.h"
 #include "service/WindowsService.h"
-#include "shared/clsDBConnection.h"
 #include "service/clsOperationList.h"
+#include "shared/Clock.h"
+#include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
 #include "shared/modServiceControl.h"
 
@@ -39,20 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "cronsage-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern + "/";
-        if (!CreateDatabase(path).ok()) std::abort();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 class ShiftedClock final : public Clock {
 public:
