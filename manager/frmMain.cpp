@@ -1,6 +1,7 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/frmFind.h"
 #include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
@@ -100,8 +101,8 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
         entry->setEnabled(kWizardAvailable);
     mnuConfig->setEnabled(kWizardAvailable);
-    // The Edit menu's commands and the Help menu arrive with their own changes.
-    mnuEdit->setEnabled(false);
+    // The Edit menu's other commands and the Help menu arrive with their own
+    // changes.
     RefreshEditMenu();
     for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
         entry->setEnabled(false);
@@ -137,6 +138,9 @@ void frmMain::ConnectCommands() {
     connect(mnuJavaScript, &QAction::triggered, this,
             [this] { SwitchLanguage(QStringLiteral("JScript")); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::RefreshEditMenu);
+    connect(mnuFind, &QAction::triggered, this, [this] {
+        if (EditorShown()) ShowFind(this);
+    });
 
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
@@ -729,6 +733,7 @@ void frmMain::RefreshEditMenu() {
     // menu shows them disabled.
     for (QAction* item : mnuEdit->actions())
         item->setEnabled(false);
+    mnuFind->setEnabled(EditorShown());
 }
 
 void frmMain::SetDebugPreview() {

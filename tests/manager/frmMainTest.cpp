@@ -198,12 +198,11 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         {w.mnuViewScript, "View &Script", QKeySequence("Ctrl+V")},
         {w.mnuUpdate, "&Update", QKeySequence("Ctrl+S")},
         {w.mnuUndo, "&Undo", QKeySequence("Ctrl+Z")},
-        {w.mnuFind, "&Find or Replace..", QKeySequence()}};
+        {w.mnuFind, "&Find or Replace..", QKeySequence("Ctrl+F")}};
     for (const auto& [item, caption, keys] : items) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
-    EXPECT_FALSE(w.mnuEdit->isEnabled()) << "the editing commands come with the editor tools";
 }
 
 TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace) {
