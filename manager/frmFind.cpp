@@ -51,7 +51,7 @@ frmFind::frmFind(QWidget* owner, EditorSource editor)
                    Qt::WindowCloseButtonHint);
     setModal(false);
 
-    auto* grid = new QGridLayout(this);
+    grid_ = new QGridLayout(this);
     Label1 = new QLabel(QStringLiteral("Find What:"), this);
     Text1 = new QLineEdit(this);
     Text1->setMinimumWidth(Px(2865));
@@ -96,19 +96,19 @@ frmFind::frmFind(QWidget* owner, EditorSource editor)
     direction->addWidget(Check1[0], 2, 0, 1, 2);
     direction->setRowStretch(3, 1);
 
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Text1, 0, 1);
-    grid->addWidget(Command1[0], 0, 2);
-    grid->addWidget(Label3, 1, 0);
-    grid->addWidget(Text2, 1, 1);
-    grid->addWidget(Command1[1], 1, 2);
+    grid_->addWidget(Label1, 0, 0);
+    grid_->addWidget(Text1, 0, 1);
+    grid_->addWidget(Command1[0], 0, 2);
+    grid_->addWidget(Label3, 1, 0);
+    grid_->addWidget(Text2, 1, 1);
+    grid_->addWidget(Command1[1], 1, 2);
     auto* lower = new QHBoxLayout;
     lower->addWidget(Frame1);
     lower->addLayout(direction, 1);
-    grid->addLayout(lower, 2, 0, 2, 2);
-    grid->addWidget(Command1[2], 2, 2);
-    grid->addWidget(Command1[3], 3, 2, Qt::AlignTop);
-    grid->setRowStretch(3, 1);
+    lower_ = lower; // placed by ShowReplace
+    grid_->addWidget(Command1[2], 2, 2);
+    grid_->addWidget(Command1[3], 3, 2, Qt::AlignTop);
+    grid_->setRowStretch(3, 1);
 
     connect(Text1, &QLineEdit::textChanged, this, &frmFind::RefreshFindButtons);
     // Choosing the scope again starts from the selection made since.
@@ -119,6 +119,11 @@ frmFind::frmFind(QWidget* owner, EditorSource editor)
         closed_ = true;
         deleteLater();
     });
+
+    // The scope's choice follows the editor's selection while the window is
+    // open, not only when the window is activated.
+    if (CodeEdit* current = Editor())
+        connect(current, &QPlainTextEdit::selectionChanged, this, &frmFind::RefreshFindButtons);
 
     Combo1->addItems({QStringLiteral("All"), QStringLiteral("Down"), QStringLiteral("Up")});
     Combo1->setCurrentIndex(static_cast<int>(FindDirection::Down));
@@ -151,6 +156,12 @@ void frmFind::ShowReplace(bool replace) {
     Text2->setVisible(replace);
     Command1[3]->setVisible(replace);
     Command1[2]->setText(replace ? QStringLiteral("&Replace") : QStringLiteral("&Replace..."));
+    // Without the replace row the scope and direction move up beside Cancel.
+    grid_->removeItem(lower_);
+    if (replace)
+        grid_->addLayout(lower_, 2, 0, 2, 2);
+    else
+        grid_->addLayout(lower_, 1, 0, 3, 2);
     FitLayout();
 }
 

@@ -13,8 +13,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -73,6 +75,8 @@ private:
     void ApplyEdit(CodeEdit& editor, const TextEdit& edit);
     void FitLayout();
 
+    QGridLayout* grid_ = nullptr;
+    QLayout* lower_ = nullptr; // scope, direction and case, below the text rows
     EditorSource editor_;
     clsFindModel model_;
     bool replaceShown_ = false;

@@ -186,12 +186,14 @@ TEST_F(FindWindowTest, DownSelectsEachMatchThenReportsTheMissAndKeepsTheLast) {
     SelectInEditor(0, 0);
     frmFind& w = Open();
     w.Text1->setText(QStringLiteral("café"));
+    EXPECT_FALSE(w.Option1[2]->isEnabled());
     const std::vector<TextSelection> matches{{5, 4}, {15, 4}, {21, 4}, {28, 4}};
     for (const TextSelection& match : matches) {
         w.Command1_Click(0);
         EXPECT_EQ(Selection(), match);
     }
     EXPECT_EQ(editor->SelText(), QString::fromUtf8("café"));
+    EXPECT_TRUE(w.Option1[2]->isEnabled()) << "the scope follows the editor's selection";
     EXPECT_TRUE(boxes->boxes.empty());
     w.Command1_Click(0);
     ASSERT_EQ(boxes->boxes.size(), 1u);

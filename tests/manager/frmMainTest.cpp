@@ -4,6 +4,7 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/frmFind.h"
 #include "manager/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -203,6 +205,31 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
+}
+
+TEST_F(MainWindowTest, CtrlFOpensOneFindWindowOverTheScriptEditor) {
+    frmMain& w = Open();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(w.CodeEdit1, Qt::Key_F, Qt::ControlModifier);
+    QList<frmFind*> windows = w.findChildren<frmFind*>();
+    ASSERT_EQ(windows.size(), 1);
+    frmFind& find = *windows[0];
+    EXPECT_TRUE(find.windowFlags().testFlag(Qt::Tool));
+    find.Text1->setText(QStringLiteral("say_hello"));
+    find.Command1_Click(0);
+    EXPECT_EQ(w.CodeEdit1->SelStart(), 19);
+    EXPECT_EQ(w.CodeEdit1->SelLength(), 9);
+
+    w.mnuFind->trigger();
+    EXPECT_EQ(w.findChildren<frmFind*>().size(), 1) << "opening again only activates it";
+    find.Command1_Click(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.findChildren<frmFind*>().isEmpty());
+
+    w.ViewScriptCommand();
+    w.mnuFind->trigger();
+    EXPECT_TRUE(w.findChildren<frmFind*>().isEmpty()) << "no find without the script view";
 }
 
 TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace) {

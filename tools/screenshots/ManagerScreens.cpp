@@ -5,8 +5,10 @@
 //
 // Usage: manager_screens APP_FOLDER OUT_FOLDER (under an X server, e.g. Xvfb)
 #include "gui/QtMessageBoxFace.h"
+#include "manager/CodeEdit.h"
 #include "manager/frmDate.h"
 #include "manager/frmEditParam.h"
+#include "manager/frmFind.h"
 #include "manager/frmMain.h"
 #include "manager/frmWizard.h"
 #include "manager/modMain.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +190,32 @@ int main(int argc, char** argv) {
                            "VBScript runtime error", "Type mismatch: 'Run'"});
     });
     walk.Add([&] { walk.Shot("error-marked-line.png"); });
+
+    // The find window over the script: find only, then find and replace with
+    // a match selected.
+    frmFind* find = nullptr;
+    walk.Add([&] {
+        w.CodeEdit1->SetSelStart(0);
+        find = ShowFind(&w);
+        find->Text1->setText(QStringLiteral("Popup_Window"));
+    });
+    walk.Add([&] {
+        find->Command1_Click(0);
+        walk.Shot("find.png");
+    });
+    walk.Add([&] {
+        find->Command1_Click(2);
+        find->Text2->setText(QStringLiteral("Notice_Window"));
+        find->Combo1->setCurrentIndex(0);
+        find->Check1[1]->setChecked(true);
+    });
+    walk.Add([&] { walk.Shot("find-replace.png"); });
+    walk.Add([&] {
+        find->Text1->setText(QStringLiteral("No_Such_Name"));
+        walk.ShootWhileOpen("find-no-match.png");
+        find->Command1_Click(0);
+    });
+    walk.Add([&] { find->Command1_Click(1); });
 
     // The operation wizard: both pages, the date picker, each parameter editor.
     clsDBConnection wizardDb(appFolder);
