@@ -102,16 +102,27 @@ FindResult clsFindModel::FindNext(const QString& text, TextSelection selection,
     case FindDirection::All:
         match = FindText(text, selection, allForward_, options);
         if (!match) {
-            // Turn at the end: the whole captured selection is searched again
-            // the other way.
-            scope_ = captured_;
+            // Turn at the end and search the other way from the current
+            // selection, as the whole text is, so the match just found is
+            // not found once more.
             allForward_ = !allForward_;
+            scope_ = TurnedScope(selection);
             match = FindText(text, selection, allForward_, options);
         }
         break;
     }
     if (!match) return {FindOutcome::NotFound, {}};
     return {FindOutcome::Found, *match};
+}
+
+TextSelection clsFindModel::TurnedScope(TextSelection selection) const {
+    const int capturedEnd = captured_.start + captured_.length;
+    if (selection.start < captured_.start || selection.start + selection.length > capturedEnd)
+        return captured_;
+    if (!allForward_) return {captured_.start, selection.start - captured_.start};
+    // Forward from one character into a match, as successive finds go.
+    const int from = selection.start + (selection.length > 0 ? 1 : 0);
+    return {from, capturedEnd - from};
 }
 
 bool clsFindModel::Matches(const QString& selected, const FindOptions& options) {

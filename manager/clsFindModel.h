@@ -69,7 +69,8 @@ public:
                                           bool forward, const FindOptions& options);
 
     // A search by the chosen direction. "All" turns at either end of the
-    // searched text and tries once more the other way before it misses.
+    // searched text and tries once more the other way from the current
+    // selection before it misses.
     FindResult FindNext(const QString& text, TextSelection selection, const FindOptions& options);
 
     // Whether the selected text is the find text under the case rule; never
@@ -95,6 +96,10 @@ public:
 
 private:
     bool Forward(const FindOptions& options) const;
+    // Where "All" searches the captured selection after turning: the part
+    // beyond the current selection in the new direction, or all of it when
+    // the selection lies outside.
+    TextSelection TurnedScope(TextSelection selection) const;
     // Keeps the captured selection and the scope on the same characters after
     // range was replaced by a text of newLength units.
     void FollowEdit(TextSelection range, int newLength);

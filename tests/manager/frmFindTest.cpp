@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -334,6 +335,15 @@ TEST_F(FindWindowTest, OpeningAgainActivatesTheSameWindowWithItsStateUntilItClos
     EXPECT_FALSE(fresh.ReplaceShown());
     EXPECT_EQ(fresh.Combo1->currentText(), "Down");
     EXPECT_TRUE(fresh.Text1->text().isEmpty());
+}
+
+TEST_F(FindWindowTest, EscapeClosesLikeCancel) {
+    frmFind& w = Open();
+    QTest::keyClick(w.Text1, Qt::Key_Escape);
+    EXPECT_TRUE(w.Closed());
+    frmFind& next = Open();
+    EXPECT_NE(&next, &w) << "a closed window is not opened again";
+    EXPECT_FALSE(next.Closed());
 }
 
 TEST_F(FindWindowTest, NoEditorMeansNoSearch) {
