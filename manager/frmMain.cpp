@@ -100,12 +100,10 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
         entry->setEnabled(kWizardAvailable);
     mnuConfig->setEnabled(kWizardAvailable);
-    // The Edit menu's commands and the Help menu arrive with their own changes.
-    mnuEdit->setEnabled(false);
-    RefreshEditMenu();
+    // The Help menu arrives with its own change.
     for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
         entry->setEnabled(false);
-    txtDebug->setEnabled(false);
+    ConnectEditCommands();
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
 }
@@ -363,6 +361,7 @@ bool frmMain::event(QEvent* event) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) Layout();
+    if (watched == txtDebug && txtDebug_Event(event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -722,17 +721,6 @@ void frmMain::RefreshScriptMenu() {
     mnuUpdate->setEnabled(shown);
     mnuJavaScript->setEnabled(shown);
     mnuVBScript->setEnabled(shown);
-}
-
-void frmMain::RefreshEditMenu() {
-    // The editing commands arrive with the editor tools; until then the
-    // menu shows them disabled.
-    for (QAction* item : mnuEdit->actions())
-        item->setEnabled(false);
-}
-
-void frmMain::SetDebugPreview() {
-    // The immediate console arrives with its own change.
 }
 
 } // namespace cronsage
