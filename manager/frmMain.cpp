@@ -336,7 +336,8 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         mnuEdit->menuAction()->setVisible(EditorShown());
-        SetDebugPreview();
+        // Only an empty console changes: the hint shown stays shown.
+        if (txtDebug->text().isEmpty()) SetDebugPreview();
     } else if (event->type() == QEvent::WindowStateChange) {
         Layout();
     }

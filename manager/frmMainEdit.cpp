@@ -130,7 +130,11 @@ bool frmMain::txtDebug_KeyPress(const QString& typed, int key) {
     // Any key that edits makes the hint give way first; moving keys leave it.
     const bool edits = !typed.isEmpty() || key == Qt::Key_Delete;
     if (!edits) return false;
-    if (txtDebug->text() == kConsoleHint) SetDebugPreview();
+    if (txtDebug->text() == kConsoleHint) {
+        // Nothing to delete on the hint; it stays.
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete) return true;
+        SetDebugPreview();
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         RunConsoleLine();
         return true;
@@ -192,7 +196,7 @@ void frmMain::RunConsoleLine() {
         ShowScriptError({txtDebug->text().toStdString(), error.number, 0, error.column,
                          error.source, error.description});
     ScriptControl1.ClearError();
-    SetDebugPreview();
+    if (txtDebug->text().isEmpty()) SetDebugPreview();
 }
 
 } // namespace cronsage

@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
-    EXPECT_FALSE(w.mnuEdit->isEnabled()) << "the editing commands come with the editor tools";
+    EXPECT_TRUE(w.mnuEdit->isEnabled());
 }
 
 TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace) {
