@@ -1,7 +1,11 @@
 #include "manager/CodeEdit.h"
 
+#include "manager/ScriptHighlighter.h"
+#include "manager/modSyntax.h"
+
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +23,13 @@ const QColor kMarkBand(0xFF, 0xE0, 0xE0);
 const QColor kMarkSign(0xD0, 0x30, 0x30);
 const QColor kGutterBack(0xF0, 0xF0, 0xF0);
 const QColor kGutterText(0x80, 0x80, 0x80);
+const QColor kCaretLine(0xFF, 0xFA, 0xDC);
+const QColor kBracketMatch(0xB4, 0xDC, 0xFF);
+const QColor kBracketAlone(0xFF, 0xB4, 0xB4);
+const QString kIndent = QStringLiteral("\t");
+constexpr int kIndentColumns = 4;
+// How far a bracket's match is looked for, in lines either way.
+constexpr int kBracketReach = 2000;
 
 // The colours of one language's syntax classes until the manager sets its own.
 const std::array<const char*, 7> kDefaultColors{"FF0000", "008000", "202020", "808080",
@@ -96,7 +107,41 @@ private:
     CodeEdit* editor_;
 };
 
-CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gutter(this)) {
+// The blank columns a line starts with.
+int IndentLength(const QString& text) {
+    int length = 0;
+    while (length < text.size() &&
+           (text[length] == QLatin1Char(' ') || text[length] == QLatin1Char('\t')))
+        ++length;
+    return length;
+}
+
+bool IsOpening(QChar c) {
+    return c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{');
+}
+
+QChar Partner(QChar c) {
+    switch (c.unicode()) {
+    case '(':
+        return QLatin1Char(')');
+    case '[':
+        return QLatin1Char(']');
+    case '{':
+        return QLatin1Char('}');
+    case ')':
+        return QLatin1Char('(');
+    case ']':
+        return QLatin1Char('[');
+    case '}':
+        return QLatin1Char('{');
+    default:
+        return QChar();
+    }
+}
+
+CodeEdit::CodeEdit(QWidget* parent)
+    : QPlainTextEdit(parent), gutter_(new Gutter(this)),
+      highlighter_(new ScriptHighlighter(document())) {
     for (std::size_t i = 0; i < colors_.size(); ++i)
         colors_[i] = QString::fromLatin1(kDefaultColors[i]);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -110,6 +155,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Gutter
     });
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEdit::UpdateGutter);
     connect(document(), &QTextDocument::contentsChanged, this, &CodeEdit::OnContentsChanged);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEdit::UpdateMark);
     UpdateGutterWidth();
     ApplyColors();
 }
@@ -140,6 +186,8 @@ QString CodeEdit::ScriptLanguage() const {
 
 void CodeEdit::SetScriptLanguage(const QString& language) {
     language_ = language;
+    highlighter_->SetLanguage(SyntaxLanguageOf(language));
+    UpdateMark();
 }
 
 int CodeEdit::SelStart() const {
@@ -322,6 +370,26 @@ void CodeEdit::UpdateGutter(const QRect& rect, int dy) {
 
 void CodeEdit::UpdateMark() {
     QList<QTextEdit::ExtraSelection> selections;
+    // The caret's line shows while the editor has the keyboard.
+    if (hasFocus()) {
+        QTextEdit::ExtraSelection caretLine;
+        caretLine.format.setBackground(kCaretLine);
+        caretLine.format.setProperty(QTextFormat::FullWidthSelection, true);
+        caretLine.cursor = textCursor();
+        caretLine.cursor.clearSelection();
+        selections.append(caretLine);
+    }
+    const auto [bracket, match] = BracketPair();
+    for (const int at : {bracket, match}) {
+        if (at < 0) continue;
+        QTextEdit::ExtraSelection sign;
+        sign.format.setBackground(match < 0 ? kBracketAlone : kBracketMatch);
+        sign.cursor = QTextCursor(document());
+        sign.cursor.setPosition(at);
+        sign.cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        selections.append(sign);
+    }
+    // The fault's mark goes over the caret's line.
     if (markedLine_ >= 1 && markedLine_ <= blockCount()) {
         QTextEdit::ExtraSelection mark;
         mark.format.setBackground(kMarkBand);
@@ -338,6 +406,10 @@ void CodeEdit::ApplyColors() {
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, QColor(QLatin1Char('#') + colors_[6]));
     setPalette(colours);
+    std::array<QColor, 7> syntax;
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+        syntax[i] = QColor(QLatin1Char('#') + colors_[i]);
+    highlighter_->SetColors(syntax);
 }
 
 void CodeEdit::OnContentsChanged() {
@@ -349,6 +421,212 @@ void CodeEdit::OnContentsChanged() {
     shadow_ = std::move(now);
     modified_ = true;
     Q_EMIT Change();
+}
+
+void CodeEdit::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    UpdateMark();
+}
+
+void CodeEdit::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    UpdateMark();
+}
+
+void CodeEdit::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool plain = modifiers == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        InsertLineBreak();
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    const bool lines = cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
+                                                    document()->findBlock(cursor.selectionEnd());
+    if (plain && event->key() == Qt::Key_Backtab) {
+        ShiftLines(true);
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier) &&
+        lines) {
+        ShiftLines(false);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CodeEdit::InsertLineBreak() {
+    // The new line starts with the blank columns of the caret's line, up to the caret.
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int column = cursor.selectionStart() - block.position();
+    const QString indent =
+        block.text().left(std::min(IndentLength(block.text()), std::max(column, 0)));
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("\n") + indent);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+std::pair<QTextBlock, QTextBlock> CodeEdit::TouchedBlocks() const {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
+        last = last.previous();
+    return {first, last};
+}
+
+void CodeEdit::ShiftLines(bool outdent) {
+    const auto [first, last] = TouchedBlocks();
+    const bool wasSelection = textCursor().hasSelection();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!outdent) {
+            // A line holding nothing gets no indentation to carry.
+            if (!text.trimmed().isEmpty() || first == last) {
+                edit.setPosition(block.position());
+                edit.insertText(kIndent);
+            }
+        } else {
+            int remove = 0;
+            if (text.startsWith(QLatin1Char('\t'))) {
+                remove = 1;
+            } else {
+                while (remove < kIndentColumns && remove < text.size() &&
+                       text[remove] == QLatin1Char(' '))
+                    ++remove;
+            }
+            if (remove > 0) {
+                edit.setPosition(block.position());
+                edit.setPosition(block.position() + remove, QTextCursor::KeepAnchor);
+                edit.removeSelectedText();
+            }
+        }
+        if (block == last) break;
+    }
+    edit.endEditBlock();
+    if (wasSelection) {
+        QTextCursor lines(document());
+        lines.setPosition(first.position());
+        lines.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        setTextCursor(lines);
+    }
+}
+
+void CodeEdit::CommentLines(bool comment) {
+    const QString mark = CommentMark(SyntaxLanguageOf(language_));
+    if (mark.isEmpty() || isReadOnly()) return;
+    const auto [first, last] = TouchedBlocks();
+    const QTextCursor before = textCursor();
+    const bool wasSelection = before.hasSelection();
+    const int caretBlock = before.block().blockNumber();
+    int caretColumn = before.positionInBlock();
+
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const int indent = IndentLength(text);
+        const bool blank = indent == text.size();
+        const bool caretHere = block.blockNumber() == caretBlock;
+        if (comment && !blank) {
+            edit.setPosition(block.position() + indent);
+            edit.insertText(mark);
+            if (caretHere && caretColumn >= indent) caretColumn += static_cast<int>(mark.size());
+        } else if (!comment && QStringView(text).mid(indent).startsWith(mark)) {
+            edit.setPosition(block.position() + indent);
+            edit.setPosition(block.position() + indent + static_cast<int>(mark.size()),
+                             QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+            if (caretHere && caretColumn > indent)
+                caretColumn = std::max(indent, caretColumn - static_cast<int>(mark.size()));
+        }
+        if (block == last) break;
+    }
+    edit.endEditBlock();
+
+    QTextCursor after(document());
+    if (wasSelection) {
+        after.setPosition(first.position());
+        after.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    } else {
+        const QTextBlock block = document()->findBlockByNumber(caretBlock);
+        after.setPosition(block.position() + std::clamp(caretColumn, 0, block.length() - 1));
+    }
+    setTextCursor(after);
+}
+
+bool CodeEdit::IsCodeCharacter(const QTextBlock& block, int offset) const {
+    const QTextBlock previous = block.previous();
+    const int state = previous.isValid() ? std::max(previous.userState(), 0) : kSyntaxNormal;
+    const SyntaxLine line = HighlightLine(SyntaxLanguageOf(language_), block.text(), state);
+    for (const SyntaxSpan& span : line.spans)
+        if (offset >= span.start && offset < span.start + span.length)
+            return span.kind == SyntaxClass::Operator;
+    return true;
+}
+
+std::pair<int, int> CodeEdit::BracketPair() const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) return {-1, -1};
+    const QTextBlock block = cursor.block();
+    const QString text = block.text();
+    const int column = cursor.positionInBlock();
+    // The bracket after the caret first, then the one before it.
+    int offset = -1;
+    if (column < text.size() && Partner(text[column]) != QChar() && IsCodeCharacter(block, column))
+        offset = column;
+    else if (column > 0 && Partner(text[column - 1]) != QChar() &&
+             IsCodeCharacter(block, column - 1))
+        offset = column - 1;
+    if (offset < 0) return {-1, -1};
+
+    const QChar bracket = text[offset];
+    const QChar partner = Partner(bracket);
+    const bool forward = IsOpening(bracket);
+    int depth = 0;
+    QTextBlock at = block;
+    int index = offset;
+    for (int lines = 0; at.isValid() && lines <= kBracketReach; ++lines) {
+        const QString line = at.text();
+        const SyntaxLine syntax = HighlightLine(
+            SyntaxLanguageOf(language_), line,
+            at.previous().isValid() ? std::max(at.previous().userState(), 0) : kSyntaxNormal);
+        auto code = [&syntax](int i) {
+            for (const SyntaxSpan& span : syntax.spans)
+                if (i >= span.start && i < span.start + span.length)
+                    return span.kind == SyntaxClass::Operator;
+            return true;
+        };
+        if (at != block) index = forward ? 0 : static_cast<int>(line.size()) - 1;
+        for (int i = index; i >= 0 && i < line.size(); i += forward ? 1 : -1) {
+            const QChar c = line[i];
+            if ((c != bracket && c != partner) || !code(i)) continue;
+            depth += c == bracket ? 1 : -1;
+            if (depth == 0) return {block.position() + offset, at.position() + i};
+        }
+        at = forward ? at.next() : at.previous();
+    }
+    return {block.position() + offset, -1};
+}
+
+int CodeEdit::BracketAtCaret() const {
+    const int at = BracketPair().first;
+    return at < 0 ? -1 : FromDocument(at);
+}
+
+int CodeEdit::MatchingBracket() const {
+    const int at = BracketPair().second;
+    return at < 0 ? -1 : FromDocument(at);
 }
 
 int CodeEdit::ToDocument(int position) const {

@@ -3,17 +3,26 @@
 // The script editor of the main window: a plain-text editor with a line-number
 // gutter whose positions and texts are those of the stored script, with CR LF
 // line ends and positions counted in UTF-16 units, as the script engine counts.
+// It colours the script's language, keeps the indentation of the line above,
+// indents and outdents selected lines, comments them out and back in, and
+// shows the caret's line and the bracket matching the one at the caret.
 
 #include <QPlainTextEdit>
 #include <QString>
 #include <array>
+#include <utility>
 
 class QPaintEvent;
 class QResizeEvent;
 class QMouseEvent;
 class QContextMenuEvent;
+class QFocusEvent;
+class QKeyEvent;
+class QTextBlock;
 
 namespace cronsage {
+
+class ScriptHighlighter;
 
 class CodeEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -68,12 +77,23 @@ public:
     void Undo();
     void Redo();
 
+    // Comments (true) or uncomments (false) every line the selection touches,
+    // or the caret's line, with the language's mark ("'" or "//") after the
+    // line's indentation; blank lines stay as they are. One undo step.
+    void CommentLines(bool comment);
+
     // Moves the caret to a 1-based line and column (UTF-16 units), clamped to
     // the text as above, empties the selection and scrolls the caret into view.
     void GoToPosition(int line, int column);
 
     // The gutter's width in pixels for the current line count.
     int GutterWidth() const;
+
+    // CR LF positions of the bracket at or before the caret and of its match,
+    // brackets inside strings and comments not counted; -1 for none. With no
+    // bracket at the caret both are -1; an unmatched one has match -1.
+    int BracketAtCaret() const;
+    int MatchingBracket() const;
 
 Q_SIGNALS:
     // The text changed, by the user or by a setter.
@@ -86,6 +106,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     class Gutter;
@@ -94,7 +117,16 @@ private:
     void PaintGutter(QPaintEvent* event);
     void UpdateGutterWidth();
     void UpdateGutter(const QRect& rect, int dy);
+    // The marked line, the caret's line and the matched brackets.
     void UpdateMark();
+    // The lines a selection or the caret touches: a selection that ends at a
+    // line's start leaves that line out.
+    std::pair<QTextBlock, QTextBlock> TouchedBlocks() const;
+    void ShiftLines(bool outdent);
+    void InsertLineBreak();
+    // Document positions of the bracket at the caret and of its match (-1).
+    std::pair<int, int> BracketPair() const;
+    bool IsCodeCharacter(const QTextBlock& block, int offset) const;
     void ApplyColors();
     void OnContentsChanged();
     // Conversions between CR LF positions and positions in the document, whose
@@ -105,6 +137,7 @@ private:
     void Select(int start, int length);
 
     Gutter* gutter_;
+    ScriptHighlighter* highlighter_;
     QString language_;
     std::array<QString, 7> colors_;
     QString shadow_; // the document's raw text, to tell edits from restyling

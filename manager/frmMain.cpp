@@ -1,7 +1,6 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
-#include "manager/frmFind.h"
 #include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
@@ -101,12 +100,10 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
         entry->setEnabled(kWizardAvailable);
     mnuConfig->setEnabled(kWizardAvailable);
-    // The Edit menu's other commands and the Help menu arrive with their own
-    // changes.
-    RefreshEditMenu();
+    // The Help menu arrives with its own change.
     for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
         entry->setEnabled(false);
-    txtDebug->setEnabled(false);
+    ConnectEditCommands();
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
 }
@@ -138,9 +135,6 @@ void frmMain::ConnectCommands() {
     connect(mnuJavaScript, &QAction::triggered, this,
             [this] { SwitchLanguage(QStringLiteral("JScript")); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::RefreshEditMenu);
-    connect(mnuFind, &QAction::triggered, this, [this] {
-        if (EditorShown()) ShowFind(this);
-    });
 
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
@@ -342,7 +336,8 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         mnuEdit->menuAction()->setVisible(EditorShown());
-        SetDebugPreview();
+        // Only an empty console changes: the hint shown stays shown.
+        if (txtDebug->text().isEmpty()) SetDebugPreview();
     } else if (event->type() == QEvent::WindowStateChange) {
         Layout();
     }
@@ -367,6 +362,7 @@ bool frmMain::event(QEvent* event) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) Layout();
+    if (watched == txtDebug && txtDebug_Event(event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -726,18 +722,6 @@ void frmMain::RefreshScriptMenu() {
     mnuUpdate->setEnabled(shown);
     mnuJavaScript->setEnabled(shown);
     mnuVBScript->setEnabled(shown);
-}
-
-void frmMain::RefreshEditMenu() {
-    // The editing commands arrive with the editor tools; until then the
-    // menu shows them disabled.
-    for (QAction* item : mnuEdit->actions())
-        item->setEnabled(false);
-    mnuFind->setEnabled(EditorShown());
-}
-
-void frmMain::SetDebugPreview() {
-    // The immediate console arrives with its own change.
 }
 
 } // namespace cronsage

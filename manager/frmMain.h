@@ -91,6 +91,23 @@ public:
     void RefreshEditMenu();
     void SetDebugPreview();
 
+    // The Edit menu's commands and the editor's pop-up (frmMainEdit.cpp).
+    void EditCopy();
+    void EditCut();
+    void EditPaste();
+    void EditDelete();
+    void EditSelectAll();
+    void CodeEdit1_MouseDown(int button, const QPoint& globalAt);
+    // Opens the find window; the Edit menu's Find calls it.
+    void ShowFind();
+
+    // The immediate console (frmMainEdit.cpp): a key typed into it, swallowed
+    // when true; Enter runs the line.
+    bool txtDebug_KeyPress(const QString& typed, int key);
+    void txtDebug_Click();
+    void txtDebug_Change();
+    void RunConsoleLine();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -99,6 +116,8 @@ protected:
 
 private:
     void ConnectCommands();
+    void ConnectEditCommands();
+    bool txtDebug_Event(QEvent* event);
     void ApplyScriptView(bool shown);
     void RestoreWindow();
     void StoreWindowSettings();
@@ -119,6 +138,7 @@ private:
     bool dragging_ = false;
     bool unloaded_ = false;
     bool popupShowing_ = false; // the Operation menu is open as the list's pop-up
+    bool debugGuard_ = false;   // SetDebugPreview is changing the console's text
     int splitterTop_ = 0;
     // The outer size to give the window once its frame is known (twips
     // stored are the frame's; Qt sizes the inside).

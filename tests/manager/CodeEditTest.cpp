@@ -420,6 +420,7 @@ TEST_P(CodeEditMark, DrawsABandAndAGutterSign) {
     editor.SetText("line1\nline2\nline3\nline4\nline5\nline6");
     editor.SetMarkedLine(GetParam().marked);
     EXPECT_EQ(editor.MarkedLine(), GetParam().expectedRead);
+    editor.clearFocus(); // the caret's line shows only while the editor has the keyboard
     const QImage image = editor.grab().toImage();
     const int textLeft = editor.viewport()->x();
     const int textRight = textLeft + editor.viewport()->width() - 3;

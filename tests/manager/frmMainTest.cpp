@@ -205,6 +205,7 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
+    EXPECT_TRUE(w.mnuEdit->isEnabled());
 }
 
 TEST_F(MainWindowTest, CtrlFOpensOneFindWindowOverTheScriptEditor) {

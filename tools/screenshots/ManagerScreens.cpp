@@ -1,7 +1,9 @@
 // Starts the manager on a prepared app folder, as the program does, walks its
 // main window through the states a person should look at, and writes a PNG of
 // the screen around the window for each: both languages, the script view shown
-// and hidden, the menus, the list's pop-up menu and a script error box.
+// and hidden, the menus, the list's pop-up menu, a script error box, the
+// highlighted editor of each language with a marked line, the editor's pop-up
+// and the console showing a value.
 //
 // Usage: manager_screens APP_FOLDER OUT_FOLDER (under an X server, e.g. Xvfb)
 #include "gui/QtMessageBoxFace.h"
@@ -28,6 +30,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -216,6 +219,46 @@ int main(int argc, char** argv) {
         find->Command1_Click(0);
     });
     walk.Add([&] { find->Command1_Click(1); });
+    // The editor of each language: colours, a marked line, the caret's
+    // bracket and its match.
+    auto showCode = [&w](int topLine, int markedLine, const QString& caretBefore) {
+        CodeEdit& editor = *w.CodeEdit1;
+        editor.setFocus();
+        editor.SetMarkedLine(markedLine);
+        editor.SetSelStart(static_cast<int>(editor.Text().indexOf(caretBefore)) +
+                           static_cast<int>(caretBefore.size()) - 1);
+        editor.verticalScrollBar()->setValue(topLine - 1);
+    };
+    walk.Add([&] { showCode(14, 24, QStringLiteral("CreateObject(\"DEVorad21.Window\")")); });
+    walk.Add([&] { walk.Shot("editor-vbscript.png"); });
+    walk.Add([&] {
+        w.SwitchLanguage("JScript");
+        CodeEdit& editor = *w.CodeEdit1;
+        editor.SetSelStart(static_cast<int>(editor.Text().indexOf("//Cronsage:Function:Popup")));
+        editor.SetSelText("/* Shows a notice window; operations name it\r\n"
+                          "   with their message, title and icon. */\r\n");
+        showCode(14, 27, QStringLiteral("new ActiveXObject("));
+    });
+    walk.Add([&] { walk.Shot("editor-jscript.png"); });
+    walk.Add([&] {
+        w.SwitchLanguage("VBScript");
+        CodeEdit& editor = *w.CodeEdit1;
+        showCode(14, 0, QStringLiteral("Public Function Popup_Window("));
+        editor.SetSelStart(static_cast<int>(editor.Text().indexOf("Set popup")));
+        editor.SetSelLength(9);
+    });
+    walk.Add([&] {
+        walk.ShootWhileOpen("editor-popup.png");
+        CodeEdit& editor = *w.CodeEdit1;
+        const QRect caret = editor.cursorRect();
+        w.CodeEdit1_MouseDown(2, editor.viewport()->mapToGlobal(caret.bottomRight()));
+    });
+    walk.Add([&] {
+        w.txtDebug->setFocus();
+        w.txtDebug->setText(QStringLiteral("? UCase(\"cronsage\") & \" \" & 6 * 7"));
+        w.RunConsoleLine();
+    });
+    walk.Add([&] { walk.Shot("console-value.png"); });
 
     // The operation wizard: both pages, the date picker, each parameter editor.
     clsDBConnection wizardDb(appFolder);
