@@ -41,4 +41,21 @@ std::optional<std::string> HexDecode(std::string_view text) {
     return out;
 }
 
+bool HexDecodeInPlace(std::string& text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' ||
+                             text.back() == '\t'))
+        text.pop_back();
+    if (text.size() % 2 != 0) return false;
+    // Byte i comes from digits 2i and 2i+1, never behind the place it goes to.
+    const std::size_t bytes = text.size() / 2;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        int high = HexDigitValue(text[2 * i]);
+        int low = HexDigitValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        text[i] = static_cast<char>(high * 16 + low);
+    }
+    text.resize(bytes);
+    return true;
+}
+
 } // namespace cronsage
