@@ -6,6 +6,7 @@
 //   restore_memory_bench [MIB]            make a file of MIB MiB, restore it, print
 //   restore_memory_bench make FILE MIB    only write the file
 //   restore_memory_bench restore FILE     only restore it (for /usr/bin/time -v)
+//   restore_memory_bench check FILE       only read and check it, storing nothing
 
 #include "bench/BenchAppFolder.h"
 #include "shared/DbValue.h"
@@ -70,11 +71,14 @@ public:
             return {};
         }
         row.names = {"ID", "ParentID", "ParamNum", "ParamType", "ParamValue"};
+        // Arguments as users type them: short texts, an icon code, a flag, a count.
+        static const char* const kValues[kParams] = {"Backup done, it's \"ok\"", "Cronsage", "64",
+                                                     "True", "3"};
+        static const std::int64_t kTypes[kParams] = {3, 3, 4, 1, 2};
         for (int p = 1; p <= kParams; ++p) {
             row.values = {DbValue(parentId * kParams + p), DbValue(parentId),
-                          DbValue(std::int64_t{p}), DbValue(std::int64_t{3}),
-                          DbValue("Line one of parameter " + std::to_string(p) +
-                                  "\r\n\tit's \"quoted\" <&> caf\xC3\xA9")};
+                          DbValue(std::int64_t{p}), DbValue(kTypes[p - 1]),
+                          DbValue(std::string(kValues[p - 1]))};
             if (auto error = each(row); !error.empty()) return error;
         }
         return {};
@@ -85,7 +89,7 @@ private:
 };
 
 bool Make(const std::string& file, double mib) {
-    // One operation takes about 2.6 KiB of hexadecimal text.
+    // The size of one operation in the file, measured on a hundred.
     SyntheticRows probe(100);
     clsString sample;
     BackupWriter(probe).Write(optAll, sample);
@@ -119,12 +123,24 @@ int Restore(const std::string& file) {
     return 0;
 }
 
+// Only the reading and the check, without the store: how much of a
+// restore's time is the parser's.
+int Check(const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int options = clsArchive(std::string()).GetOptionsFromBackup(file);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("read and check: %.2f s (options %d)\n", seconds, options);
+    return options == 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "make")
         return Make(argv[2], std::atof(argv[3])) ? 0 : 1;
     if (argc == 3 && std::string_view(argv[1]) == "restore") return Restore(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "check") return Check(argv[2]);
     const double mib = argc == 2 ? std::atof(argv[1]) : 200.0;
 
     TempFolder scratch;

@@ -17,13 +17,23 @@ namespace cronsage {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr std::string_view kNotABackup = "The file is not a Cronsage backup";
 
 // An element's name without a namespace prefix.
-std::string BaseName(const QXmlStreamReader& xml) {
+QStringView BaseView(const QXmlStreamReader& xml) {
     QStringView name = xml.qualifiedName();
     auto colon = name.lastIndexOf(u':');
-    return (colon < 0 ? name : name.mid(colon + 1)).toString().toStdString();
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+std::string BaseName(const QXmlStreamReader& xml) {
+    return BaseView(xml).toString().toStdString();
+}
+
+bool BaseIs(const QXmlStreamReader& xml, QLatin1StringView name) {
+    return BaseView(xml) == name;
 }
 
 int OptionsOfRoot(std::string_view name) {
@@ -99,11 +109,12 @@ private:
             return false;
         }
         if (options_ == 0) options_ = OptionsOfRoot(BaseName(xml_));
+        if (error_ = sink_.Begin(options_); !error_.empty()) return false;
         for (;;) {
             token = NextTag();
             if (token == Token::EndElement) break;
             if (token != Token::StartElement) return false;
-            if (!(BaseName(xml_) == "T" ? ReadBlock(false) : Skip())) return false;
+            if (!(BaseIs(xml_, "T"_L1) ? ReadBlock(false) : Skip())) return false;
         }
         // The rest must be well-formed too: nothing but comments and blanks.
         while (!xml_.atEnd())
@@ -145,7 +156,7 @@ private:
             Token token = NextTag();
             if (token == Token::EndElement) return true;
             if (token != Token::StartElement) return false;
-            if (!(BaseName(xml_) == "R" ? ReadRow(kind) : Skip())) return false;
+            if (!(BaseIs(xml_, "R"_L1) ? ReadRow(kind) : Skip())) return false;
         }
     }
 
@@ -190,11 +201,12 @@ private:
     // Text content of a column element: its own text and CDATA pieces, in
     // order; the text of elements inside it does not count.
     bool ReadText(std::string& value) {
-        QString text;
+        std::string text;
         for (;;) {
             Token token = xml_.readNext();
             if (token == Token::Characters) {
-                text += xml_.text();
+                const QByteArray piece = xml_.text().toUtf8();
+                text.append(piece.constData(), static_cast<std::size_t>(piece.size()));
             } else if (token == Token::StartElement) {
                 if (!Skip()) return false;
             } else if (token == Token::EndElement) {
@@ -203,7 +215,7 @@ private:
                 return false;
             }
         }
-        value = ValueCodec::DecodeValue(text.toStdString());
+        value = ValueCodec::DecodeValue(text);
         return true;
     }
 
@@ -227,6 +239,11 @@ private:
     BackupRowSink& sink_;
     int blocks_ = 0;
     std::string error_;
+};
+
+class DroppingSink : public BackupRowSink {
+public:
+    std::string Row(BackupRowKind, const BackupRowData&) override { return {}; }
 };
 
 // Keeps every row, for callers that want the whole content at once.
@@ -286,6 +303,11 @@ BackupReadSummary ReadBackupRows(std::string_view documentText, int options, Bac
     return StreamReader(documentText, options, sink).Run();
 }
 
+BackupReadSummary CheckBackupRows(std::string_view documentText, int options) {
+    DroppingSink sink;
+    return ReadBackupRows(documentText, options, sink);
+}
+
 BackupReadResult ReadBackup(std::string_view fileText, int options) {
     BackupReadResult result;
     std::string text(fileText);
@@ -298,8 +320,10 @@ BackupReadResult ReadBackup(std::string_view fileText, int options) {
 }
 
 int ReadBackupOptions(std::string_view fileText) {
-    BackupReadResult read = ReadBackup(fileText, 0);
-    return read.ok() ? read.content.options : 0;
+    std::string text(fileText);
+    if (!BackupDocumentInPlace(text).empty()) return 0;
+    BackupReadSummary checked = CheckBackupRows(text, 0);
+    return checked.ok() ? checked.options : 0;
 }
 
 } // namespace cronsage

@@ -44,6 +44,9 @@ enum class BackupRowKind { Settings, Operation, OperationUpdate, OperationParam 
 class BackupRowSink {
 public:
     virtual ~BackupRowSink() = default;
+    // Called once with the options the rows are selected with, before the
+    // first row. Returns "" to go on, or the description of a failure.
+    virtual std::string Begin(int /*options*/) { return {}; }
     // Returns "" to go on, or the description of a failure that stops the read.
     // row.params is always empty: parameter rows arrive on their own.
     virtual std::string Row(BackupRowKind kind, const BackupRowData& row) = 0;
@@ -68,6 +71,10 @@ std::string BackupDocumentInPlace(std::string& text);
 // digit, and a document without any Settings or Operations block ("not a
 // Cronsage backup"). Rows already delivered stay delivered.
 BackupReadSummary ReadBackupRows(std::string_view documentText, int options, BackupRowSink& sink);
+
+// ReadBackupRows with every row read, checked and dropped: whether the
+// document would import, and with which options.
+BackupReadSummary CheckBackupRows(std::string_view documentText, int options);
 
 // Reads a file's content (hexadecimal or XML) whole, into rows held in memory.
 BackupReadResult ReadBackup(std::string_view fileText, int options);

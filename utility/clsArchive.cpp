@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -212,17 +213,15 @@ std::string InsertRow(clsDBConnection& db, std::string_view table,
     return UpdateEach(db, table, id, values);
 }
 
-// Takes every row of the check and keeps none.
-class CheckOnlySink : public BackupRowSink {
-public:
-    std::string Row(BackupRowKind, const BackupRowData&) override { return {}; }
-};
-
 // Stores the rows of a backup as the reader delivers them. Each operation gets
 // a fresh ID; its parameter rows take it as their ParentID.
 class ImportSink : public BackupRowSink {
 public:
-    explicit ImportSink(clsDBConnection& db) : db_(db) {}
+    using Reset = std::function<std::string(int options)>;
+    ImportSink(Reset reset, clsDBConnection& db) : reset_(std::move(reset)), db_(db) {}
+
+    // The selected parts are emptied once the options are known.
+    std::string Begin(int options) override { return reset_(options); }
 
     std::string Row(BackupRowKind kind, const BackupRowData& row) override {
         switch (kind) {
@@ -277,6 +276,7 @@ private:
                          Assignments(*paramColumns_, row), paramId);
     }
 
+    Reset reset_;
     clsDBConnection& db_;
     std::optional<TableColumns> settingsColumns_, operationColumns_, paramColumns_;
     const std::string* name_ = nullptr;
@@ -310,44 +310,38 @@ std::string clsArchive::ExportToBackup(int options, std::string_view fileName, b
 
 std::int32_t clsArchive::GetOptionsFromBackup(std::string_view fileName) {
     std::string text;
-    if (!ReadBackupFile(fileName, text).empty()) return 0;
-    return ReadBackupOptions(text);
+    if (!ReadBackupFile(fileName, text).empty() || !BackupDocumentInPlace(text).empty()) return 0;
+    BackupReadSummary checked = CheckBackupRows(text, 0);
+    return checked.ok() ? checked.options : 0;
 }
 
 std::string clsArchive::ImportFromBackup(int options, std::string_view fileName, bool /*silent*/) {
     // The file is held once, decoded in its own memory, and read as a stream
-    // twice: first to check all of it, then to store its rows.
+    // straight into the store.
     std::string text;
     if (auto error = ReadBackupFile(fileName, text); !error.empty()) return error;
     if (auto error = BackupDocumentInPlace(text); !error.empty()) return error;
-    CheckOnlySink checkOnly;
-    BackupReadSummary checked = ReadBackupRows(text, options, checkOnly);
-    if (!checked.ok()) return checked.error;
 
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
-    // Reset and import are one unit: any failure leaves the rows as they were.
+    // Reset and import are one unit: a file that turns out damaged, or no
+    // backup at all, half way through leaves the rows as they were.
     Transaction restore(db.database());
     if (DbStatus begun = restore.begin(TransactionMode::Immediate); !begun)
         return StoreFailure(begun, "The restore cannot begin");
-    std::string error = ResetIn(db, checked.options, true);
-    if (error.empty()) {
-        ImportSink sink(db);
-        error = ReadBackupRows(text, checked.options, sink).error;
-    }
+    ImportSink sink([&](int selected) { return ResetIn(db, selected, true); }, db);
+    const BackupReadSummary read = ReadBackupRows(text, options, sink);
+    if (!read.ok()) return read.error;
     // A running service would otherwise go on with the script and the
     // operations it loaded before; the messages go with the rows or not at all.
-    if (error.empty() && (checked.options & optAll) != 0) {
+    if ((read.options & optAll) != 0) {
         for (std::string_view verb : {kVerbUpdateScript, kVerbUpdateOperations}) {
             db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)",
                        {kServiceReceiver, verb});
-            if (db.lastErrorNumber() != 0) {
-                error = StoreFailure(db, "The service cannot be told of the restore");
-                break;
-            }
+            if (db.lastErrorNumber() != 0)
+                return StoreFailure(db, "The service cannot be told of the restore");
         }
     }
-    if (!error.empty()) return error;
     if (DbStatus committed = restore.commit(); !committed)
         return StoreFailure(committed, "The restore cannot be stored");
     return {};

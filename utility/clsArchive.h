@@ -24,10 +24,11 @@ public:
     std::string ExportToBackup(int options, std::string_view fileName, bool silent);
 
     // Replaces the parts that options select (0: those the file records) by
-    // the file's rows, in one transaction: the file is read and checked first,
-    // and any failure leaves the database as it was. A file without a Settings
-    // or Operations block is "not a Cronsage backup". The same transaction
-    // asks the service to reload its script and every operation.
+    // the file's rows, read as a stream in one transaction with the reset: a
+    // failure anywhere in the file leaves the database as it was. A file
+    // without a Settings or Operations block is "not a Cronsage backup". The
+    // same transaction asks the service to reload its script and every
+    // operation.
     std::string ImportFromBackup(int options, std::string_view fileName, bool silent);
 
     // The options recorded in a backup file; 0 when they cannot be read.
