@@ -5,57 +5,38 @@
 #include "utility/ValueCodec.h"
 #include "utility/modHex.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <pugixml.hpp>
 
 namespace cronsage {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
+constexpr std::string_view kNotABackup = "The file is not a Cronsage backup";
+
 // An element's name without a namespace prefix.
-std::string_view BaseName(const pugi::xml_node& node) {
-    std::string_view name = node.name();
-    auto colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+QStringView BaseView(const QXmlStreamReader& xml) {
+    QStringView name = xml.qualifiedName();
+    auto colon = name.lastIndexOf(u':');
+    return colon < 0 ? name : name.mid(colon + 1);
 }
 
-// Text content of a column element: its own text and CDATA pieces, in order.
-std::string TextContent(const pugi::xml_node& element) {
-    std::string text;
-    for (auto child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-    return text;
+std::string BaseName(const QXmlStreamReader& xml) {
+    return BaseView(xml).toString().toStdString();
 }
 
-struct Parsed {
-    pugi::xml_document document;
-    std::string error;
-};
-
-bool Parse(std::string_view fileText, Parsed& parsed) {
-    std::string documentText;
-    if (!BackupDocumentText(fileText, documentText, parsed.error)) return false;
-    // Only elements and their text matter; comments, processing instructions
-    // and document types are skipped, and no entity beyond the five built-in
-    // ones is ever expanded.
-    auto result = parsed.document.load_buffer(documentText.data(), documentText.size(),
-                                              pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        parsed.error = std::string("The backup file is not valid XML: ") + result.description() +
-                       " (at character " + std::to_string(result.offset) + ").";
-        return false;
-    }
-    if (!parsed.document.document_element()) {
-        parsed.error = "The backup file holds no document.";
-        return false;
-    }
-    return true;
+bool BaseIs(const QXmlStreamReader& xml, QLatin1StringView name) {
+    return BaseView(xml) == name;
 }
 
-int OptionsOfRoot(const pugi::xml_node& root) {
-    std::string_view name = BaseName(root);
+int OptionsOfRoot(std::string_view name) {
     if (name.size() < 2) return 0;
     name.remove_prefix(1);
     int value = 0;
@@ -64,109 +45,285 @@ int OptionsOfRoot(const pugi::xml_node& root) {
     return value;
 }
 
-class Reader {
+// Walks the document with a pull parser, one level of the format per method;
+// an element of no interest is skipped whole without being kept.
+class StreamReader {
 public:
-    explicit Reader(int options) : options_(options) {}
-
-    std::string error;
-
-    // Rows of a table block ("T") whose table is wanted; others give nothing.
-    bool ReadTableBlock(const pugi::xml_node& block, std::string_view wanted,
-                        std::vector<BackupRowData>& rows, bool withParams) {
-        auto table = block.first_child();
-        if (!table || table.type() != pugi::node_element) return true;
-        if (!SameText(BaseName(table), wanted)) return true;
-        for (auto row : table.children()) {
-            if (row.type() != pugi::node_element || BaseName(row) != "R") continue;
-            rows.emplace_back();
-            if (!ReadRow(row, rows.back(), withParams)) return false;
-        }
-        return true;
+    StreamReader(std::string_view documentText, int options, BackupRowSink& sink)
+        : bytes_(QByteArray::fromRawData(documentText.data(),
+                                         static_cast<qsizetype>(documentText.size()))),
+          device_(&bytes_), options_(options), sink_(sink) {
+        device_.open(QIODevice::ReadOnly);
+        xml_.setDevice(&device_);
+        // Prefixes are part of the name; the base name after ":" is what counts.
+        xml_.setNamespaceProcessing(false);
     }
 
-    bool ReadRow(const pugi::xml_node& row, BackupRowData& data, bool withParams) {
-        for (auto child : row.children()) {
-            if (child.type() != pugi::node_element) continue;
-            std::string_view name = BaseName(child);
-            if (name == "T") {
-                // Parameter rows belong to operations only; any other nested
-                // block is not part of the format and is skipped.
-                if (withParams && HasOption(options_, kTableOperationParams) &&
-                    !ReadTableBlock(child, kTableOperationParams, data.params, false))
-                    return false;
-                continue;
-            }
-            auto underscore = name.rfind('_');
-            if (underscore == std::string_view::npos || underscore == 0 ||
-                !std::isdigit(static_cast<unsigned char>(name.back()))) {
-                error = "The backup file is damaged: the column element \"" + std::string(name) +
-                        "\" has no \"_\" and type digit at the end of its name.";
-                return false;
-            }
-            data.columns.push_back({std::string(name.substr(0, underscore)), name.back() - '0',
-                                    ValueCodec::DecodeValue(TextContent(child))});
+    BackupReadSummary Run() {
+        BackupReadSummary summary;
+        if (!ReadDocument()) {
+            summary.error = Error();
+            return summary;
         }
-        return true;
+        summary.options = options_;
+        if (blocks_ == 0)
+            summary.error =
+                std::string(kNotABackup) + ": it holds no Settings or Operations block.";
+        return summary;
     }
 
 private:
+    using Token = QXmlStreamReader::TokenType;
+
+    // The next start or end tag at this level; text, comments and processing
+    // instructions between elements are passed over. A document type ends the
+    // read: our files have none, and its entities are how a small file grows
+    // into an enormous one.
+    Token NextTag() {
+        for (;;) {
+            Token token = xml_.readNext();
+            switch (token) {
+            case Token::StartElement:
+            case Token::EndElement:
+            case Token::EndDocument:
+            case Token::Invalid:
+                return token;
+            case Token::DTD:
+                error_ = std::string(kNotABackup) + ": it declares a document type.";
+                return Token::Invalid;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool Skip() {
+        xml_.skipCurrentElement();
+        return !xml_.hasError();
+    }
+
+    bool ReadDocument() {
+        Token token = NextTag();
+        if (token != Token::StartElement) {
+            if (token == Token::EndDocument) error_ = "The backup file holds no document.";
+            return false;
+        }
+        if (options_ == 0) options_ = OptionsOfRoot(BaseName(xml_));
+        if (error_ = sink_.Begin(options_); !error_.empty()) return false;
+        for (;;) {
+            token = NextTag();
+            if (token == Token::EndElement) break;
+            if (token != Token::StartElement) return false;
+            if (!(BaseIs(xml_, "T"_L1) ? ReadBlock(false) : Skip())) return false;
+        }
+        // The rest must be well-formed too: nothing but comments and blanks.
+        while (!xml_.atEnd())
+            xml_.readNext();
+        return !xml_.hasError();
+    }
+
+    // A table block ("T"): only its first element counts, and only when it is
+    // a table the options select at this place.
+    bool ReadBlock(bool inOperation) {
+        Token token = NextTag();
+        if (token == Token::EndElement) return true;
+        if (token != Token::StartElement) return false;
+        const std::string table = BaseName(xml_);
+        bool ok = true;
+        if (inOperation) {
+            ok = SameText(table, kTableOperationParams) ? ReadTable(BackupRowKind::OperationParam)
+                                                        : Skip();
+        } else if (SameText(table, kTableSettings)) {
+            ++blocks_;
+            ok = HasOption(options_, kTableSettings) ? ReadTable(BackupRowKind::Settings) : Skip();
+        } else if (SameText(table, kTableOperations)) {
+            ++blocks_;
+            ok = HasOption(options_, kTableOperations) ? ReadTable(BackupRowKind::Operation)
+                                                       : Skip();
+        } else {
+            ok = Skip();
+        }
+        while (ok) {
+            token = NextTag();
+            if (token == Token::EndElement) return true;
+            ok = token == Token::StartElement && Skip();
+        }
+        return false;
+    }
+
+    bool ReadTable(BackupRowKind kind) {
+        for (;;) {
+            Token token = NextTag();
+            if (token == Token::EndElement) return true;
+            if (token != Token::StartElement) return false;
+            if (!(BaseIs(xml_, "R"_L1) ? ReadRow(kind) : Skip())) return false;
+        }
+    }
+
+    bool ReadRow(BackupRowKind kind) {
+        BackupRowData row;
+        bool delivered = false;
+        for (;;) {
+            Token token = NextTag();
+            if (token == Token::EndElement) break;
+            if (token != Token::StartElement) return false;
+            const std::string name = BaseName(xml_);
+            if (name == "T") {
+                // Parameter rows belong to operations only; any other nested
+                // block is not part of the format and is skipped.
+                if (kind != BackupRowKind::Operation) {
+                    if (!Skip()) return false;
+                    continue;
+                }
+                if (!delivered) {
+                    if (!Deliver(kind, row)) return false;
+                    delivered = true;
+                    row.columns.clear();
+                }
+                if (!ReadBlock(true)) return false;
+                continue;
+            }
+            auto underscore = name.rfind('_');
+            if (underscore == std::string::npos || underscore == 0 ||
+                !std::isdigit(static_cast<unsigned char>(name.back()))) {
+                error_ = "The backup file is damaged: the column element \"" + name +
+                         "\" has no \"_\" and type digit at the end of its name.";
+                return false;
+            }
+            BackupColumnValue column{name.substr(0, underscore), name.back() - '0', {}};
+            if (!ReadText(column.value)) return false;
+            row.columns.push_back(std::move(column));
+        }
+        if (!delivered) return Deliver(kind, row);
+        return row.columns.empty() || Deliver(BackupRowKind::OperationUpdate, row);
+    }
+
+    // Text content of a column element: its own text and CDATA pieces, in
+    // order; the text of elements inside it does not count.
+    bool ReadText(std::string& value) {
+        std::string text;
+        for (;;) {
+            Token token = xml_.readNext();
+            if (token == Token::Characters) {
+                const QByteArray piece = xml_.text().toUtf8();
+                text.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+            } else if (token == Token::StartElement) {
+                if (!Skip()) return false;
+            } else if (token == Token::EndElement) {
+                break;
+            } else if (token == Token::Invalid || token == Token::EndDocument) {
+                return false;
+            }
+        }
+        value = ValueCodec::DecodeValue(text);
+        return true;
+    }
+
+    bool Deliver(BackupRowKind kind, const BackupRowData& row) {
+        error_ = sink_.Row(kind, row);
+        return error_.empty();
+    }
+
+    std::string Error() const {
+        if (!error_.empty()) return error_;
+        if (!xml_.hasError()) return "The backup file ends before its document does.";
+        return "The backup file is not valid XML: " + xml_.errorString().toStdString() + " (line " +
+               std::to_string(xml_.lineNumber()) + ", column " +
+               std::to_string(xml_.columnNumber()) + ").";
+    }
+
+    QByteArray bytes_;
+    QBuffer device_;
+    QXmlStreamReader xml_;
     int options_;
+    BackupRowSink& sink_;
+    int blocks_ = 0;
+    std::string error_;
+};
+
+class DroppingSink : public BackupRowSink {
+public:
+    std::string Row(BackupRowKind, const BackupRowData&) override { return {}; }
+};
+
+// Keeps every row, for callers that want the whole content at once.
+class CollectingSink : public BackupRowSink {
+public:
+    explicit CollectingSink(BackupContent& content) : content_(content) {}
+    std::string Row(BackupRowKind kind, const BackupRowData& row) override {
+        switch (kind) {
+        case BackupRowKind::Settings:
+            content_.settings.push_back(row);
+            break;
+        case BackupRowKind::Operation:
+            content_.operations.push_back(row);
+            break;
+        case BackupRowKind::OperationUpdate:
+            content_.operations.back().columns.insert(content_.operations.back().columns.end(),
+                                                      row.columns.begin(), row.columns.end());
+            break;
+        case BackupRowKind::OperationParam:
+            content_.operations.back().params.push_back(row);
+            break;
+        }
+        return {};
+    }
+
+private:
+    BackupContent& content_;
 };
 
 } // namespace
 
-bool BackupDocumentText(std::string_view fileText, std::string& documentText, std::string& error) {
-    if (fileText.size() > kMaxBackupFileBytes) {
-        error = "The backup file is too large to be a backup of this database.";
-        return false;
+std::string BackupDocumentInPlace(std::string& text) {
+    if (text.size() > kMaxBackupFileBytes)
+        return "The backup file is too large to be a backup of this database.";
+    if (text.find('>') == std::string::npos && text.find("</") == std::string::npos &&
+        !HexDecodeInPlace(text))
+        return "The backup file is damaged: it is neither XML nor complete hexadecimal text.";
+    // One pass, however many declarations there are.
+    std::size_t kept = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(kBackupDeclaration, at);
+        const std::size_t end = next == std::string::npos ? text.size() : next;
+        // Moving left over its own bytes: std::copy runs front to back.
+        if (kept != at)
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(at),
+                      text.begin() + static_cast<std::ptrdiff_t>(end),
+                      text.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += end - at;
+        if (next == std::string::npos) break;
+        at = next + kBackupDeclaration.size();
     }
-    if (fileText.find('>') == std::string_view::npos &&
-        fileText.find("</") == std::string_view::npos) {
-        auto decoded = HexDecode(fileText);
-        if (!decoded) {
-            error = "The backup file is damaged: it is neither XML nor complete hexadecimal "
-                    "text.";
-            return false;
-        }
-        documentText = std::move(*decoded);
-    } else {
-        documentText.assign(fileText);
-    }
-    for (std::size_t at; (at = documentText.find(kBackupDeclaration)) != std::string::npos;)
-        documentText.erase(at, kBackupDeclaration.size());
-    return true;
+    text.resize(kept);
+    return {};
+}
+
+BackupReadSummary ReadBackupRows(std::string_view documentText, int options, BackupRowSink& sink) {
+    return StreamReader(documentText, options, sink).Run();
+}
+
+BackupReadSummary CheckBackupRows(std::string_view documentText, int options) {
+    DroppingSink sink;
+    return ReadBackupRows(documentText, options, sink);
 }
 
 BackupReadResult ReadBackup(std::string_view fileText, int options) {
     BackupReadResult result;
-    Parsed parsed;
-    if (!Parse(fileText, parsed)) {
-        result.error = std::move(parsed.error);
-        return result;
-    }
-    auto root = parsed.document.document_element();
-    if (options == 0) options = OptionsOfRoot(root);
-    result.content.options = options;
-    Reader reader(options);
-    for (auto block : root.children()) {
-        if (block.type() != pugi::node_element || BaseName(block) != "T") continue;
-        bool ok = true;
-        if (HasOption(options, kTableSettings))
-            ok = reader.ReadTableBlock(block, kTableSettings, result.content.settings, false);
-        if (ok && HasOption(options, kTableOperations))
-            ok = reader.ReadTableBlock(block, kTableOperations, result.content.operations, true);
-        if (!ok) {
-            result.error = std::move(reader.error);
-            return result;
-        }
-    }
+    std::string text(fileText);
+    if (result.error = BackupDocumentInPlace(text); !result.ok()) return result;
+    CollectingSink sink(result.content);
+    BackupReadSummary summary = ReadBackupRows(text, options, sink);
+    result.content.options = summary.options;
+    result.error = std::move(summary.error);
     return result;
 }
 
 int ReadBackupOptions(std::string_view fileText) {
-    Parsed parsed;
-    if (!Parse(fileText, parsed)) return 0;
-    return OptionsOfRoot(parsed.document.document_element());
+    std::string text(fileText);
+    if (!BackupDocumentInPlace(text).empty()) return 0;
+    BackupReadSummary checked = CheckBackupRows(text, 0);
+    return checked.ok() ? checked.options : 0;
 }
 
 } // namespace cronsage

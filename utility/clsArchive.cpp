@@ -2,6 +2,7 @@
 
 #include "base/modText.h"
 #include "shared/DbStatus.h"
+#include "shared/MessageVocabulary.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
@@ -10,15 +11,14 @@
 #include "utility/BackupFormat.h"
 #include "utility/BackupReader.h"
 #include "utility/BackupWriter.h"
+#include "utility/modBackupFile.h"
 #include "utility/modCompact.h"
-#include "utility/modHex.h"
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
-#include <system_error>
 
 namespace cronsage {
 
@@ -213,6 +213,78 @@ std::string InsertRow(clsDBConnection& db, std::string_view table,
     return UpdateEach(db, table, id, values);
 }
 
+// Stores the rows of a backup as the reader delivers them. Each operation gets
+// a fresh ID; its parameter rows take it as their ParentID.
+class ImportSink : public BackupRowSink {
+public:
+    using Reset = std::function<std::string(int options)>;
+    ImportSink(Reset reset, clsDBConnection& db) : reset_(std::move(reset)), db_(db) {}
+
+    // The selected parts are emptied once the options are known.
+    std::string Begin(int options) override { return reset_(options); }
+
+    std::string Row(BackupRowKind kind, const BackupRowData& row) override {
+        switch (kind) {
+        case BackupRowKind::Settings:
+            return SettingsRow(row);
+        case BackupRowKind::Operation:
+            return OperationRow(row);
+        case BackupRowKind::OperationUpdate:
+            return UpdateEach(db_, kTableOperations, operationId_,
+                              Assignments(*operationColumns_, row));
+        case BackupRowKind::OperationParam:
+            return ParamRow(row);
+        }
+        return {};
+    }
+
+private:
+    std::string SettingsRow(const BackupRowData& row) {
+        if (!settingsColumns_) {
+            settingsColumns_.emplace(db_, kTableSettings);
+            if (!settingsColumns_->valid())
+                return StoreFailure(db_, "The table Settings cannot be read");
+            // Every settings row of the file lands on the one row, ID 1.
+            db_.dbQuery("INSERT OR IGNORE INTO Settings (ID) VALUES (1)");
+            if (db_.lastErrorNumber() != 0)
+                return StoreFailure(db_, "The settings row cannot be inserted");
+        }
+        return UpdateEach(db_, kTableSettings, 1, Assignments(*settingsColumns_, row));
+    }
+
+    std::string OperationRow(const BackupRowData& row) {
+        if (!operationColumns_) {
+            operationColumns_.emplace(db_, kTableOperations);
+            paramColumns_.emplace(db_, kTableOperationParams);
+            name_ = operationColumns_->Find("Name");
+            paramValue_ = paramColumns_->Find("ParamValue");
+        }
+        if (!name_ || !paramValue_ || !paramColumns_->valid())
+            return "The database lacks the tables or columns of operations and their parameters.";
+        // A fresh unique name holds the row until the file's name replaces it;
+        // a row without a name element keeps it.
+        return InsertRow(db_, kTableOperations,
+                         {{name_, DbValue(NewGuidText(false).substr(0, 50))}},
+                         Assignments(*operationColumns_, row), operationId_);
+    }
+
+    std::string ParamRow(const BackupRowData& row) {
+        std::int64_t paramId = 0;
+        return InsertRow(db_, kTableOperationParams,
+                         {{paramValue_, DbValue(NewGuidText(false).substr(0, 50))},
+                          {&parentIdColumn_, DbValue(operationId_)}},
+                         Assignments(*paramColumns_, row), paramId);
+    }
+
+    Reset reset_;
+    clsDBConnection& db_;
+    std::optional<TableColumns> settingsColumns_, operationColumns_, paramColumns_;
+    const std::string* name_ = nullptr;
+    const std::string* paramValue_ = nullptr;
+    const std::string parentIdColumn_ = "ParentID";
+    std::int64_t operationId_ = 0;
+};
+
 } // namespace
 
 clsArchive::clsArchive(std::string appFolder) : appFolder_(std::move(appFolder)) {}
@@ -233,95 +305,45 @@ std::string clsArchive::ExportToBackup(int options, std::string_view fileName, b
         if (std::string error = writer.Write(options, document); !error.empty()) return error;
     }
     db.dbClose();
-    clsString file;
-    file.Reserve(document.Size() * 2);
-    AppendHexEncoded(file.Buffer(), document.GetString());
-    if (auto written = WriteWholeFile(fileName, file.GetString(), NewFileMode::Private))
-        return "The backup file cannot be written: " + written.description + ".";
-    return {};
-}
-
-std::string clsArchive::ReadFile(std::string_view fileName, std::string& text) {
-    const std::filesystem::path path{std::string(fileName)};
-    std::error_code ec;
-    // A device or a pipe could be read without end.
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        return "The backup file is not a regular file.";
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxBackupFileBytes)
-        return "The backup file is too large to be a backup of this database.";
-    auto read = ReadWholeFile(fileName);
-    if (!read.ok()) return "The backup file cannot be read: " + read.error.description + ".";
-    text = std::move(read.text);
-    return {};
+    return WriteBackupFile(fileName, document.GetString());
 }
 
 std::int32_t clsArchive::GetOptionsFromBackup(std::string_view fileName) {
     std::string text;
-    if (!ReadFile(fileName, text).empty()) return 0;
-    return ReadBackupOptions(text);
+    if (!ReadBackupFile(fileName, text).empty() || !BackupDocumentInPlace(text).empty()) return 0;
+    BackupReadSummary checked = CheckBackupRows(text, 0);
+    return checked.ok() ? checked.options : 0;
 }
 
 std::string clsArchive::ImportFromBackup(int options, std::string_view fileName, bool /*silent*/) {
+    // The file is held once, decoded in its own memory, and read as a stream
+    // straight into the store.
     std::string text;
-    if (auto error = ReadFile(fileName, text); !error.empty()) return error;
-    BackupReadResult read = ReadBackup(text, options);
-    if (!read.ok()) return read.error;
+    if (auto error = ReadBackupFile(fileName, text); !error.empty()) return error;
+    if (auto error = BackupDocumentInPlace(text); !error.empty()) return error;
 
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
-    // Reset and import are one unit: any failure leaves the rows as they were.
+    // Reset and import are one unit: a file that turns out damaged, or no
+    // backup at all, half way through leaves the rows as they were.
     Transaction restore(db.database());
     if (DbStatus begun = restore.begin(TransactionMode::Immediate); !begun)
         return StoreFailure(begun, "The restore cannot begin");
-    std::string error = ResetIn(db, read.content.options, true);
-    if (error.empty()) error = ImportIn(db, read.content);
-    if (!error.empty()) return error;
+    ImportSink sink([&](int selected) { return ResetIn(db, selected, true); }, db);
+    const BackupReadSummary read = ReadBackupRows(text, options, sink);
+    if (!read.ok()) return read.error;
+    // A running service would otherwise go on with the script and the
+    // operations it loaded before; the messages go with the rows or not at all.
+    if ((read.options & optAll) != 0) {
+        for (std::string_view verb : {kVerbUpdateScript, kVerbUpdateOperations}) {
+            db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)",
+                       {kServiceReceiver, verb});
+            if (db.lastErrorNumber() != 0)
+                return StoreFailure(db, "The service cannot be told of the restore");
+        }
+    }
     if (DbStatus committed = restore.commit(); !committed)
         return StoreFailure(committed, "The restore cannot be stored");
-    return {};
-}
-
-std::string clsArchive::ImportIn(clsDBConnection& db, const BackupContent& content) {
-    if (!content.settings.empty()) {
-        TableColumns columns(db, kTableSettings);
-        if (!columns.valid()) return StoreFailure(db, "The table Settings cannot be read");
-        db.dbQuery("INSERT OR IGNORE INTO Settings (ID) VALUES (1)");
-        if (db.lastErrorNumber() != 0)
-            return StoreFailure(db, "The settings row cannot be inserted");
-        for (const auto& row : content.settings) {
-            if (auto error = UpdateEach(db, kTableSettings, 1, Assignments(columns, row));
-                !error.empty())
-                return error;
-        }
-    }
-    if (content.operations.empty()) return {};
-    TableColumns operationColumns(db, kTableOperations);
-    TableColumns paramColumns(db, kTableOperationParams);
-    const std::string* name = operationColumns.Find("Name");
-    const std::string* paramValue = paramColumns.Find("ParamValue");
-    const std::string parentIdColumn = "ParentID";
-    if (!name || !paramValue || !paramColumns.valid())
-        return "The database lacks the tables or columns of operations and their parameters.";
-    for (const auto& operation : content.operations) {
-        // A fresh unique name holds the row until the file's name replaces it;
-        // a row without a name element keeps it.
-        std::string key = NewGuidText(false).substr(0, 50);
-        std::int64_t operationId = 0;
-        if (auto error = InsertRow(db, kTableOperations, {{name, DbValue(key)}},
-                                   Assignments(operationColumns, operation), operationId);
-            !error.empty())
-            return error;
-        for (const auto& param : operation.params) {
-            std::int64_t paramId = 0;
-            if (auto error = InsertRow(db, kTableOperationParams,
-                                       {{paramValue, DbValue(NewGuidText(false).substr(0, 50))},
-                                        {&parentIdColumn, DbValue(operationId)}},
-                                       Assignments(paramColumns, param), paramId);
-                !error.empty())
-                return error;
-        }
-    }
     return {};
 }
 

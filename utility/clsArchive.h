@@ -11,7 +11,6 @@
 namespace cronsage {
 
 class clsDBConnection;
-struct BackupContent;
 
 class clsArchive {
 public:
@@ -20,12 +19,16 @@ public:
 
     // Writes the parts that options select (1 settings, 2 operations) to
     // fileName as a backup file. An existing file is replaced only once the
-    // new one is complete.
+    // new one is complete; temporary files that killed earlier backups to the
+    // same name left behind are removed.
     std::string ExportToBackup(int options, std::string_view fileName, bool silent);
 
     // Replaces the parts that options select (0: those the file records) by
-    // the file's rows, in one transaction: the file is read and checked first,
-    // and any failure leaves the database as it was.
+    // the file's rows, read as a stream in one transaction with the reset: a
+    // failure anywhere in the file leaves the database as it was. A file
+    // without a Settings or Operations block is "not a Cronsage backup". The
+    // same transaction asks the service to reload its script and every
+    // operation.
     std::string ImportFromBackup(int options, std::string_view fileName, bool silent);
 
     // The options recorded in a backup file; 0 when they cannot be read.
@@ -42,8 +45,6 @@ public:
 
 private:
     std::string ResetIn(clsDBConnection& db, int options, bool setOriginal);
-    std::string ImportIn(clsDBConnection& db, const BackupContent& content);
-    std::string ReadFile(std::string_view fileName, std::string& text);
 
     std::string appFolder_;
 };

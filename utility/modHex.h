@@ -21,4 +21,9 @@ void AppendHexEncoded(std::string& out, std::string_view text);
 // (an editor's final newline) are ignored.
 std::optional<std::string> HexDecode(std::string_view text);
 
+// HexDecode over the text's own memory, for files too large to hold twice.
+// Returns false, with the text's content unspecified, when HexDecode would
+// give std::nullopt.
+bool HexDecodeInPlace(std::string& text);
+
 } // namespace cronsage

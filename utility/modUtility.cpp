@@ -58,6 +58,20 @@ bool SilentArgument(const std::string& argument, bool& silent, std::string& fata
     return false;
 }
 
+// Why a path cannot be restored from, or "" when it names a regular file.
+std::string RestoreFileProblem(const std::string& path) {
+    if (path.empty()) return "no backup file given.";
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return path + " does not exist.";
+    if (ec) return path + " cannot be examined: " + ec.message() + ".";
+    if (status.type() == std::filesystem::file_type::directory)
+        return path + " is a folder, not a backup file.";
+    if (status.type() != std::filesystem::file_type::regular)
+        return path + " is a device, a pipe or a socket, not a backup file.";
+    return {};
+}
+
 bool ServiceSwitch(UtilityHost& host, ServiceCommand command, const std::string& argument) {
     std::string name = argument.empty() ? std::string(kServiceName) : argument;
     ServiceControlResult result = host.ControlService(command, name);
@@ -130,8 +144,13 @@ CommandLineOutcome ProcessCommandLine(std::string commandText, UtilityHost& host
         } else if (name == "backup") {
             ok = RunBackup(folder, optAll, AbsolutePath(argument), false);
         } else if (name == "restore") {
+            // Nothing is asked about a path that holds no file; a script
+            // calling the utility still learns why it failed.
             const std::string path = AbsolutePath(argument);
-            ok = PathExists(path, true) && RunRestore(folder, 0, path, false, true);
+            if (const std::string problem = RestoreFileProblem(path); !problem.empty())
+                std::cerr << ProgramName() << ": cannot restore: " << problem << '\n';
+            else
+                ok = RunRestore(folder, 0, path, false, true);
         } else if (name == "closeall") {
             host.CloseAll();
             ok = true;
@@ -230,7 +249,9 @@ character in use (write "-backup /home/me/cron.madb" for a path with "/").
                     and after
   backup FILE       back up settings and operations to FILE, after asking
   restore FILE      replace settings and operations by those of FILE, after
-                    asking; nothing happens when FILE does not exist
+                    asking, and tell a running service to reload them; a
+                    missing FILE, a folder or a device is refused with the
+                    reason on standard error
   reset [SILENT]    reset to the default scripts (SILENT: true/false or a
                     number; without it the utility asks first)
   compact [SILENT]  compact the database; refused while the manager or the

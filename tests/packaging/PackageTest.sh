@@ -33,7 +33,7 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == cronsage ]] || fail "the package is not named cronsage"
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort >"$work/depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libsqlcipher0 libduktape207 \
-    libpcre2-16-0 libpugixml1v5 libsdl2-mixer-2.0-0; do
+    libpcre2-16-0 libsdl2-mixer-2.0-0; do
     grep -qxF "$package" "$work/depends" || fail "Depends lacks $package"
 done
 

@@ -7,10 +7,13 @@
 #include "utility/modHex.h"
 
 #include <QProcess>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cronsage {
@@ -111,16 +114,107 @@ TEST_F(ArchiveTest, RoundTripGivesTheSameRows) {
     EXPECT_EQ(std::filesystem::status(backup).permissions() & std::filesystem::perms::group_read,
               std::filesystem::perms::none);
 
+    // The message queue is emptied; the service is asked to reload the script
+    // and every operation, so it never runs one the restore removed.
+    const std::string told = "M MessageTo=CronsageSvc.exe;MessageText=updatescript;\n"
+                             "M MessageTo=CronsageSvc.exe;MessageText=updateoperations;\n";
     ASSERT_EQ(archive.ResetDatabase(optAll, true, true), "");
     ASSERT_NE(Dump(app.path()), before);
     ASSERT_EQ(archive.ImportFromBackup(0, backup, false), "");
-    EXPECT_EQ(Dump(app.path()), before); // the message queue is emptied
+    EXPECT_EQ(Dump(app.path()), before + told);
 
     // The decoded XML imports the same way.
     WriteWholeFile(backup, *HexDecode(file));
     ASSERT_EQ(archive.ImportFromBackup(optAll, backup, false), "");
-    EXPECT_EQ(Dump(app.path()), before);
+    EXPECT_EQ(Dump(app.path()), before + told);
 }
+
+// Well-formed XML that is no backup of ours, restored the way the installer
+// does it (options 3) and the way the restore switch does (options of the
+// file): refused, and not a row changes.
+struct ForeignFile {
+    const char* name;
+    const char* xml;
+};
+
+void PrintTo(const ForeignFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ForeignFileTest : public ArchiveTest, public ::testing::WithParamInterface<ForeignFile> {};
+
+TEST_P(ForeignFileTest, IsRefusedAsNotACronsageBackup) {
+    Fill();
+    const std::string before = Dump(app.path());
+    clsArchive archive(app.path());
+    for (bool hexadecimal : {false, true}) {
+        const std::string xml = GetParam().xml;
+        ASSERT_FALSE(WriteWholeFile(backup, hexadecimal ? HexEncode(xml) : xml));
+        for (int options : {optAll, 0}) {
+            EXPECT_NE(archive.ImportFromBackup(options, backup, true).find("not a Cronsage backup"),
+                      std::string::npos);
+            EXPECT_EQ(Dump(app.path()), before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignFileTest,
+    ::testing::Values(
+        ForeignFile{"BillionLaughs",
+                    "<?xml version=\"1.0\"?><!DOCTYPE O3 [<!ENTITY a \"aaaaaaaaaa\">"
+                    "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+                    "<O3><T><Settings><R><VBScriptText_3>&c;</VBScriptText_3></R></Settings></T>"
+                    "</O3>"},
+        ForeignFile{"EmptyRoot", "<?xml version=\"2.6\"?>\r\n<O3>\r\n</O3>\r\n"},
+        ForeignFile{"AnotherProgramsXml",
+                    "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                    "<rect width=\"1\" height=\"1\"/></svg>\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Temporary files next to a backup's target: a leftover of a killed backup
+// (nobody holds it) goes at the next write; a backup still writing its own
+// (it holds a lock on it) and files that only look alike stay.
+struct TemporaryCase {
+    const char* name;
+    const char* file; // in the app folder, next to backup.madb
+    bool held;
+    bool removed;
+};
+
+void PrintTo(const TemporaryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StaleTemporaryTest : public ArchiveTest,
+                           public ::testing::WithParamInterface<TemporaryCase> {};
+
+TEST_P(StaleTemporaryTest, NextBackupRemovesOnlyLeftovers) {
+    const TemporaryCase& c = GetParam();
+    const std::string path = app.path() + c.file;
+    ASSERT_FALSE(WriteWholeFile(path, "half a backup"));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (c.held) {
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    }
+    EXPECT_EQ(clsArchive(app.path()).ExportToBackup(optAll, backup, true), "");
+    ::close(fd);
+    EXPECT_EQ(std::filesystem::exists(path), !c.removed);
+    EXPECT_TRUE(std::filesystem::exists(backup));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StaleTemporaryTest,
+    ::testing::Values(TemporaryCase{"LeftByAKilledBackup", ".backup.madb.a1B2c3", false, true},
+                      TemporaryCase{"OfABackupStillWriting", ".backup.madb.Zz9Yy8", true, false},
+                      TemporaryCase{"OfAnotherFile", ".other.madb.a1B2c3", false, false},
+                      TemporaryCase{"NotHidden", "backup.madb.a1B2c3", false, false},
+                      TemporaryCase{"OtherSuffix", ".backup.madb.swp", false, false},
+                      TemporaryCase{"SuffixNotOfLettersAndDigits", ".backup.madb.a1-2c3", false,
+                                    false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveTest, OptionsOfTheFileAndOfTheCall) {
     Fill();

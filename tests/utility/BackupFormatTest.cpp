@@ -249,12 +249,18 @@ INSTANTIATE_TEST_SUITE_P(
             1, 1},
         SelectionCase{"BlanksAndTableNameInAnyCase",
                       "<O3>\n  <T>\n    <settings><R/><R/></settings>\n  </T>\n</O3>", 0, 3, 2, 0},
-        SelectionCase{
-            "MessageQueueIsSkipped",
-            "<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue></T></O3>", 0,
-            3, 0, 0},
+        SelectionCase{"MessageQueueIsSkipped",
+                      "<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue></T>"
+                      "<T><Settings><R/></Settings></T></O3>",
+                      0, 3, 1, 0},
         SelectionCase{"ParametersOutsideAnOperationAreSkipped",
-                      "<O3><T><OperationParams><R/></OperationParams></T></O3>", 0, 3, 0, 0},
+                      "<O3><T><OperationParams><R/></OperationParams></T>"
+                      "<T><Operations/></T></O3>",
+                      0, 3, 0, 0},
+        SelectionCase{"OnlyTheFirstElementOfABlockCounts",
+                      "<O3><T><!-- c --><Settings><R/></Settings><Operations><R/></Operations></T>"
+                      "</O3>",
+                      0, 3, 1, 0},
         SelectionCase{"OptionsThatAreNoNumber", "<O12abc><T><Settings><R/></Settings></T></O12abc>",
                       0, 0, 0, 0}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -300,6 +306,77 @@ INSTANTIATE_TEST_SUITE_P(
                                                 "</T></R></Operations></T></O3>"},
         DamagedFile{"Empty", ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Documents that are well-formed XML but no backup of ours: each is refused
+// as a whole, so a restore never empties the database for them.
+struct ForeignDocument {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const ForeignDocument& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ForeignDocumentTest : public ::testing::TestWithParam<ForeignDocument> {};
+
+TEST_P(ForeignDocumentTest, IsNotACronsageBackup) {
+    for (int options : {0, 3}) {
+        BackupReadResult read = ReadBackup(GetParam().text, options);
+        EXPECT_NE(read.error.find("not a Cronsage backup"), std::string::npos)
+            << options << ": " << read.error;
+        EXPECT_TRUE(read.content.settings.empty());
+        EXPECT_TRUE(read.content.operations.empty());
+    }
+    EXPECT_EQ(ReadBackupOptions(GetParam().text), 0);
+}
+
+std::string BillionLaughs() {
+    std::string dtd = "<!DOCTYPE O3 [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        dtd += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            dtd += "&l" + std::to_string(i - 1) + ";";
+        dtd += "\">";
+    }
+    return dtd + "]><O3><T><Settings><R><Language_3>&l9;</Language_3></R></Settings></T></O3>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignDocumentTest,
+    ::testing::Values(
+        ForeignDocument{"BillionLaughs", BillionLaughs()},
+        ForeignDocument{"BillionLaughsInHexadecimal", HexEncode(BillionLaughs())},
+        ForeignDocument{"EmptyRoot", "<?xml version=\"2.6\"?>\r\n<O3>\r\n</O3>\r\n"},
+        ForeignDocument{"EmptyRootInHexadecimal", HexEncode("<O3></O3>")},
+        ForeignDocument{"SelfClosedRoot", "<O3/>"},
+        ForeignDocument{"AnotherProgramsXml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project name=\"x\">"
+                        "<target name=\"build\"><echo>hi</echo></target></project>\n"},
+        ForeignDocument{"OtherTablesOnly",
+                        "<O3><T><MessageQueue><R><MessageTo_3>x</MessageTo_3></R></MessageQueue>"
+                        "</T><T><OperationParams><R/></OperationParams></T></O3>"},
+        ForeignDocument{"BlocksWhereTheFormatHasNone",
+                        "<O3><Settings><R><wTop_2>1</wTop_2></R></Settings>"
+                        "<X><T><Operations/></T></X></O3>"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BackupReader, ColumnsAfterTheParameterBlockStillBelongToTheOperation) {
+    BackupReadResult read =
+        ReadBackup("<O2><T><Operations><R><Name_3>a</Name_3><T><OperationParams>"
+                   "<R><ParamValue_3>p</ParamValue_3></R></OperationParams></T>"
+                   "<ProcName_3>Run</ProcName_3></R><R><Name_3>b</Name_3></R></Operations></T>"
+                   "</O2>",
+                   0);
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.content.operations.size(), 2u);
+    const auto& first = read.content.operations[0];
+    ASSERT_EQ(first.columns.size(), 2u);
+    EXPECT_EQ(first.columns[1].column, "ProcName");
+    ASSERT_EQ(first.params.size(), 1u);
+    EXPECT_EQ(first.params[0].columns[0].value, "p");
+    EXPECT_TRUE(read.content.operations[1].params.empty());
+}
 
 TEST(BackupReader, EntitiesBeyondTheBuiltInFiveAreNeverExpanded) {
     const std::string laughs =

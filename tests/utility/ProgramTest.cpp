@@ -72,6 +72,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"NoSwitches", {}, 1, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A restore from a path that holds no backup file: the reason on standard
+// error, no question asked, and a failed exit status.
+struct RestorePathCase {
+    const char* name;
+    const char* path;
+    const char* reason;
+};
+
+void PrintTo(const RestorePathCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RestorePathTest : public ::testing::TestWithParam<RestorePathCase> {};
+
+TEST_P(RestorePathTest, SaysWhyOnStandardError) {
+    const RestorePathCase& c = GetParam();
+    TempAppFolder app;
+    // "-" as the switch character keeps the "/" of the path in the argument.
+    ProgramRun run = RunUtility(app, {"-restore", QString::fromUtf8(c.path)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Utility: cannot restore: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Are you sure"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RestorePathTest,
+    ::testing::Values(RestorePathCase{"MissingFile", "/nonexistent/missing.madb",
+                                      "/nonexistent/missing.madb does not exist."},
+                      RestorePathCase{"Folder", "/", "/ is a folder, not a backup file."},
+                      RestorePathCase{"Device", "/dev/null",
+                                      "/dev/null is a device, a pipe or a socket, not a backup "
+                                      "file."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(UtilityProgram, SetupBackupWritesTheInstallersFile) {
     TempAppFolder app;
     ASSERT_EQ(RunUtility(app, {"/setupbackup"}).exitCode, 0);

@@ -1,0 +1,170 @@
+// Peak memory of a restore against the size of the backup file. Writes a
+// backup of the given size (default 200 MiB on disk) in the export's own
+// format, then restores it into a fresh database in a child process and
+// prints the child's peak resident set beside the file size.
+//
+//   restore_memory_bench [MIB]            make a file of MIB MiB, restore it, print
+//   restore_memory_bench make FILE MIB    only write the file
+//   restore_memory_bench restore FILE     only restore it (for /usr/bin/time -v)
+//   restore_memory_bench check FILE       only read and check it, storing nothing
+
+#include "bench/BenchAppFolder.h"
+#include "shared/DbValue.h"
+#include "shared/modCommon.h"
+#include "shared/modDefaultScripts.h"
+#include "utility/BackupFormat.h"
+#include "utility/BackupWriter.h"
+#include "utility/clsArchive.h"
+#include "utility/clsString.h"
+#include "utility/modHex.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace cronsage;
+
+constexpr int kParams = 5;
+
+// Rows that look like a user's: both default scripts, and operations of five
+// text parameters each, as many as the wanted size takes.
+class SyntheticRows : public BackupRowSource {
+public:
+    explicit SyntheticRows(std::int64_t operations) : operations_(operations) {}
+
+    std::string ForEachRow(std::string_view table, std::int64_t parentId,
+                           const RowVisitor& each) override {
+        BackupRow row;
+        if (table == kTableSettings) {
+            row.names = {"ID", "VBScriptText", "JScriptText", "Language", "ShowScript", "wTop"};
+            row.values = {DbValue(std::int64_t{1}),
+                          DbValue(DefaultVBScript()),
+                          DbValue(DefaultJScript()),
+                          DbValue(std::string("VBScript")),
+                          DbValue(true),
+                          DbValue(std::int64_t{1500})};
+            return each(row);
+        }
+        if (table == kTableOperations) {
+            row.names = {"ID",           "Name",          "ProcName",
+                         "ScheduleType", "IncrementType", "IncrementInterval",
+                         "ExecuteDate",  "ExecuteTime",   "Enabled"};
+            for (std::int64_t id = 1; id <= operations_; ++id) {
+                row.values = {DbValue(id),
+                              DbValue("Operation " + std::to_string(id)),
+                              DbValue(std::string("Popup_Window_with_Sound")),
+                              DbValue(std::int64_t{1}),
+                              DbValue(std::int64_t{0}),
+                              DbValue(std::int64_t{15}),
+                              DbValue(std::string("12/5/2026")),
+                              DbValue(std::string("9:05 AM")),
+                              DbValue(true)};
+                if (auto error = each(row); !error.empty()) return error;
+            }
+            return {};
+        }
+        row.names = {"ID", "ParentID", "ParamNum", "ParamType", "ParamValue"};
+        // Arguments as users type them: short texts, an icon code, a flag, a count.
+        static const char* const kValues[kParams] = {"Backup done, it's \"ok\"", "Cronsage", "64",
+                                                     "True", "3"};
+        static const std::int64_t kTypes[kParams] = {3, 3, 4, 1, 2};
+        for (int p = 1; p <= kParams; ++p) {
+            row.values = {DbValue(parentId * kParams + p), DbValue(parentId),
+                          DbValue(std::int64_t{p}), DbValue(kTypes[p - 1]),
+                          DbValue(std::string(kValues[p - 1]))};
+            if (auto error = each(row); !error.empty()) return error;
+        }
+        return {};
+    }
+
+private:
+    std::int64_t operations_;
+};
+
+bool Make(const std::string& file, double mib) {
+    // The size of one operation in the file, measured on a hundred.
+    SyntheticRows probe(100);
+    clsString sample;
+    BackupWriter(probe).Write(optAll, sample);
+    const double perOperation = static_cast<double>(sample.Size()) * 2.0 / 100.0;
+    const auto operations = static_cast<std::int64_t>(mib * 1024 * 1024 / perOperation);
+    SyntheticRows rows(operations);
+    clsString document;
+    if (!BackupWriter(rows).Write(optAll, document).empty()) return false;
+    std::string hex;
+    hex.reserve(document.Size() * 2);
+    AppendHexEncoded(hex, document.GetString());
+    document.Reset();
+    if (WriteWholeFile(file, hex)) return false;
+    std::printf("backup file: %lld operations x %d parameters, %.1f MiB\n",
+                static_cast<long long>(operations), kParams,
+                static_cast<double>(hex.size()) / (1024.0 * 1024.0));
+    return true;
+}
+
+int Restore(const std::string& file) {
+    TempFolder app;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = clsArchive(app.path).ImportFromBackup(0, file, true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!error.empty()) {
+        std::fprintf(stderr, "restore failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("restore: %.2f s\n", seconds);
+    return 0;
+}
+
+// Only the reading and the check, without the store: how much of a
+// restore's time is the parser's.
+int Check(const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int options = clsArchive(std::string()).GetOptionsFromBackup(file);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("read and check: %.2f s (options %d)\n", seconds, options);
+    return options == 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "make")
+        return Make(argv[2], std::atof(argv[3])) ? 0 : 1;
+    if (argc == 3 && std::string_view(argv[1]) == "restore") return Restore(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "check") return Check(argv[2]);
+    const double mib = argc == 2 ? std::atof(argv[1]) : 200.0;
+
+    TempFolder scratch;
+    const std::string file = scratch.path + "big.madb";
+    if (!Make(file, mib)) {
+        std::fprintf(stderr, "cannot write the backup file\n");
+        return 1;
+    }
+    std::fflush(stdout);
+    // The restore runs in a child of its own, so its peak is not the writer's.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", argv[0], "restore", file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return 1;
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB to MiB
+    const double size = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+    std::printf("peak resident memory of the restore: %.1f MiB for a %.1f MiB file (%.2f x)\n",
+                peak, size, peak / size);
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The wizard with the real service: an operation made through the wizard's
+// pages is stored, the service loads it from the wizard's own message, and a
+// run writes its text parameter to a probe file byte for byte, in both
+// script languages.
+#include "manager/frmWizard.h"
+#include "manager/modScript.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modConfig.h"
+#include "shared/modServiceControl.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace cronsage {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Quotes of both kinds, a Windows line break, accented letters, a character
+// beyond the basic plane and a backslash: everything a literal of either
+// language must carry over unchanged.
+const std::string kTyped = "He said \"it's\" \\ fine\r\n"
+                           "d\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac \xf0\x9f\x98\x80";
+
+struct LanguageCase {
+    const char* language;
+    // The probe procedure, writing its argument to the file at the path given.
+    std::string (*script)(const std::string& probe);
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << c.language;
+}
+
+class WizardEndToEndTest : public ::testing::TestWithParam<LanguageCase> {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        fs::create_hard_link(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc", ec);
+        if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc");
+        ClearScriptInfo();
+    }
+    void TearDown() override {
+        ClearScriptInfo();
+        if (ServiceProcessId(folder.path()) > 0) {
+            const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), Direct());
+            EXPECT_TRUE(stopped.ok) << stopped.description;
+        }
+    }
+    static ServiceControlOptions Direct() {
+        ServiceControlOptions direct;
+        direct.allowSystemd = false;
+        return direct;
+    }
+    std::string Log() const { return ReadBytes(folder.path() + std::string(kServiceLogFile)); }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    clsDBSettings settings{db};
+    ScopedScriptedMessageBox boxes;
+};
+
+TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
+    const LanguageCase& c = GetParam();
+    const std::string probe = folder.path() + "probe.txt";
+    const std::string script = c.script(probe);
+    db.dbQuery(
+        "UPDATE Settings SET Language = ?, " +
+            std::string(c.language == std::string("VBScript") ? "VBScriptText" : "JScriptText") +
+            " = ? WHERE ID = 1;",
+        {c.language, script});
+    ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
+    ASSERT_EQ(ParseScript(c.language, script), 0);
+
+    // An emptied lock file says the service is stopped, so the start never
+    // counts the services other tests run at the same time.
+    std::ofstream(folder.path() + std::string(kServiceLockFile)).close();
+    const auto started = ControlService(ServiceCommand::Start, folder.path(), Direct());
+    ASSERT_TRUE(started.ok) << started.description << Log();
+
+    frmWizard wizard(
+        db, [this](std::string_view message) { settings.Message(kServiceReceiver, message); });
+    wizard.usrWizOperation1->SetDescription(QStringLiteral("Probe it's"));
+    wizard.usrWizOperation1->SetProcedure("Probe");
+    ASSERT_EQ(wizard.usrWizOperation1->Parameters()->topLevelItemCount(), 1);
+    usrWizOperation::SetRowValue(*wizard.usrWizOperation1->Parameters()->topLevelItem(0),
+                                 QString::fromStdString(kTyped));
+    wizard.Command1_Click(0); // Next
+    ASSERT_EQ(wizard.ShowingPage(), QLatin1String("usrwiztimer"));
+    wizard.usrWizTimer1->Check1->setChecked(true);
+    wizard.usrWizTimer1->Option3->click(); // manual: it runs when asked
+    wizard.Command1_Click(0);              // Finish
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    ASSERT_TRUE(wizard.Saved());
+
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ID FROM Operations;"));
+    ASSERT_EQ(rs.rowCount(), 1u);
+    const std::int64_t id = rs.field(0)->toInt64();
+    // The wizard told the service of the new operation; the run follows that
+    // message in the queue.
+    settings.Message(kServiceReceiver, std::string(kVerbStartOperation) +
+                                           std::string(kVerbSeparator) + std::to_string(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(probe) == kTyped; }, 20000))
+        << "probe: " << ReadBytes(probe) << "\nlog:\n"
+        << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WizardEndToEndTest,
+    ::testing::Values(LanguageCase{"VBScript",
+                                   [](const std::string& probe) {
+                                       return "'Cronsage:Function:Probe(Text:String)\r\n"
+                                              "Sub Probe(text)\r\n"
+                                              "    Set f = CreateObject(\"Scripting."
+                                              "FileSystemObject\").CreateTextFile(\"" +
+                                              probe +
+                                              "\", True)\r\n"
+                                              "    f.Write text\r\n"
+                                              "    f.Close\r\n"
+                                              "End Sub\r\n";
+                                   }},
+                      LanguageCase{"JScript",
+                                   [](const std::string& probe) {
+                                       return "//Cronsage:Function:Probe(Text:String)\r\n"
+                                              "function Probe(text) {\r\n"
+                                              "    var f = new ActiveXObject(\"Scripting."
+                                              "FileSystemObject\").CreateTextFile(\"" +
+                                              probe +
+                                              "\", true);\r\n"
+                                              "    f.Write(text);\r\n"
+                                              "    f.Close();\r\n"
+                                              "}\r\n";
+                                   }}),
+    [](const auto& row) { return std::string(row.param.language); });
+
+} // namespace
+} // namespace cronsage

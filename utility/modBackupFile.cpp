@@ -1,0 +1,205 @@
+#include "utility/modBackupFile.h"
+
+#include "base/UniqueFd.h"
+#include "utility/BackupFormat.h"
+#include "utility/modHex.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace cronsage {
+
+namespace {
+
+std::string SystemError(std::string_view what, int error) {
+    return std::string(what) + ": " + std::strerror(error) + ".";
+}
+
+std::string FolderOf(std::string_view path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string FileNameOf(std::string_view path) {
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A temporary file made for one write, held locked while it exists, so that
+// the clean-up of another writer can tell it from the leftover of a killed
+// one. Removed unless it was renamed into place.
+class LockedTemporaryFile {
+public:
+    std::string Create(const std::string& prefixPath) {
+        // A clean-up may remove the file between its creation and its lock;
+        // the lock then sits on a file no longer in the folder, so try again.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            path_ = prefixPath + "XXXXXX";
+            UniqueFd fd(::mkostemp(path_.data(), O_CLOEXEC));
+            if (!fd) return SystemError("The temporary file cannot be made", errno);
+            struct stat mine {
+            }, named{};
+            const bool locked = ::flock(fd.get(), LOCK_EX) == 0;
+            if (locked && ::fstat(fd.get(), &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+                SameFile(mine, named)) {
+                fd_ = std::move(fd);
+                return {};
+            }
+            if (!locked) ::unlink(path_.c_str()); // still ours, and of no use unlocked
+        }
+        path_.clear();
+        return "The temporary file cannot be made: it was removed again and again.";
+    }
+    ~LockedTemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    LockedTemporaryFile() = default;
+    LockedTemporaryFile(const LockedTemporaryFile&) = delete;
+    LockedTemporaryFile& operator=(const LockedTemporaryFile&) = delete;
+
+    int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
+    void Kept() { path_.clear(); }
+
+private:
+    std::string path_;
+    UniqueFd fd_;
+};
+
+} // namespace
+
+std::string TemporaryFilePrefix(std::string_view path) {
+    return "." + FileNameOf(path) + ".";
+}
+
+void RemoveStaleTemporaryFiles(std::string_view path) {
+    const std::string folder = FolderOf(path);
+    const std::string prefix = TemporaryFilePrefix(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const UniqueFd dirFd(::dup(::dirfd(dir)));
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTemporaryName(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    if (!dirFd) return;
+    for (const std::string& name : stale) {
+        // Only a regular file of ours that no writer holds locked is a leftover.
+        const UniqueFd fd(
+            ::openat(dirFd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {
+        }, named{};
+        if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::fstatat(dirFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, named))
+            ::unlinkat(dirFd.get(), name.c_str(), 0);
+    }
+}
+
+std::string ReadBackupFile(std::string_view path, std::string& text) {
+    const std::string name(path);
+    // O_NONBLOCK: opening a pipe without a writer must not wait.
+    const UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
+        if (errno == ENOENT) return "The backup file does not exist.";
+        return SystemError("The backup file cannot be opened", errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return SystemError("The backup file cannot be read", errno);
+    if (S_ISDIR(info.st_mode)) return "The backup file is a folder, not a file.";
+    // A device or a pipe could be read without end.
+    if (!S_ISREG(info.st_mode)) return "The backup file is not a regular file.";
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > kMaxBackupFileBytes)
+        return "The backup file is too large to be a backup of this database.";
+    text.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd.get(), text.data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SystemError("The backup file cannot be read", errno);
+        if (n == 0) break; // the file shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return {};
+}
+
+std::string WriteBackupFile(std::string_view path, std::string_view document) {
+    const std::string target(path);
+    const std::string folder = FolderOf(target);
+    RemoveStaleTemporaryFiles(target);
+
+    mode_t mode = 0600;
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing) {
+        if (S_ISDIR(existing.st_mode)) return "The backup file is a folder, not a file.";
+        mode = existing.st_mode & 07777;
+    }
+    LockedTemporaryFile temp;
+    if (auto error = temp.Create(folder + "/" + TemporaryFilePrefix(target)); !error.empty())
+        return error;
+    if (replacing && ::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0) {
+        // Only root may hand the file back to its owner; anyone else owns the copy.
+    }
+    if (::fchmod(temp.fd(), mode) != 0)
+        return SystemError("The backup file cannot be written", errno);
+    // The hexadecimal text goes out in pieces, never whole in memory.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string hex;
+    hex.reserve(kPiece * 2);
+    for (std::size_t at = 0; at < document.size(); at += kPiece) {
+        hex.clear();
+        AppendHexEncoded(hex, document.substr(at, kPiece));
+        if (!WriteAll(temp.fd(), hex.data(), hex.size()))
+            return SystemError("The backup file cannot be written", errno);
+    }
+    if (::fsync(temp.fd()) != 0) return SystemError("The backup file cannot be written", errno);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        return SystemError("The backup file cannot be put in place", errno);
+    temp.Kept();
+    // Make the rename itself durable.
+    if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.get());
+    return {};
+}
+
+} // namespace cronsage

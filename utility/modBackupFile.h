@@ -1,0 +1,33 @@
+#pragma once
+
+// Backup files on disk: reading one whole with its size checked first, and
+// writing one through a temporary file next to it that replaces the target
+// only once complete.
+
+#include <string>
+#include <string_view>
+
+namespace cronsage {
+
+// Reads the file at path into text. Returns "" or a description: a missing
+// file, a folder, a device or pipe (which could be read without end), a file
+// larger than any backup, a read error.
+std::string ReadBackupFile(std::string_view path, std::string& text);
+
+// Writes the document to path as upper-case hexadecimal, two digits per byte.
+// A new file is readable by its owner only; an existing one keeps its mode.
+// Temporary files of earlier writes to the same path that no writer holds
+// any more (a backup killed half way) are removed first. Returns "" or a
+// description; on failure an existing file stays as it was.
+std::string WriteBackupFile(std::string_view path, std::string_view document);
+
+// Removes the temporary files of earlier writes to path that no running
+// writer holds. Files of other names, and those of writes still going on,
+// stay.
+void RemoveStaleTemporaryFiles(std::string_view path);
+
+// The prefix of the temporary files of writes to path ("." + its file name +
+// "."); each is followed by six letters or digits.
+std::string TemporaryFilePrefix(std::string_view path);
+
+} // namespace cronsage
