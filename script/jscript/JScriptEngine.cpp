@@ -6,7 +6,11 @@
 #include "script/core/VariantOps.h"
 #include "script/core/clsAutomationObject.h"
 #include "script/jscript/DuktapeValue.h"
+#include "script/jscript/JScriptBootstrap.h"
 #include "script/jscript/JScriptErrors.h"
+#include "script/jscript/JsObjectDispatch.h"
+#include "script/jscript/modJScriptConditional.h"
+#include "script/jscript/modJScriptSource.h"
 #include "script/jscript/modJScriptSteps.h"
 
 #include <chrono>
@@ -31,6 +35,7 @@ constexpr const char* kMemberKind = CS_HIDDEN("kind");
 constexpr const char* kErrorNumber = CS_HIDDEN("number");
 constexpr const char* kErrorSource = CS_HIDDEN("source");
 constexpr const char* kHandler = CS_HIDDEN("handler");
+constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host additions
 
 constexpr duk_ret_t kThrow = -1000; // a helper left an error on the stack
 
@@ -47,72 +52,6 @@ void onFatal(void*, const char*) {
     std::abort();
 }
 
-// The JScript host additions that are easiest written in script itself.
-constexpr const char kBootstrap[] = R"JS(
-(function (g) {
-    function hide(o, name, value) {
-        Object.defineProperty(o, name, { value: value, writable: true, configurable: true });
-    }
-    function Enumerator(c) {
-        if (!(this instanceof Enumerator)) return new Enumerator(c);
-        hide(this, '_items', c === undefined ? [] : g.__csItems(c));
-        hide(this, '_at', 0);
-    }
-    Enumerator.prototype.atEnd = function () { return this._at >= this._items.length; };
-    Enumerator.prototype.item = function () { return this._items[this._at]; };
-    Enumerator.prototype.moveNext = function () { if (this._at < this._items.length) this._at++; };
-    Enumerator.prototype.moveFirst = function () { this._at = 0; };
-    hide(g, 'Enumerator', Enumerator);
-
-    function VBArray(a) {
-        if (!(this instanceof VBArray)) return new VBArray(a);
-        hide(this, '_a', a instanceof VBArray ? a._a : (Array.isArray(a) ? a : []));
-    }
-    VBArray.prototype.toArray = function () { return this._a.slice(); };
-    VBArray.prototype.lbound = function () { return 0; };
-    VBArray.prototype.ubound = function () { return this._a.length - 1; };
-    VBArray.prototype.getItem = function (i) { return this._a[i]; };
-    VBArray.prototype.dimensions = function () { return 1; };
-    hide(g, 'VBArray', VBArray);
-
-    // JScript's Error(number, description) and the number/description members
-    // its error objects carry.
-    var NativeError = Error;
-    var JsError = function (a, b) {
-        var e;
-        if (arguments.length >= 2 || typeof a === 'number') {
-            e = new NativeError(b === undefined ? '' : String(b));
-            e.number = typeof a === 'number' ? a : 0;
-        } else {
-            e = new NativeError(a === undefined ? '' : String(a));
-        }
-        // Blame the line that asked for the error, not this wrapper.
-        var caller = Duktape.act(-3);
-        if (caller && typeof caller.lineNumber === 'number')
-            Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
-        return e;
-    };
-    JsError.prototype = NativeError.prototype;
-    NativeError.prototype.constructor = JsError;
-    Object.defineProperty(NativeError.prototype, 'description', {
-        get: function () { return g.__csErrorDescription(this); },
-        set: function (v) { this.message = v; },
-        configurable: true
-    });
-    Object.defineProperty(NativeError.prototype, 'number', {
-        get: function () { return g.__csErrorNumber(this); },
-        set: function (v) { Object.defineProperty(this, 'number', { value: v, writable: true, configurable: true }); },
-        configurable: true
-    });
-    hide(g, 'Error', JsError);
-
-    hide(g, 'ScriptEngine', function () { return 'JScript'; });
-    hide(g, 'ScriptEngineMajorVersion', function () { return 5; });
-    hide(g, 'ScriptEngineMinorVersion', function () { return 8; });
-    hide(g, 'ScriptEngineBuildVersion', function () { return 16384; });
-    hide(g, 'CollectGarbage', function () {});
-})(this);
-)JS";
 
 // Member names of objects from other parts of the library that are methods;
 // our own components say so through clsAutomationObject.
@@ -159,6 +98,7 @@ public:
     // DuktapeObjectBridge
     void pushObject(duk_context* ctx, Dispatch* obj) override;
     Dispatch* objectAt(duk_context* ctx, duk_idx_t idx) override;
+    Variant scriptObject(duk_context* ctx, duk_idx_t idx) override;
 
     static JScriptEngine& of(duk_context* ctx) {
         duk_memory_functions mf;
@@ -186,6 +126,11 @@ public:
     static duk_ret_t nMember(duk_context* ctx) { return finish(ctx, of(ctx).callMember(ctx)); }
     static duk_ret_t nFinalize(duk_context* ctx) { return finish(ctx, of(ctx).finalize(ctx)); }
     static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
+    static duk_ret_t nPut(duk_context* ctx) { return finish(ctx, of(ctx).putWithArgs(ctx)); }
+    static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
+    static duk_ret_t nDefaultCall(duk_context* ctx) {
+        return finish(ctx, of(ctx).defaultCall(ctx));
+    }
     static duk_ret_t nFalse(duk_context* ctx) {
         duk_push_false(ctx);
         return 1;
@@ -223,6 +168,9 @@ private:
     duk_ret_t callMember(duk_context* ctx);
     duk_ret_t finalize(duk_context* ctx);
     duk_ret_t step(duk_context* ctx);
+    duk_ret_t putWithArgs(duk_context* ctx);
+    duk_ret_t typeOf(duk_context* ctx);
+    duk_ret_t defaultCall(duk_context* ctx);
     duk_ret_t invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
                             std::span<Variant> args);
 
@@ -241,6 +189,10 @@ private:
     // entry earlier when the script drops the last reference.
     std::unordered_map<uint32_t, Ref<Dispatch>> wrappers_;
     uint32_t nextWrapper_ = 1;
+    // Shared with the script objects components hold.
+    std::shared_ptr<JsHeapLink> link_ = std::make_shared<JsHeapLink>();
+    // Conditional compilation state, kept from one piece of code to the next.
+    JsConditionalState conditional_;
 };
 
 template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, duk_idx_t nrets) {
@@ -256,6 +208,7 @@ template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, du
         // The heap is in an unknown state: abandon it (never touched again)
         // and let the next call start a fresh one.
         ctx_ = nullptr;
+        link_->ctx = nullptr;
         wrappers_.clear();
         rc = DUK_EXEC_ERROR - 1;
     }
@@ -267,6 +220,10 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
     if (ctx_) return true;
     ctx_ = duk_create_heap(&JScriptEngine::alloc, &JScriptEngine::realloc, &JScriptEngine::free,
                            this, &onFatal);
+    link_ = std::make_shared<JsHeapLink>();
+    link_->ctx = ctx_;
+    link_->bridge = this;
+    conditional_ = JsConditionalState();
     if (!ctx_) {
         err.number = jsErr::kOutOfMemory;
         err.source = kJsRuntimeSource;
@@ -287,6 +244,8 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
+            {"__csPut", &JScriptEngine::nPut, 4},
+            {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
         };
         for (const Fn& f : fns) {
             duk_push_string(ctx, f.name);
@@ -311,7 +270,10 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
         duk_put_prop_string(ctx, -2, kHandler);
         duk_pop(ctx);
 
-        duk_eval_string_noresult(ctx, kBootstrap);
+        duk_push_string(ctx, kJsBootstrapName);
+        duk_compile_string_filename(ctx, 0, kJsBootstrap);
+        duk_call(ctx, 0);
+        duk_pop(ctx);
         return 0;
     };
     if (guarded(setup, 0, 1) != DUK_EXEC_SUCCESS) {
@@ -332,6 +294,7 @@ void JScriptEngine::destroyHeap() {
     std::unordered_map<uint32_t, Ref<Dispatch>> held;
     held.swap(wrappers_);
     held.clear();
+    link_->ctx = nullptr;
     if (ctx_) duk_destroy_heap(ctx_);
     ctx_ = nullptr;
     closing_ = false;
@@ -341,11 +304,24 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
     err.clear();
     if (!ensureHeap(err)) return false;
 
+    // JScript's own syntax first: conditional compilation, then what Duktape
+    // would reject or treat otherwise. Lines stay those of the original text.
+    std::string rewritten;
+    if (ScriptError e = preprocessConditional(code, conditional_, rewritten)) {
+        err.number = e.number;
+        err.source = kJsCompileSource;
+        err.description = jsErrorText(e.number);
+        err.line = conditional_.errorLine;
+        return false;
+    }
+    rewriteJScriptSyntax(rewritten);
     // Either limit needs the loops to call the step function.
     const bool timed = timeLimit_.count() > 0;
-    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
+    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(rewritten) : rewritten);
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
+        duk_push_int(ctx, 0);
+        duk_put_global_string(ctx, kThrowLine);
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
         duk_compile_lstring_filename(ctx, mode == Mode::Eval ? DUK_COMPILE_EVAL : 0, source.data(),
                                      source.size());
@@ -447,6 +423,12 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         } else {
             f.message = safeTextAt(ctx, -1);
         }
+        // A run-time error is reported where it left the script's own code.
+        if (!compiling) {
+            duk_get_global_string(ctx, kThrowLine);
+            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) > 0) f.line = duk_get_int(ctx, -1);
+            duk_pop(ctx);
+        }
         return 0;
     };
     if (guarded(read, 1, 1) != DUK_EXEC_SUCCESS && !ctx_) return;
@@ -529,9 +511,12 @@ void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
         duk_push_null(ctx);
         return;
     }
+    if (JsObjectDispatch::pushOriginal(*link_, ctx, obj)) return;
     uint32_t id = nextWrapper_++;
     wrappers_.emplace(id, Ref<Dispatch>(obj));
-    duk_push_object(ctx); // the proxy's target
+    // The proxy's target is a function, so that the object can be called:
+    // obj(args) reads its default member.
+    duk_push_c_function(ctx, &JScriptEngine::nDefaultCall, DUK_VARARGS);
     duk_push_uint(ctx, id);
     duk_put_prop_string(ctx, -2, kWrapperId);
     duk_push_c_function(ctx, &JScriptEngine::nFinalize, 2);
@@ -540,6 +525,10 @@ void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
     duk_get_prop_string(ctx, -1, kHandler);
     duk_remove(ctx, -2);
     duk_push_proxy(ctx, 0);
+}
+
+Variant JScriptEngine::scriptObject(duk_context* ctx, duk_idx_t idx) {
+    return Variant::object(new JsObjectDispatch(link_, ctx, idx));
 }
 
 Dispatch* JScriptEngine::wrapperTarget(duk_context* ctx, duk_idx_t idx) {
@@ -749,6 +738,93 @@ duk_ret_t JScriptEngine::trapHas(duk_context* ctx) {
     Dispatch* obj = wrapperTarget(ctx, 0);
     bool has = obj && duk_is_string(ctx, 1) && obj->getIdOfName(textAt(ctx, 1)) != kDispIdUnknown;
     duk_push_boolean(ctx, has);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::defaultCall(duk_context* ctx) {
+    // Called through the proxy: the current function is the proxy's target.
+    duk_idx_t n = duk_get_top(ctx);
+    duk_push_current_function(ctx);
+    Dispatch* obj = wrapperTarget(ctx, -1);
+    duk_pop(ctx);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
+        return kThrow;
+    }
+    std::vector<Variant> args;
+    args.reserve(static_cast<size_t>(n));
+    for (duk_idx_t i = 0; i < n; ++i)
+        args.push_back(variantAt(ctx, i, *this));
+    const bool method = isMethodMember(obj, kDispIdValue, {});
+    return invokeToStack(ctx, obj, kDispIdValue,
+                         method ? InvokeKind::Method : InvokeKind::PropertyGet, args);
+}
+
+duk_ret_t JScriptEngine::putWithArgs(duk_context* ctx) {
+    // (object, member name or null for the default member, [arguments], value)
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kCannotAssign));
+        return kThrow;
+    }
+    DispId id = kDispIdValue;
+    if (!duk_is_null_or_undefined(ctx, 1)) {
+        duk_dup(ctx, 1);
+        std::u16string name = safeTextAt(ctx, -1);
+        duk_pop(ctx);
+        id = obj->getIdOfName(name);
+        if (id == kDispIdUnknown) {
+            pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
+            return kThrow;
+        }
+    }
+    std::vector<Variant> args;
+    auto n = static_cast<duk_uarridx_t>(duk_is_array(ctx, 2) ? duk_get_length(ctx, 2) : 0);
+    args.reserve(n + 1);
+    for (duk_uarridx_t i = 0; i < n; ++i) {
+        duk_get_prop_index(ctx, 2, i);
+        args.push_back(variantAt(ctx, -1, *this));
+        duk_pop(ctx);
+    }
+    args.push_back(variantAt(ctx, 3, *this));
+    InvokeKind kind = args.back().isObject() ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut;
+    Variant ignored;
+    Ref<Dispatch> keep(obj);
+    if (ScriptError e = obj->invoke(id, kind, args, ignored)) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    return 0;
+}
+
+duk_ret_t JScriptEngine::typeOf(duk_context* ctx) {
+    // typeof as JScript answers it: an automation object is an "object",
+    // though the binding makes it callable.
+    const char* type = "object";
+    switch (duk_get_type(ctx, 0)) {
+    case DUK_TYPE_UNDEFINED:
+    case DUK_TYPE_NONE:
+        type = "undefined";
+        break;
+    case DUK_TYPE_BOOLEAN:
+        type = "boolean";
+        break;
+    case DUK_TYPE_NUMBER:
+        type = "number";
+        break;
+    case DUK_TYPE_STRING:
+        type = "string";
+        break;
+    case DUK_TYPE_OBJECT:
+        if (duk_is_function(ctx, 0) && !wrapperTarget(ctx, 0)) type = "function";
+        break;
+    case DUK_TYPE_LIGHTFUNC:
+        type = "function";
+        break;
+    default:
+        break;
+    }
+    duk_push_string(ctx, type);
     return 1;
 }
 
