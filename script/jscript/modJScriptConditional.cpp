@@ -238,8 +238,7 @@ private:
         }
         if (at("/*")) {
             if (!inCcComment_ && s_.substr(i_ + 2, 1) == "@" && (st_.on || at("/*@cc_on"))) {
-                blank(i_, i_ + 3);
-                i_ += 3;
+                openCc();
                 inCcComment_ = true;
                 return {};
             }
@@ -251,9 +250,7 @@ private:
         }
         if (at("//")) {
             if (!inCcComment_ && s_.substr(i_ + 2, 1) == "@" && (st_.on || at("//@cc_on"))) {
-                // The rest of the line is code.
-                blank(i_, i_ + 3);
-                i_ += 3;
+                openCc(); // the rest of the line is code
                 return {};
             }
             size_t e = i_;
@@ -309,6 +306,17 @@ private:
         emit(i_, i_ + 1, active());
         ++i_;
         return {};
+    }
+
+    // At "/*@" or "//@": the marker goes; an "@word" right after it is a
+    // directive or a variable and stays to be read.
+    void openCc() {
+        blank(i_, i_ + 2);
+        i_ += 2;
+        if (!(i_ + 1 < s_.size() && identStart(s_[i_ + 1]))) {
+            blank(i_, i_ + 1);
+            ++i_;
+        }
     }
 
     bool regexMayFollow() const {
