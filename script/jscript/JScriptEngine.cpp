@@ -10,6 +10,7 @@
 #include "script/jscript/JScriptErrors.h"
 #include "script/jscript/JsObjectDispatch.h"
 #include "script/jscript/modJScriptConditional.h"
+#include "script/jscript/modJScriptDiagnose.h"
 #include "script/jscript/modJScriptSource.h"
 #include "script/jscript/modJScriptSteps.h"
 
@@ -450,6 +451,13 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         if (!f.source.empty()) err.source = utf16ToUtf8(f.source);
     } else {
         mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
+        if (compiling && isJsCompileError(err.number)) {
+            int32_t refined = refineCompileError(code, f.line, err.number);
+            if (refined != err.number) {
+                err.number = refined;
+                err.description = jsErrorText(refined);
+            }
+        }
     }
     if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
     err.line = f.line > 0 ? f.line : 0;

@@ -1,153 +1,14 @@
 #include "script/jscript/modJScriptSource.h"
 
+#include "script/jscript/JsTokens.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 namespace cronsage {
 
 namespace {
-
-enum class Kind { Word, Number, String, Regex, Punct };
-
-struct Token {
-    Kind kind;
-    size_t begin, end;
-};
-
-bool wordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-constexpr std::string_view kKeywords[] = {
-    "break",  "case",   "catch",  "continue", "debugger", "default",    "delete", "do",
-    "else",   "false",  "finally", "for",     "function", "if",         "in",     "instanceof",
-    "new",    "null",   "return", "switch",   "throw",    "true",       "try",    "typeof",
-    "var",    "void",   "while",  "with"};
-
-bool isKeyword(std::string_view w) {
-    return std::find(std::begin(kKeywords), std::end(kKeywords), w) != std::end(kKeywords);
-}
-
-class Tokens {
-public:
-    explicit Tokens(std::string_view s) : s_(s) { scan(); }
-
-    size_t size() const { return t_.size(); }
-    const Token& operator[](size_t k) const { return t_[k]; }
-    std::string_view text(size_t k) const { return s_.substr(t_[k].begin, t_[k].end - t_[k].begin); }
-    bool is(size_t k, std::string_view v) const { return k < t_.size() && text(k) == v; }
-    // An identifier (or this) that can name a value.
-    bool isName(size_t k) const {
-        return k < t_.size() && t_[k].kind == Kind::Word &&
-               !std::isdigit(static_cast<unsigned char>(s_[t_[k].begin])) &&
-               (!isKeyword(text(k)) || text(k) == "this");
-    }
-    // A token an expression can end with (so a following "(" is a call and
-    // a following "[" an index).
-    bool endsExpression(size_t k) const {
-        if (k >= t_.size()) return false;
-        if (isName(k)) return true;
-        return t_[k].kind == Kind::String || t_[k].kind == Kind::Number ||
-               t_[k].kind == Kind::Regex || is(k, ")") || is(k, "]");
-    }
-    // The matching close / open of the bracket at k; npos when unbalanced.
-    size_t matchForward(size_t k) const {
-        int depth = 0;
-        for (size_t j = k; j < t_.size(); ++j) {
-            if (is(j, "(") || is(j, "[") || is(j, "{")) ++depth;
-            else if (is(j, ")") || is(j, "]") || is(j, "}")) {
-                if (--depth == 0) return j;
-            }
-        }
-        return std::string_view::npos;
-    }
-    size_t matchBack(size_t k) const {
-        int depth = 0;
-        for (size_t j = k + 1; j-- > 0;) {
-            if (is(j, ")") || is(j, "]") || is(j, "}")) ++depth;
-            else if (is(j, "(") || is(j, "[") || is(j, "{")) {
-                if (--depth == 0) return j;
-            }
-        }
-        return std::string_view::npos;
-    }
-
-private:
-    bool regexMayFollow() const {
-        if (t_.empty()) return true;
-        const Token& t = t_.back();
-        std::string_view w = s_.substr(t.begin, t.end - t.begin);
-        switch (t.kind) {
-        case Kind::Number:
-        case Kind::String:
-        case Kind::Regex:
-            return false;
-        case Kind::Word:
-            return isKeyword(w) && w != "this" && w != "true" && w != "false" && w != "null";
-        case Kind::Punct:
-            return w != ")" && w != "]" && w != "}";
-        }
-        return true;
-    }
-    void scan() {
-        size_t i = 0;
-        const size_t n = s_.size();
-        while (i < n) {
-            char c = s_[i];
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                ++i;
-            } else if (c == '/' && i + 1 < n && s_[i + 1] == '/') {
-                while (i < n && s_[i] != '\n' && s_[i] != '\r')
-                    ++i;
-            } else if (c == '/' && i + 1 < n && s_[i + 1] == '*') {
-                size_t e = s_.find("*/", i + 2);
-                i = e == std::string_view::npos ? n : e + 2;
-            } else if (c == '\'' || c == '"') {
-                size_t b = i++;
-                while (i < n && s_[i] != c && s_[i] != '\n')
-                    i += s_[i] == '\\' ? 2 : 1;
-                i = std::min(i + 1, n);
-                t_.push_back({Kind::String, b, i});
-            } else if (c == '/' && regexMayFollow()) {
-                size_t b = i++;
-                bool inClass = false;
-                while (i < n && s_[i] != '\n' && (inClass || s_[i] != '/')) {
-                    if (s_[i] == '\\')
-                        ++i;
-                    else if (s_[i] == '[')
-                        inClass = true;
-                    else if (s_[i] == ']')
-                        inClass = false;
-                    ++i;
-                }
-                i = std::min(i + 1, n);
-                while (i < n && wordChar(s_[i]))
-                    ++i;
-                t_.push_back({Kind::Regex, b, i});
-            } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                       (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s_[i + 1])))) {
-                size_t b = i;
-                while (i < n && (wordChar(s_[i]) || s_[i] == '.'))
-                    ++i;
-                t_.push_back({Kind::Number, b, i});
-            } else if (wordChar(c)) {
-                size_t b = i;
-                while (i < n && wordChar(s_[i]))
-                    ++i;
-                t_.push_back({Kind::Word, b, i});
-            } else {
-                t_.push_back({Kind::Punct, i, i + 1});
-                ++i;
-            }
-        }
-    }
-
-    std::string_view s_;
-    std::vector<Token> t_;
-};
 
 struct Edit {
     size_t from, to; // replaced range of the source
@@ -157,7 +18,7 @@ struct Edit {
 // The start of the object expression that ends at token k (a name, a call,
 // an index or a parenthesized expression, with member accesses before it);
 // npos when it is none of these.
-size_t objectStart(const Tokens& t, size_t k) {
+size_t objectStart(const JsTokens& t, size_t k) {
     while (true) {
         if (t.isName(k)) {
             if (k >= 2 && t.is(k - 1, ".")) {
@@ -175,12 +36,12 @@ size_t objectStart(const Tokens& t, size_t k) {
             }
             return open;
         }
-        if (t[k].kind == Kind::String || t[k].kind == Kind::Number) return k;
+        if (t[k].kind == JsTokenKind::String || t[k].kind == JsTokenKind::Number) return k;
         return std::string_view::npos;
     }
 }
 
-void callAssignments(std::string_view src, const Tokens& t, std::vector<Edit>& edits) {
+void callAssignments(std::string_view src, const JsTokens& t, std::vector<Edit>& edits) {
     for (size_t close = 0; close + 1 < t.size(); ++close) {
         if (!t.is(close, ")") || !t.is(close + 1, "=")) continue;
         // "=" alone: not "==", "===" (an arrow does not exist in the language).
@@ -226,7 +87,7 @@ void callAssignments(std::string_view src, const Tokens& t, std::vector<Edit>& e
     }
 }
 
-void typeofOperands(const Tokens& t, std::vector<Edit>& edits) {
+void typeofOperands(const JsTokens& t, std::vector<Edit>& edits) {
     for (size_t k = 0; k + 1 < t.size(); ++k) {
         if (!t.is(k, "typeof") || (k > 0 && t.is(k - 1, "."))) continue;
         size_t a = k + 1, e;
@@ -286,7 +147,7 @@ void rewriteJScriptSyntax(std::string& code) {
     const bool assigns = mayHaveCallAssignment(code);
     const bool types = code.find("typeof") != std::string::npos;
     if (!assigns && !types) return;
-    const Tokens t(code);
+    const JsTokens t(code);
     std::vector<Edit> edits;
     if (assigns) callAssignments(code, t, edits);
     if (types) typeofOperands(t, edits);

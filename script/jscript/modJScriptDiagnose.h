@@ -1,0 +1,23 @@
+#pragma once
+
+// What JScript would say about code Duktape refused with a bare "parse
+// error": a light walk over the tokens finds the first spot where a bracket,
+// a parenthesis, a colon or a semicolon is missing. Only ever asked about
+// code that failed to compile.
+
+#include <cstdint>
+#include <string_view>
+
+namespace cronsage {
+
+// The JScript compile error number (1003 Expected ':', 1005 Expected '(' ...);
+// 0 when the walk finds nothing more specific than a syntax error.
+int32_t diagnoseSyntaxError(std::string_view source);
+
+// Sharpens the number mapped from Duktape's compile message with what the
+// source shows: a bare syntax error is diagnosed as above, a misplaced
+// break/continue tells 'break', 'continue' and a missing label apart.
+// `line` is the 1-based line Duktape reported.
+int32_t refineCompileError(std::string_view source, int line, int32_t number);
+
+} // namespace cronsage
