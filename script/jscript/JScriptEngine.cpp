@@ -436,6 +436,7 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
     duk_pop(ctx_);
 
     std::string message = utf16ToUtf8(f.message);
+    int32_t column = 0;
     // Duktape appends the position to compile messages.
     if (auto p = message.rfind(" (line "); p != std::string::npos && message.back() == ')')
         message.erase(p);
@@ -452,15 +453,25 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
     } else {
         mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
         if (compiling && isJsCompileError(err.number)) {
-            int32_t refined = refineCompileError(code, f.line, err.number);
-            if (refined != err.number) {
-                err.number = refined;
-                err.description = jsErrorText(refined);
+            JsSyntaxFinding found = refineCompileError(code, f.line, err.number);
+            if (found.number) {
+                err.number = found.number;
+                err.description = jsErrorText(found.number);
+                // The spot the walk found gives the line and the column.
+                f.line = 1;
+                size_t lineStart = 0;
+                for (size_t k = 0; k < found.offset && k < code.size(); ++k)
+                    if (code[k] == '\n') {
+                        ++f.line;
+                        lineStart = k + 1;
+                    }
+                column = static_cast<int32_t>(found.offset - lineStart) + 1;
             }
         }
     }
     if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
     err.line = f.line > 0 ? f.line : 0;
+    err.column = column;
     if (compiling && err.line > 0) {
         size_t start = 0;
         for (int l = 1; l < err.line && start != std::string_view::npos; ++l) {

@@ -43,14 +43,34 @@ class Walk {
 public:
     explicit Walk(const JsTokens& t) : t_(t) {}
 
-    int32_t run() {
+    JsSyntaxFinding run(size_t sourceSize) {
         for (size_t k = 0; k < t_.size(); ++k)
-            if (int32_t e = at(k)) return e;
-        if (!stack_.empty()) return closerError(stack_.back().bracket);
-        return 0;
+            if (int32_t e = at(k)) return {e, spot(k, e)};
+        if (!stack_.empty()) return {closerError(stack_.back().bracket), sourceSize};
+        return {};
     }
 
 private:
+    // The token a missing one was expected before: the one the walk stopped
+    // at, or for a missing "(" / "{" / name the one after the keyword.
+    size_t spot(size_t k, int32_t e) const {
+        size_t at = k;
+        if ((e == jsErr::kExpectedLParen || e == jsErr::kExpectedIdentifier) && !t_.isName(k) &&
+            t_[k].kind == JsTokenKind::Word && k + 1 < t_.size())
+            at = k + 1;
+        if (e == jsErr::kExpectedLParen && t_.is(k, "function")) {
+            at = k + 1;
+            if (t_.isName(at)) ++at;
+        }
+        if (e == jsErr::kExpectedLBrace && pendingFound_ != 0) at = pendingFound_;
+        if (e == jsErr::kExpectedLBrace && (t_.is(k, "try") || t_.is(k, "finally"))) at = k + 1;
+        if (e == jsErr::kExpectedSemicolon && t_.is(k, "for")) {
+            size_t close = t_.matchForward(k + 1);
+            if (close != std::string_view::npos) at = close;
+        }
+        return at < t_.size() ? t_[at].begin : t_[k].end;
+    }
+
     int32_t at(size_t k) {
         const std::string_view w = t_.text(k);
         if (!stack_.empty() && stack_.back().object) {
@@ -153,6 +173,7 @@ private:
     int32_t afterClose(size_t k, char open) {
         if (open == '(' && pendingBody_ && k == bodyAfter_) {
             pendingBody_ = false;
+            pendingFound_ = k + 1;
             return jsErr::kExpectedLBrace;
         }
         // A value right after a closing parenthesis on one line, as in
@@ -176,29 +197,29 @@ private:
     std::vector<Open> stack_;
     bool pendingBody_ = false;
     size_t bodyAfter_ = 0;
+    size_t pendingFound_ = 0;
 };
 
 } // namespace
 
-int32_t diagnoseSyntaxError(std::string_view source) {
+JsSyntaxFinding diagnoseSyntaxError(std::string_view source) {
     const JsTokens t(source);
-    return Walk(t).run();
+    return Walk(t).run(source.size());
 }
 
-int32_t refineCompileError(std::string_view source, int line, int32_t number) {
-    if (number == jsErr::kSyntax) {
-        int32_t n = diagnoseSyntaxError(source);
-        return n ? n : number;
-    }
+JsSyntaxFinding refineCompileError(std::string_view source, int line, int32_t number) {
+    if (number == jsErr::kSyntax) return diagnoseSyntaxError(source);
     if (number == jsErr::kBreakOutsideLoop) {
         const JsTokens t(source);
         for (size_t k = 0; k < t.size(); ++k) {
             if (t[k].line != line || !(t.is(k, "break") || t.is(k, "continue"))) continue;
-            if (t.isName(k + 1) && t[k + 1].line == line) return jsErr::kLabelNotFound;
-            return t.is(k, "break") ? jsErr::kBreakOutsideLoop : jsErr::kContinueOutsideLoop;
+            if (t.isName(k + 1) && t[k + 1].line == line)
+                return {jsErr::kLabelNotFound, t[k + 1].begin};
+            return {t.is(k, "break") ? jsErr::kBreakOutsideLoop : jsErr::kContinueOutsideLoop,
+                    t[k].begin};
         }
     }
-    return number;
+    return {};
 }
 
 } // namespace cronsage

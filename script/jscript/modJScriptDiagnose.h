@@ -5,19 +5,25 @@
 // a parenthesis, a colon or a semicolon is missing. Only ever asked about
 // code that failed to compile.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace cronsage {
 
-// The JScript compile error number (1003 Expected ':', 1005 Expected '(' ...);
-// 0 when the walk finds nothing more specific than a syntax error.
-int32_t diagnoseSyntaxError(std::string_view source);
+struct JsSyntaxFinding {
+    int32_t number = 0;   // 0: nothing more specific than a syntax error
+    size_t offset = 0;    // where the token was expected, a byte offset
+};
+
+// The JScript compile error (1003 Expected ':', 1005 Expected '(' ...) and
+// where it is.
+JsSyntaxFinding diagnoseSyntaxError(std::string_view source);
 
 // Sharpens the number mapped from Duktape's compile message with what the
 // source shows: a bare syntax error is diagnosed as above, a misplaced
 // break/continue tells 'break', 'continue' and a missing label apart.
 // `line` is the 1-based line Duktape reported.
-int32_t refineCompileError(std::string_view source, int line, int32_t number);
+JsSyntaxFinding refineCompileError(std::string_view source, int line, int32_t number);
 
 } // namespace cronsage
