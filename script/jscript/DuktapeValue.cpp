@@ -177,7 +177,8 @@ Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge) 
         return Variant::string(textAt(ctx, idx));
     case DUK_TYPE_OBJECT: {
         if (Dispatch* obj = bridge.objectAt(ctx, idx)) return Variant::object(obj);
-        if (duk_is_array(ctx, idx) || duk_is_function(ctx, idx)) return bridge.scriptObject(ctx, idx);
+        if (duk_is_array(ctx, idx) || duk_is_function(ctx, idx))
+            return bridge.scriptObject(ctx, idx);
         duk_get_global_string(ctx, kJsNativeDate);
         bool isDate = duk_instanceof(ctx, idx, -1) != 0;
         duk_pop(ctx);

@@ -53,7 +53,6 @@ void onFatal(void*, const char*) {
     std::abort();
 }
 
-
 // Member names of objects from other parts of the library that are methods;
 // our own components say so through clsAutomationObject.
 struct KnownMethods {

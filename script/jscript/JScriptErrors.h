@@ -62,7 +62,8 @@
     X(ExpectedAt, 1032, "Expected '@'")                                                            \
     X(ExpectedCatch, 1033, "Expected 'catch'")                                                     \
     X(ExpectedVar, 1034, "Expected 'var'")                                                         \
-    X(ThrowNeedsExpression, 1035, "Throw must be followed by an expression on the same source line") \
+    X(ThrowNeedsExpression, 1035,                                                                  \
+      "Throw must be followed by an expression on the same source line")                           \
     /* Run time */                                                                                 \
     X(NumberExpected, 5001, "Number expected")                                                     \
     X(FunctionExpected, 5002, "Function expected")                                                 \

@@ -13,10 +13,10 @@ bool wordChar(char c) {
 }
 
 constexpr std::string_view kKeywords[] = {
-    "break", "case",  "catch",  "continue", "debugger", "default", "delete",     "do",
-    "else",  "false", "finally", "for",     "function", "if",      "in",         "instanceof",
-    "new",   "null",  "return", "switch",   "this",     "throw",   "true",       "try",
-    "typeof", "var",  "void",   "while",    "with"};
+    "break",  "case",  "catch",   "continue", "debugger", "default", "delete", "do",
+    "else",   "false", "finally", "for",      "function", "if",      "in",     "instanceof",
+    "new",    "null",  "return",  "switch",   "this",     "throw",   "true",   "try",
+    "typeof", "var",   "void",    "while",    "with"};
 
 } // namespace
 

@@ -111,7 +111,8 @@ private:
         }
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
             std::string n;
-            while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.'))
+            while (i_ < s_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.'))
                 n += s_[i_++];
             char* e = nullptr;
             double d = std::strtod(n.c_str(), &e);
@@ -138,9 +139,9 @@ private:
     };
     // Longest first within a level's spelling, lowest precedence first.
     static constexpr Op kOps[] = {
-        {"||", 1}, {"&&", 2}, {"===", 6}, {"!==", 6}, {"==", 6}, {"!=", 6}, {"<<", 8},
-        {">>>", 8}, {">>", 8}, {"<=", 7}, {">=", 7}, {"<", 7},  {">", 7},  {"|", 3},
-        {"^", 4},  {"&", 5},  {"+", 9},   {"-", 9},   {"*", 10}, {"/", 10}, {"%", 10},
+        {"||", 1},  {"&&", 2}, {"===", 6}, {"!==", 6}, {"==", 6}, {"!=", 6}, {"<<", 8},
+        {">>>", 8}, {">>", 8}, {"<=", 7},  {">=", 7},  {"<", 7},  {">", 7},  {"|", 3},
+        {"^", 4},   {"&", 5},  {"+", 9},   {"-", 9},   {"*", 10}, {"/", 10}, {"%", 10},
     };
     Value binary(int minLevel) {
         Value left = primary();

@@ -11,13 +11,14 @@ namespace {
 
 struct Open {
     char bracket;     // ( [ {
+    bool forHeader;   // the "(" of a for statement, where ";" belongs
     bool object;      // a "{" that opens an object literal
     bool expectName;  // in an object literal, before a property name
     bool expectColon; // in an object literal, after a property name
 };
 
 int32_t closerError(char open) {
-    return open == '(' ? jsErr::kExpectedRParen
+    return open == '('   ? jsErr::kExpectedRParen
            : open == '[' ? jsErr::kExpectedRBracket
                          : jsErr::kExpectedRBrace;
 }
@@ -54,7 +55,7 @@ private:
     // The token a missing one was expected before: the one the walk stopped
     // at, or for a missing "(" / "{" / name the one after the keyword.
     size_t spot(size_t k, int32_t e) const {
-        size_t at = k;
+        size_t at = spotNext_ ? k + 1 : k;
         if ((e == jsErr::kExpectedLParen || e == jsErr::kExpectedIdentifier) && !t_.isName(k) &&
             t_[k].kind == JsTokenKind::Word && k + 1 < t_.size())
             at = k + 1;
@@ -97,11 +98,17 @@ private:
             }
         }
         if (w == "(" || w == "[" || w == "{") {
-            bool object = w == "{" &&
-                          objectMayFollow(t_, k, !stack_.empty() && stack_.back().object);
-            stack_.push_back({w[0], object, object, false});
+            bool object =
+                w == "{" && objectMayFollow(t_, k, !stack_.empty() && stack_.back().object);
+            stack_.push_back(
+                {w[0], w == "(" && k > 0 && t_.is(k - 1, "for"), object, object, false});
             return 0;
         }
+        // A statement ends inside an open parenthesis or bracket: the closer
+        // was expected here.
+        if (w == ";" && !stack_.empty() && !stack_.back().forHeader &&
+            (stack_.back().bracket != '{' || stack_.back().object))
+            return closerError(stack_.back().bracket);
         if (w == ")" || w == "]" || w == "}") {
             if (stack_.empty()) return jsErr::kSyntax;
             char open = stack_.back().bracket;
@@ -117,7 +124,9 @@ private:
         return 0;
     }
 
-    int32_t missingBetween() const {
+    // The missing token belongs before the next one.
+    int32_t missingBetween() {
+        spotNext_ = true;
         if (stack_.empty()) return jsErr::kExpectedSemicolon;
         const Open& o = stack_.back();
         if (o.bracket == '(') return jsErr::kExpectedRParen;
@@ -134,8 +143,10 @@ private:
         }
         if (w == "function") {
             size_t p = k + 1;
-            if (t_.isName(p)) ++p;
-            else if (!t_.is(p, "(")) return jsErr::kExpectedIdentifier;
+            if (t_.isName(p))
+                ++p;
+            else if (!t_.is(p, "("))
+                return jsErr::kExpectedIdentifier;
             if (!t_.is(p, "(")) return jsErr::kExpectedLParen;
             size_t close = t_.matchForward(p);
             if (close == std::string_view::npos) return 0; // the bracket check reports it
@@ -161,10 +172,14 @@ private:
         int semis = 0, depth = 0;
         bool in = false;
         for (size_t j = open + 1; j < close; ++j) {
-            if (t_.is(j, "(") || t_.is(j, "[") || t_.is(j, "{")) ++depth;
-            else if (t_.is(j, ")") || t_.is(j, "]") || t_.is(j, "}")) --depth;
-            else if (depth == 0 && t_.is(j, ";")) ++semis;
-            else if (depth == 0 && t_.is(j, "in")) in = true;
+            if (t_.is(j, "(") || t_.is(j, "[") || t_.is(j, "{"))
+                ++depth;
+            else if (t_.is(j, ")") || t_.is(j, "]") || t_.is(j, "}"))
+                --depth;
+            else if (depth == 0 && t_.is(j, ";"))
+                ++semis;
+            else if (depth == 0 && t_.is(j, "in"))
+                in = true;
         }
         if (semis == 1 || (semis == 0 && !in)) return jsErr::kExpectedSemicolon;
         return 0;
@@ -198,6 +213,7 @@ private:
     bool pendingBody_ = false;
     size_t bodyAfter_ = 0;
     size_t pendingFound_ = 0;
+    bool spotNext_ = false;
 };
 
 } // namespace
@@ -218,8 +234,11 @@ JsSyntaxFinding refineCompileError(std::string_view source, int line, int32_t nu
             return {t.is(k, "break") ? jsErr::kBreakOutsideLoop : jsErr::kContinueOutsideLoop,
                     t[k].begin};
         }
+        return {};
     }
-    return {};
+    // Where the walk agrees with Duktape it knows the column too.
+    JsSyntaxFinding found = diagnoseSyntaxError(source);
+    return found.number == number ? found : JsSyntaxFinding{};
 }
 
 } // namespace cronsage

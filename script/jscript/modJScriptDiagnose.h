@@ -12,8 +12,8 @@
 namespace cronsage {
 
 struct JsSyntaxFinding {
-    int32_t number = 0;   // 0: nothing more specific than a syntax error
-    size_t offset = 0;    // where the token was expected, a byte offset
+    int32_t number = 0; // 0: nothing more specific than a syntax error
+    size_t offset = 0;  // where the token was expected, a byte offset
 };
 
 // The JScript compile error (1003 Expected ':', 1005 Expected '(' ...) and
@@ -23,7 +23,8 @@ JsSyntaxFinding diagnoseSyntaxError(std::string_view source);
 // Sharpens the number mapped from Duktape's compile message with what the
 // source shows: a bare syntax error is diagnosed as above, a misplaced
 // break/continue tells 'break', 'continue' and a missing label apart.
-// `line` is the 1-based line Duktape reported.
+// Where the walk agrees with the number it also gives the spot. `line` is
+// the 1-based line Duktape reported. A zero number: nothing to add.
 JsSyntaxFinding refineCompileError(std::string_view source, int line, int32_t number);
 
 } // namespace cronsage

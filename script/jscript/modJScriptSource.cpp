@@ -51,8 +51,8 @@ void callAssignments(std::string_view src, const JsTokens& t, std::vector<Edit>&
         if (open == std::string_view::npos || open == 0 || !t.endsExpression(open - 1)) continue;
         size_t calleeEnd = open - 1; // last token of the called expression
         std::string name = "null";
-        size_t objEnd;            // last token of the object
-        size_t nameFrom;          // source offset where ".Name" / "[expr]" starts
+        size_t objEnd;   // last token of the object
+        size_t nameFrom; // source offset where ".Name" / "[expr]" starts
         size_t start;
         if (t.isName(calleeEnd) && calleeEnd >= 2 && t.is(calleeEnd - 1, ".")) {
             name = "\"" + std::string(t.text(calleeEnd)) + "\"";
