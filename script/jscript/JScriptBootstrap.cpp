@@ -1,11 +1,68 @@
 #include "script/jscript/JScriptBootstrap.h"
 
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 namespace cronsage {
+
+namespace {
+
+extern const char kBootstrapSource[];
+extern const char kExtrasSource[];
+
+// The bytecode of one source, compiled by the first heap of the process that
+// needs it; every heap after that loads it instead of compiling again.
+struct Bytecode {
+    const char* source;
+    std::mutex lock;
+    std::vector<char> bytes;
+};
+Bytecode gBootstrap{kBootstrapSource, {}, {}};
+Bytecode gExtras{kExtrasSource, {}, {}};
+
+duk_ret_t compileAndDump(duk_context* ctx, void* udata) {
+    duk_push_string(ctx, kJsBootstrapName);
+    duk_compile_string_filename(ctx, DUK_COMPILE_FUNCTION, static_cast<const char*>(udata));
+    duk_dump_function(ctx);
+    return 1;
+}
+
+} // namespace
+
+bool pushHostAdditions(duk_context* ctx, JsAdditions which) {
+    Bytecode& code = which == JsAdditions::Bootstrap ? gBootstrap : gExtras;
+    {
+        std::lock_guard<std::mutex> guard(code.lock);
+        if (code.bytes.empty()) {
+            // Protected: no Duktape error may jump past the lock.
+            if (duk_safe_call(ctx, &compileAndDump, const_cast<char*>(code.source), 0, 1) !=
+                DUK_EXEC_SUCCESS) {
+                duk_pop(ctx);
+                return false;
+            }
+            duk_size_t size = 0;
+            const auto* data = static_cast<const char*>(duk_get_buffer_data(ctx, -1, &size));
+            try {
+                code.bytes.assign(data, data + size);
+            } catch (...) {
+                duk_pop(ctx);
+                return false;
+            }
+            duk_pop(ctx);
+        }
+    }
+    void* buffer = duk_push_fixed_buffer(ctx, code.bytes.size());
+    std::memcpy(buffer, code.bytes.data(), code.bytes.size());
+    duk_load_function(ctx);
+    return true;
+}
+
+namespace {
 
 // The JScript host additions that are easiest written in script itself. Run
 // once per heap, compiled under the name kJsBootstrapName.
-const char kJsBootstrap[] = R"JS(
-(function (g) {
+const char kBootstrapSource[] = R"JS(function (g) {
     var BOOT = 'cs-bootstrap';
     function hide(o, name, value) {
         Object.defineProperty(o, name, { value: value, writable: true, configurable: true });
@@ -68,9 +125,85 @@ const char kJsBootstrap[] = R"JS(
     hide(g, 'ScriptEngineMinorVersion', function () { return 8; });
     hide(g, 'ScriptEngineBuildVersion', function () { return 16384; });
     hide(g, 'CollectGarbage', function () {});
-    // Dates read and written in JScript's forms. The ES5 forms Duktape reads
-    // (ISO 8601) stay readable as a fallback.
+    // Dates read and written in JScript's forms. The reader and the writers
+    // (kJsExtras) are compiled on first use: most runs never need them, and
+    // compiling them costs more than the rest of these additions.
     var NativeDate = Date;
+    var extras = null;
+    function load() {
+        if (!extras) extras = g.__csExtras(g, hide, NativeDate);
+        return extras;
+    }
+    function parse(text) { return load().parse(text); }
+    function JsDate(a, b, c, d, e, f, ms) {
+        if (!(this instanceof JsDate)) return String(new NativeDate());
+        switch (arguments.length) {
+        case 0: return new NativeDate();
+        case 1:
+            if (a instanceof NativeDate) return new NativeDate(a.getTime());
+            if (typeof a === 'object' && a !== null) a = a.valueOf();
+            return new NativeDate(typeof a === 'string' ? parse(a) : a);
+        case 2: return new NativeDate(a, b);
+        case 3: return new NativeDate(a, b, c);
+        case 4: return new NativeDate(a, b, c, d);
+        case 5: return new NativeDate(a, b, c, d, e);
+        case 6: return new NativeDate(a, b, c, d, e, f);
+        default: return new NativeDate(a, b, c, d, e, f, ms);
+        }
+    }
+    JsDate.prototype = NativeDate.prototype;
+    hide(NativeDate.prototype, 'constructor', JsDate);
+    hide(JsDate, 'parse', parse);
+    hide(JsDate, 'UTC', NativeDate.UTC);
+    hide(JsDate, 'now', NativeDate.now);
+    hide(g, 'Date', JsDate);
+    hide(g, '__csNativeDate', NativeDate);
+    function lazy(o, names) {
+        for (var i = 0; i < names.length; i++)
+            (function (name) {
+                hide(o, name, function () {
+                    load();
+                    return o[name].apply(this, arguments);
+                });
+            })(names[i]);
+    }
+    lazy(NativeDate.prototype, ['toString', 'toDateString', 'toTimeString', 'toUTCString',
+                                'toGMTString', 'toLocaleString', 'toLocaleDateString',
+                                'toLocaleTimeString', 'getYear']);
+    lazy(String.prototype, ['anchor', 'big', 'blink', 'bold', 'fixed', 'fontcolor', 'fontsize',
+                            'italics', 'link', 'small', 'strike', 'sub', 'sup']);
+
+
+    // Where a throw happened in the script's own code. Values that are not
+    // errors carry no line, and errors raised inside these additions carry
+    // one of this file; the binding reports this one instead.
+    var act = Duktape.act;
+    Duktape.errThrow = function (e) {
+        for (var i = -2; i > -64; i--) {
+            var a = act(i);
+            if (!a) break;
+            var f = a['function'];
+            if (a.lineNumber > 0 && f && f.fileName !== BOOT) {
+                g.__csThrowLine = a.lineNumber;
+                break;
+            }
+        }
+        return e;
+    };
+    hide(g, '__csThrowLine', 0);
+
+    // `obj.Member(args) = value` and `obj(args) = value`: the rewritten
+    // source assigns to .v of this reference, which puts the member.
+    hide(g, '__csLhs', function (o, name) {
+        var args = Array.prototype.slice.call(arguments, 2);
+        return { set v(x) { g.__csPut(o, name, args, x); } };
+    });
+})JS";
+
+// Compiled as a function of (g, hide, NativeDate) by the first date text
+// read or written; returns { parse }.
+const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
+    // The ES5 forms Duktape reads (ISO 8601) stay readable as a fallback.
     var nativeParse = NativeDate.parse;
     var dayNames = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
     var monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
@@ -152,29 +285,6 @@ const char kJsBootstrap[] = R"JS(
         var t = parseJs(text);
         return t === t ? t : nativeParse(String(text));
     }
-    function JsDate(a, b, c, d, e, f, g) {
-        if (!(this instanceof JsDate)) return String(new NativeDate());
-        switch (arguments.length) {
-        case 0: return new NativeDate();
-        case 1:
-            if (a instanceof NativeDate) return new NativeDate(a.getTime());
-            if (typeof a === 'object' && a !== null) a = a.valueOf();
-            return new NativeDate(typeof a === 'string' ? parse(a) : a);
-        case 2: return new NativeDate(a, b);
-        case 3: return new NativeDate(a, b, c);
-        case 4: return new NativeDate(a, b, c, d);
-        case 5: return new NativeDate(a, b, c, d, e);
-        case 6: return new NativeDate(a, b, c, d, e, f);
-        default: return new NativeDate(a, b, c, d, e, f, g);
-        }
-    }
-    JsDate.prototype = NativeDate.prototype;
-    hide(NativeDate.prototype, 'constructor', JsDate);
-    hide(JsDate, 'parse', parse);
-    hide(JsDate, 'UTC', NativeDate.UTC);
-    hide(JsDate, 'now', NativeDate.now);
-    hide(g, 'Date', JsDate);
-    hide(g, '__csNativeDate', NativeDate);
 
     function yearText(y) { return y > 0 ? '' + y : (1 - y) + ' B.C.'; }
     function clock(h, m, s) { return pad2(h) + ':' + pad2(m) + ':' + pad2(s); }
@@ -241,32 +351,9 @@ const char kJsBootstrap[] = R"JS(
     tag('fixed', ['TT']); tag('fontcolor', ['FONT', 'COLOR']); tag('fontsize', ['FONT', 'SIZE']);
     tag('italics', ['I']); tag('link', ['A', 'HREF']); tag('small', ['SMALL']);
     tag('strike', ['STRIKE']); tag('sub', ['SUB']); tag('sup', ['SUP']);
+    return { parse: parse };
+})JS";
 
-    // Where a throw happened in the script's own code. Values that are not
-    // errors carry no line, and errors raised inside these additions carry
-    // one of this file; the binding reports this one instead.
-    var act = Duktape.act;
-    Duktape.errThrow = function (e) {
-        for (var i = -2; i > -64; i--) {
-            var a = act(i);
-            if (!a) break;
-            var f = a['function'];
-            if (a.lineNumber > 0 && f && f.fileName !== BOOT) {
-                g.__csThrowLine = a.lineNumber;
-                break;
-            }
-        }
-        return e;
-    };
-    hide(g, '__csThrowLine', 0);
-
-    // `obj.Member(args) = value` and `obj(args) = value`: the rewritten
-    // source assigns to .v of this reference, which puts the member.
-    hide(g, '__csLhs', function (o, name) {
-        var args = Array.prototype.slice.call(arguments, 2);
-        return { set v(x) { g.__csPut(o, name, args, x); } };
-    });
-})(this);
-)JS";
+} // namespace
 
 } // namespace cronsage

@@ -131,6 +131,15 @@ public:
     static duk_ret_t nDefaultCall(duk_context* ctx) {
         return finish(ctx, of(ctx).defaultCall(ctx));
     }
+    // Compiles the host additions kept for first use and runs them with the
+    // caller's (global, hide, native Date). Only Duktape work: may throw.
+    static duk_ret_t nExtras(duk_context* ctx) {
+        if (!pushHostAdditions(ctx, JsAdditions::Extras)) return DUK_RET_RANGE_ERROR;
+        for (duk_idx_t i = 0; i < 3; ++i)
+            duk_dup(ctx, i);
+        duk_call(ctx, 3);
+        return 1;
+    }
     static duk_ret_t nFalse(duk_context* ctx) {
         duk_push_false(ctx);
         return 1;
@@ -245,6 +254,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
             {"__csPut", &JScriptEngine::nPut, 4},
+            {"__csExtras", &JScriptEngine::nExtras, 3},
             {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
         };
         for (const Fn& f : fns) {
@@ -270,9 +280,9 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
         duk_put_prop_string(ctx, -2, kHandler);
         duk_pop(ctx);
 
-        duk_push_string(ctx, kJsBootstrapName);
-        duk_compile_string_filename(ctx, 0, kJsBootstrap);
-        duk_call(ctx, 0);
+        if (!pushHostAdditions(ctx, JsAdditions::Bootstrap)) return DUK_RET_RANGE_ERROR;
+        duk_push_global_object(ctx);
+        duk_call(ctx, 1);
         duk_pop(ctx);
         return 0;
     };
