@@ -467,14 +467,16 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
                 err.number = found.number;
                 err.description = jsErrorText(found.number);
                 // The spot the walk found gives the line and the column.
-                f.line = 1;
-                size_t lineStart = 0;
-                for (size_t k = 0; k < found.offset && k < code.size(); ++k)
-                    if (code[k] == '\n') {
-                        ++f.line;
-                        lineStart = k + 1;
-                    }
-                column = static_cast<int32_t>(found.offset - lineStart) + 1;
+                if (found.offset != std::string_view::npos) {
+                    f.line = 1;
+                    size_t lineStart = 0;
+                    for (size_t k = 0; k < found.offset && k < code.size(); ++k)
+                        if (code[k] == '\n') {
+                            ++f.line;
+                            lineStart = k + 1;
+                        }
+                    column = static_cast<int32_t>(found.offset - lineStart) + 1;
+                }
             }
         }
     }

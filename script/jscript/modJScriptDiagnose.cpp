@@ -156,6 +156,13 @@ private:
             }
             return 0;
         }
+        if (w == "throw") {
+            // The value must follow on the same line.
+            if (k + 1 >= t_.size() || t_[k + 1].line != t_[k].line || t_.is(k + 1, ";") ||
+                t_.is(k + 1, "}"))
+                return jsErr::kThrowNeedsExpression;
+            return 0;
+        }
         if (w == "try" || w == "finally") {
             if (!t_.is(k + 1, "{")) return jsErr::kExpectedLBrace;
             return 0;
@@ -234,6 +241,15 @@ JsSyntaxFinding refineCompileError(std::string_view source, int line, int32_t nu
             return {t.is(k, "break") ? jsErr::kBreakOutsideLoop : jsErr::kContinueOutsideLoop,
                     t[k].begin};
         }
+        return {};
+    }
+    // Duktape says "invalid switch statement" for more than a second default.
+    if (number == jsErr::kDefaultTwice) {
+        const JsTokens t(source);
+        int defaults = 0;
+        for (size_t k = 0; k < t.size(); ++k)
+            defaults += t.is(k, "default") && t.is(k + 1, ":");
+        if (defaults < 2) return {jsErr::kSyntax, std::string_view::npos};
         return {};
     }
     // Where the walk agrees with Duktape it knows the column too.

@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"/*@cc_on @if (1) var a = 1;\n@*/", 1029, "Expected '@end'", 2, 0},
         CompileCase{"var a;\n@if (1) a = 1; @end", 1030, "Conditional compilation is turned off", 2,
                     0},
-        CompileCase{"try {}", 1033, "Expected 'catch'", 1, 0}),
+        CompileCase{"switch (x) { foo(); }", 1002, "Syntax error", 1, 0},
+        CompileCase{"try {}", 1033, "Expected 'catch'", 1, 0},
+        CompileCase{"function f() {\n  throw\n  1;\n}", 1035,
+                    "Throw must be followed by an expression on the same source line", 2, 3}),
     [](const ::testing::TestParamInfo<CompileCase>& p) {
         return "Number" + std::to_string(p.param.number) + "_" + std::to_string(p.index);
     });
