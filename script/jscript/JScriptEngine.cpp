@@ -310,14 +310,14 @@ void JScriptEngine::destroyHeap() {
     closing_ = false;
 }
 
-bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err) {
+bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, ScriptErrorInfo& err) {
     err.clear();
     if (!ensureHeap(err)) return false;
 
     // JScript's own syntax first: conditional compilation, then what Duktape
     // would reject or treat otherwise. Lines stay those of the original text.
     std::string rewritten;
-    if (ScriptError e = preprocessConditional(code, conditional_, rewritten)) {
+    if (ScriptError e = preprocessConditional(text, conditional_, rewritten)) {
         err.number = e.number;
         err.source = kJsCompileSource;
         err.description = jsErrorText(e.number);
@@ -325,9 +325,10 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         return false;
     }
     rewriteJScriptSyntax(rewritten);
+    const std::string_view code = rewritten;
     // Either limit needs the loops to call the step function.
     const bool timed = timeLimit_.count() > 0;
-    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(rewritten) : rewritten);
+    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_int(ctx, 0);
@@ -366,10 +367,10 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         if (guarded(convert, 1, 1) != DUK_EXEC_SUCCESS) {
             *result = Variant();
             ok = false;
-            describeError(-1, false, code, err);
+            describeError(-1, false, text, err);
         }
     } else if (!ok) {
-        describeError(-1, !compiled, code, err);
+        describeError(-1, !compiled, text, err);
         if (budgetHit_) {
             err.number = jsErr::kOutOfStack;
             err.description = jsErrorText(jsErr::kOutOfStack);
