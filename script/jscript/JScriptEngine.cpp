@@ -76,7 +76,9 @@ bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
     return false;
 }
 
-enum class MemberCall : int { Method = 0, PropertyWithArgs = 1 };
+// DefaultValue: toString/valueOf of an automation object, which read its
+// default member.
+enum class MemberCall : int { Method = 0, PropertyWithArgs = 1, DefaultValue = 2 };
 
 class JScriptEngine final : public ScriptEngine, public DuktapeObjectBridge {
 public:
@@ -703,11 +705,14 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
     }
     std::u16string name = textAt(ctx, 1);
     DispId id = obj->getIdOfName(name);
+    // Converting the object to text or a number reads its default member,
+    // as JScript does ("" + file is the file's path).
+    const bool defaultValue = id == kDispIdUnknown && (name == u"toString" || name == u"valueOf");
+    if (defaultValue) id = kDispIdValue;
     if (id == kDispIdUnknown) {
-        // What the language itself looks up on any object (string
-        // conversion, JSON) must not fail.
-        if (name == u"toString" || name == u"valueOf" || name == u"toJSON" ||
-            name == u"constructor" || name == u"inspect") {
+        // What the language itself looks up on any object (JSON, the
+        // constructor) must not fail.
+        if (name == u"toJSON" || name == u"constructor" || name == u"inspect") {
             duk_push_undefined(ctx);
             return 1;
         }
@@ -724,6 +729,7 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
         duk_put_prop_string(ctx, -2, kMemberKind);
         return 1;
     };
+    if (defaultValue) return pushMember(MemberCall::DefaultValue);
     if (isMethodMember(obj, id, name)) return pushMember(MemberCall::Method);
     Variant result;
     Ref<Dispatch> keep(obj);
@@ -878,6 +884,20 @@ duk_ret_t JScriptEngine::callMember(duk_context* ctx) {
     args.reserve(static_cast<size_t>(n));
     for (duk_idx_t i = 0; i < n; ++i)
         args.push_back(variantAt(ctx, i, *this));
+    if (call == MemberCall::DefaultValue) {
+        Variant result;
+        Ref<Dispatch> keep(obj);
+        if (ScriptError e = obj->invoke(kDispIdValue, InvokeKind::PropertyGet, {}, result)) {
+            // No default member, or one that needs arguments: the object has
+            // no value of its own.
+            if (e.number == jsErr::kWrongArgCount || e.number == jsErr::kNoSuchMember)
+                e = ScriptError(jsErr::kNoSuchMember);
+            pushScriptError(ctx, e);
+            return kThrow;
+        }
+        pushVariant(ctx, result, *this);
+        return 1;
+    }
     return invokeToStack(ctx, obj, id,
                          call == MemberCall::Method ? InvokeKind::Method : InvokeKind::PropertyGet,
                          args);

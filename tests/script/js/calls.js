@@ -47,6 +47,19 @@ AssertEqual(d.Item("twice")(21), 42, "a function comes back callable");
 var t = new ActiveXObject("Cronsage.Test");
 AssertEqual(t.Add({toString: function () { return "40"; }}, 2), 42,
             "a component reads a script object's value through its default member");
+var fso = new ActiveXObject("Scripting.FileSystemObject");
+var temp = fso.GetSpecialFolder(2);
+AssertEqual("" + temp, temp.Path, "an object's text is its default member");
+AssertEqual(String(temp), temp.Path, "String() reads the default member too");
+t.Name = "named";
+AssertEqual("" + t, "named", "a component's default property as its text");
+var noDefault = 0;
+try {
+    noDefault = "" + fso;
+} catch (e) {
+    noDefault = e.number & 0xFFFF;
+}
+AssertEqual(noDefault, 438, "an object without a default member has no text");
 var f = function () {};
 AssertTrue(t.Echo(f) === f, "a function passes through a component unchanged");
 
