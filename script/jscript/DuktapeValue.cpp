@@ -116,7 +116,7 @@ void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge
         duk_push_number(ctx, static_cast<double>(v.asCurrency()) / 10000.0);
         break;
     case VarType::Date:
-        duk_get_global_string(ctx, "Date");
+        duk_get_global_string(ctx, kJsNativeDate);
         duk_push_number(ctx, unixMsFromOleDate(v.asDate()));
         duk_new(ctx, 1);
         break;
@@ -177,17 +177,9 @@ Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge) 
         return Variant::string(textAt(ctx, idx));
     case DUK_TYPE_OBJECT: {
         if (Dispatch* obj = bridge.objectAt(ctx, idx)) return Variant::object(obj);
-        if (duk_is_array(ctx, idx)) {
-            auto n = static_cast<int32_t>(duk_get_length(ctx, idx));
-            auto arr = std::make_unique<SafeArray>(std::vector<SafeArray::Bound>{{0, n - 1}});
-            for (int32_t i = 0; i < n; ++i) {
-                duk_get_prop_index(ctx, idx, static_cast<duk_uarridx_t>(i));
-                arr->data[static_cast<size_t>(i)] = variantAt(ctx, -1, bridge);
-                duk_pop(ctx);
-            }
-            return Variant::array(std::move(arr));
-        }
-        duk_get_global_string(ctx, "Date");
+        if (duk_is_array(ctx, idx) || duk_is_function(ctx, idx))
+            return bridge.scriptObject(ctx, idx);
+        duk_get_global_string(ctx, kJsNativeDate);
         bool isDate = duk_instanceof(ctx, idx, -1) != 0;
         duk_pop(ctx);
         if (isDate) {
@@ -196,11 +188,31 @@ Variant variantAt(duk_context* ctx, duk_idx_t idx, DuktapeObjectBridge& bridge) 
             if (duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS && duk_is_number(ctx, -1)) {
                 double ms = duk_get_number(ctx, -1);
                 duk_pop(ctx);
+                // An invalid date has no OLE date; it passes as NaN.
+                if (std::isnan(ms)) return Variant::double_(ms);
                 return Variant::date(oleDateFromUnixMs(ms));
             }
             duk_pop(ctx);
+            return Variant::string(safeTextAt(ctx, idx));
         }
-        return Variant::string(safeTextAt(ctx, idx));
+        // Boxed values (new String("x")) pass as their value.
+        for (const char* boxed : {"String", "Number", "Boolean"}) {
+            duk_get_global_string(ctx, boxed);
+            bool is = duk_is_object(ctx, -1) && duk_instanceof(ctx, idx, -1) != 0;
+            duk_pop(ctx);
+            if (is) {
+                duk_get_prop_string(ctx, idx, "valueOf");
+                duk_dup(ctx, idx);
+                Variant v;
+                if (duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS && !duk_is_object(ctx, -1))
+                    v = variantAt(ctx, -1, bridge);
+                else
+                    v = Variant::string(safeTextAt(ctx, idx));
+                duk_pop(ctx);
+                return v;
+            }
+        }
+        return bridge.scriptObject(ctx, idx);
     }
     default:
         return Variant::string(safeTextAt(ctx, idx));

@@ -15,6 +15,10 @@ namespace cronsage {
 
 class Dispatch;
 
+// The engine's own Date constructor, kept under this global name by the
+// host additions (the script's Date reads JScript's text forms).
+inline constexpr const char* kJsNativeDate = "__csNativeDate";
+
 // How the engine wraps automation objects; the value layer knows no more of
 // wrappers than this.
 class DuktapeObjectBridge {
@@ -24,6 +28,9 @@ public:
     virtual void pushObject(duk_context* ctx, Dispatch* obj) = 0;
     // The automation object behind the value at idx; nullptr when it is none.
     virtual Dispatch* objectAt(duk_context* ctx, duk_idx_t idx) = 0;
+    // A script object (plain object, array, function) as an object a
+    // component can call back.
+    virtual Variant scriptObject(duk_context* ctx, duk_idx_t idx) = 0;
 };
 
 std::string utf16ToCesu8(std::u16string_view text);

@@ -6,7 +6,12 @@
 #include "script/core/VariantOps.h"
 #include "script/core/clsAutomationObject.h"
 #include "script/jscript/DuktapeValue.h"
+#include "script/jscript/JScriptBootstrap.h"
 #include "script/jscript/JScriptErrors.h"
+#include "script/jscript/JsObjectDispatch.h"
+#include "script/jscript/modJScriptConditional.h"
+#include "script/jscript/modJScriptDiagnose.h"
+#include "script/jscript/modJScriptSource.h"
 #include "script/jscript/modJScriptSteps.h"
 
 #include <chrono>
@@ -31,6 +36,7 @@ constexpr const char* kMemberKind = CS_HIDDEN("kind");
 constexpr const char* kErrorNumber = CS_HIDDEN("number");
 constexpr const char* kErrorSource = CS_HIDDEN("source");
 constexpr const char* kHandler = CS_HIDDEN("handler");
+constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host additions
 
 constexpr duk_ret_t kThrow = -1000; // a helper left an error on the stack
 
@@ -46,73 +52,6 @@ void onFatal(void*, const char*) {
     // Outside any guarded call nothing can be unwound safely.
     std::abort();
 }
-
-// The JScript host additions that are easiest written in script itself.
-constexpr const char kBootstrap[] = R"JS(
-(function (g) {
-    function hide(o, name, value) {
-        Object.defineProperty(o, name, { value: value, writable: true, configurable: true });
-    }
-    function Enumerator(c) {
-        if (!(this instanceof Enumerator)) return new Enumerator(c);
-        hide(this, '_items', c === undefined ? [] : g.__csItems(c));
-        hide(this, '_at', 0);
-    }
-    Enumerator.prototype.atEnd = function () { return this._at >= this._items.length; };
-    Enumerator.prototype.item = function () { return this._items[this._at]; };
-    Enumerator.prototype.moveNext = function () { if (this._at < this._items.length) this._at++; };
-    Enumerator.prototype.moveFirst = function () { this._at = 0; };
-    hide(g, 'Enumerator', Enumerator);
-
-    function VBArray(a) {
-        if (!(this instanceof VBArray)) return new VBArray(a);
-        hide(this, '_a', a instanceof VBArray ? a._a : (Array.isArray(a) ? a : []));
-    }
-    VBArray.prototype.toArray = function () { return this._a.slice(); };
-    VBArray.prototype.lbound = function () { return 0; };
-    VBArray.prototype.ubound = function () { return this._a.length - 1; };
-    VBArray.prototype.getItem = function (i) { return this._a[i]; };
-    VBArray.prototype.dimensions = function () { return 1; };
-    hide(g, 'VBArray', VBArray);
-
-    // JScript's Error(number, description) and the number/description members
-    // its error objects carry.
-    var NativeError = Error;
-    var JsError = function (a, b) {
-        var e;
-        if (arguments.length >= 2 || typeof a === 'number') {
-            e = new NativeError(b === undefined ? '' : String(b));
-            e.number = typeof a === 'number' ? a : 0;
-        } else {
-            e = new NativeError(a === undefined ? '' : String(a));
-        }
-        // Blame the line that asked for the error, not this wrapper.
-        var caller = Duktape.act(-3);
-        if (caller && typeof caller.lineNumber === 'number')
-            Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
-        return e;
-    };
-    JsError.prototype = NativeError.prototype;
-    NativeError.prototype.constructor = JsError;
-    Object.defineProperty(NativeError.prototype, 'description', {
-        get: function () { return g.__csErrorDescription(this); },
-        set: function (v) { this.message = v; },
-        configurable: true
-    });
-    Object.defineProperty(NativeError.prototype, 'number', {
-        get: function () { return g.__csErrorNumber(this); },
-        set: function (v) { Object.defineProperty(this, 'number', { value: v, writable: true, configurable: true }); },
-        configurable: true
-    });
-    hide(g, 'Error', JsError);
-
-    hide(g, 'ScriptEngine', function () { return 'JScript'; });
-    hide(g, 'ScriptEngineMajorVersion', function () { return 5; });
-    hide(g, 'ScriptEngineMinorVersion', function () { return 8; });
-    hide(g, 'ScriptEngineBuildVersion', function () { return 16384; });
-    hide(g, 'CollectGarbage', function () {});
-})(this);
-)JS";
 
 // Member names of objects from other parts of the library that are methods;
 // our own components say so through clsAutomationObject.
@@ -137,7 +76,9 @@ bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
     return false;
 }
 
-enum class MemberCall : int { Method = 0, PropertyWithArgs = 1 };
+// DefaultValue: toString/valueOf of an automation object, which read its
+// default member.
+enum class MemberCall : int { Method = 0, PropertyWithArgs = 1, DefaultValue = 2 };
 
 class JScriptEngine final : public ScriptEngine, public DuktapeObjectBridge {
 public:
@@ -159,6 +100,7 @@ public:
     // DuktapeObjectBridge
     void pushObject(duk_context* ctx, Dispatch* obj) override;
     Dispatch* objectAt(duk_context* ctx, duk_idx_t idx) override;
+    Variant scriptObject(duk_context* ctx, duk_idx_t idx) override;
 
     static JScriptEngine& of(duk_context* ctx) {
         duk_memory_functions mf;
@@ -186,6 +128,20 @@ public:
     static duk_ret_t nMember(duk_context* ctx) { return finish(ctx, of(ctx).callMember(ctx)); }
     static duk_ret_t nFinalize(duk_context* ctx) { return finish(ctx, of(ctx).finalize(ctx)); }
     static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
+    static duk_ret_t nPut(duk_context* ctx) { return finish(ctx, of(ctx).putWithArgs(ctx)); }
+    static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
+    static duk_ret_t nDefaultCall(duk_context* ctx) {
+        return finish(ctx, of(ctx).defaultCall(ctx));
+    }
+    // Compiles the host additions kept for first use and runs them with the
+    // caller's (global, hide, native Date). Only Duktape work: may throw.
+    static duk_ret_t nExtras(duk_context* ctx) {
+        if (!pushHostAdditions(ctx, JsAdditions::Extras)) return DUK_RET_RANGE_ERROR;
+        for (duk_idx_t i = 0; i < 3; ++i)
+            duk_dup(ctx, i);
+        duk_call(ctx, 3);
+        return 1;
+    }
     static duk_ret_t nFalse(duk_context* ctx) {
         duk_push_false(ctx);
         return 1;
@@ -223,6 +179,9 @@ private:
     duk_ret_t callMember(duk_context* ctx);
     duk_ret_t finalize(duk_context* ctx);
     duk_ret_t step(duk_context* ctx);
+    duk_ret_t putWithArgs(duk_context* ctx);
+    duk_ret_t typeOf(duk_context* ctx);
+    duk_ret_t defaultCall(duk_context* ctx);
     duk_ret_t invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
                             std::span<Variant> args);
 
@@ -241,6 +200,10 @@ private:
     // entry earlier when the script drops the last reference.
     std::unordered_map<uint32_t, Ref<Dispatch>> wrappers_;
     uint32_t nextWrapper_ = 1;
+    // Shared with the script objects components hold.
+    std::shared_ptr<JsHeapLink> link_ = std::make_shared<JsHeapLink>();
+    // Conditional compilation state, kept from one piece of code to the next.
+    JsConditionalState conditional_;
 };
 
 template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, duk_idx_t nrets) {
@@ -256,6 +219,7 @@ template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, du
         // The heap is in an unknown state: abandon it (never touched again)
         // and let the next call start a fresh one.
         ctx_ = nullptr;
+        link_->ctx = nullptr;
         wrappers_.clear();
         rc = DUK_EXEC_ERROR - 1;
     }
@@ -267,6 +231,10 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
     if (ctx_) return true;
     ctx_ = duk_create_heap(&JScriptEngine::alloc, &JScriptEngine::realloc, &JScriptEngine::free,
                            this, &onFatal);
+    link_ = std::make_shared<JsHeapLink>();
+    link_->ctx = ctx_;
+    link_->bridge = this;
+    conditional_ = JsConditionalState();
     if (!ctx_) {
         err.number = jsErr::kOutOfMemory;
         err.source = kJsRuntimeSource;
@@ -287,6 +255,9 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
+            {"__csPut", &JScriptEngine::nPut, 4},
+            {"__csExtras", &JScriptEngine::nExtras, 3},
+            {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
         };
         for (const Fn& f : fns) {
             duk_push_string(ctx, f.name);
@@ -311,7 +282,10 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
         duk_put_prop_string(ctx, -2, kHandler);
         duk_pop(ctx);
 
-        duk_eval_string_noresult(ctx, kBootstrap);
+        if (!pushHostAdditions(ctx, JsAdditions::Bootstrap)) return DUK_RET_RANGE_ERROR;
+        duk_push_global_object(ctx);
+        duk_call(ctx, 1);
+        duk_pop(ctx);
         return 0;
     };
     if (guarded(setup, 0, 1) != DUK_EXEC_SUCCESS) {
@@ -332,20 +306,35 @@ void JScriptEngine::destroyHeap() {
     std::unordered_map<uint32_t, Ref<Dispatch>> held;
     held.swap(wrappers_);
     held.clear();
+    link_->ctx = nullptr;
     if (ctx_) duk_destroy_heap(ctx_);
     ctx_ = nullptr;
     closing_ = false;
 }
 
-bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err) {
+bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, ScriptErrorInfo& err) {
     err.clear();
     if (!ensureHeap(err)) return false;
 
+    // JScript's own syntax first: conditional compilation, then what Duktape
+    // would reject or treat otherwise. Lines stay those of the original text.
+    std::string rewritten;
+    if (ScriptError e = preprocessConditional(text, conditional_, rewritten)) {
+        err.number = e.number;
+        err.source = kJsCompileSource;
+        err.description = jsErrorText(e.number);
+        err.line = conditional_.errorLine;
+        return false;
+    }
+    rewriteJScriptSyntax(rewritten);
+    const std::string_view code = rewritten;
     // Either limit needs the loops to call the step function.
     const bool timed = timeLimit_.count() > 0;
     std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
+        duk_push_int(ctx, 0);
+        duk_put_global_string(ctx, kThrowLine);
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
         duk_compile_lstring_filename(ctx, mode == Mode::Eval ? DUK_COMPILE_EVAL : 0, source.data(),
                                      source.size());
@@ -380,10 +369,10 @@ bool JScriptEngine::run(std::string_view code, Mode mode, Variant* result, Scrip
         if (guarded(convert, 1, 1) != DUK_EXEC_SUCCESS) {
             *result = Variant();
             ok = false;
-            describeError(-1, false, code, err);
+            describeError(-1, false, text, err);
         }
     } else if (!ok) {
-        describeError(-1, !compiled, code, err);
+        describeError(-1, !compiled, text, err);
         if (budgetHit_) {
             err.number = jsErr::kOutOfStack;
             err.description = jsErrorText(jsErr::kOutOfStack);
@@ -447,12 +436,19 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         } else {
             f.message = safeTextAt(ctx, -1);
         }
+        // A run-time error is reported where it left the script's own code.
+        if (!compiling) {
+            duk_get_global_string(ctx, kThrowLine);
+            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) > 0) f.line = duk_get_int(ctx, -1);
+            duk_pop(ctx);
+        }
         return 0;
     };
     if (guarded(read, 1, 1) != DUK_EXEC_SUCCESS && !ctx_) return;
     duk_pop(ctx_);
 
     std::string message = utf16ToUtf8(f.message);
+    int32_t column = 0;
     // Duktape appends the position to compile messages.
     if (auto p = message.rfind(" (line "); p != std::string::npos && message.back() == ')')
         message.erase(p);
@@ -468,9 +464,28 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         if (!f.source.empty()) err.source = utf16ToUtf8(f.source);
     } else {
         mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
+        if (compiling && isJsCompileError(err.number)) {
+            JsSyntaxFinding found = refineCompileError(code, f.line, err.number);
+            if (found.number) {
+                err.number = found.number;
+                err.description = jsErrorText(found.number);
+                // The spot the walk found gives the line and the column.
+                if (found.offset != std::string_view::npos) {
+                    f.line = 1;
+                    size_t lineStart = 0;
+                    for (size_t k = 0; k < found.offset && k < code.size(); ++k)
+                        if (code[k] == '\n') {
+                            ++f.line;
+                            lineStart = k + 1;
+                        }
+                    column = static_cast<int32_t>(found.offset - lineStart) + 1;
+                }
+            }
+        }
     }
     if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
     err.line = f.line > 0 ? f.line : 0;
+    err.column = column;
     if (compiling && err.line > 0) {
         size_t start = 0;
         for (int l = 1; l < err.line && start != std::string_view::npos; ++l) {
@@ -529,9 +544,12 @@ void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
         duk_push_null(ctx);
         return;
     }
+    if (JsObjectDispatch::pushOriginal(*link_, ctx, obj)) return;
     uint32_t id = nextWrapper_++;
     wrappers_.emplace(id, Ref<Dispatch>(obj));
-    duk_push_object(ctx); // the proxy's target
+    // The proxy's target is a function, so that the object can be called:
+    // obj(args) reads its default member.
+    duk_push_c_function(ctx, &JScriptEngine::nDefaultCall, DUK_VARARGS);
     duk_push_uint(ctx, id);
     duk_put_prop_string(ctx, -2, kWrapperId);
     duk_push_c_function(ctx, &JScriptEngine::nFinalize, 2);
@@ -540,6 +558,10 @@ void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
     duk_get_prop_string(ctx, -1, kHandler);
     duk_remove(ctx, -2);
     duk_push_proxy(ctx, 0);
+}
+
+Variant JScriptEngine::scriptObject(duk_context* ctx, duk_idx_t idx) {
+    return Variant::object(new JsObjectDispatch(link_, ctx, idx));
 }
 
 Dispatch* JScriptEngine::wrapperTarget(duk_context* ctx, duk_idx_t idx) {
@@ -683,11 +705,14 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
     }
     std::u16string name = textAt(ctx, 1);
     DispId id = obj->getIdOfName(name);
+    // Converting the object to text or a number reads its default member,
+    // as JScript does ("" + file is the file's path).
+    const bool defaultValue = id == kDispIdUnknown && (name == u"toString" || name == u"valueOf");
+    if (defaultValue) id = kDispIdValue;
     if (id == kDispIdUnknown) {
-        // What the language itself looks up on any object (string
-        // conversion, JSON) must not fail.
-        if (name == u"toString" || name == u"valueOf" || name == u"toJSON" ||
-            name == u"constructor" || name == u"inspect") {
+        // What the language itself looks up on any object (JSON, the
+        // constructor) must not fail.
+        if (name == u"toJSON" || name == u"constructor" || name == u"inspect") {
             duk_push_undefined(ctx);
             return 1;
         }
@@ -704,6 +729,7 @@ duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
         duk_put_prop_string(ctx, -2, kMemberKind);
         return 1;
     };
+    if (defaultValue) return pushMember(MemberCall::DefaultValue);
     if (isMethodMember(obj, id, name)) return pushMember(MemberCall::Method);
     Variant result;
     Ref<Dispatch> keep(obj);
@@ -752,6 +778,93 @@ duk_ret_t JScriptEngine::trapHas(duk_context* ctx) {
     return 1;
 }
 
+duk_ret_t JScriptEngine::defaultCall(duk_context* ctx) {
+    // Called through the proxy: the current function is the proxy's target.
+    duk_idx_t n = duk_get_top(ctx);
+    duk_push_current_function(ctx);
+    Dispatch* obj = wrapperTarget(ctx, -1);
+    duk_pop(ctx);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
+        return kThrow;
+    }
+    std::vector<Variant> args;
+    args.reserve(static_cast<size_t>(n));
+    for (duk_idx_t i = 0; i < n; ++i)
+        args.push_back(variantAt(ctx, i, *this));
+    const bool method = isMethodMember(obj, kDispIdValue, {});
+    return invokeToStack(ctx, obj, kDispIdValue,
+                         method ? InvokeKind::Method : InvokeKind::PropertyGet, args);
+}
+
+duk_ret_t JScriptEngine::putWithArgs(duk_context* ctx) {
+    // (object, member name or null for the default member, [arguments], value)
+    Dispatch* obj = wrapperTarget(ctx, 0);
+    if (!obj) {
+        pushScriptError(ctx, ScriptError(jsErr::kCannotAssign));
+        return kThrow;
+    }
+    DispId id = kDispIdValue;
+    if (!duk_is_null_or_undefined(ctx, 1)) {
+        duk_dup(ctx, 1);
+        std::u16string name = safeTextAt(ctx, -1);
+        duk_pop(ctx);
+        id = obj->getIdOfName(name);
+        if (id == kDispIdUnknown) {
+            pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
+            return kThrow;
+        }
+    }
+    std::vector<Variant> args;
+    auto n = static_cast<duk_uarridx_t>(duk_is_array(ctx, 2) ? duk_get_length(ctx, 2) : 0);
+    args.reserve(n + 1);
+    for (duk_uarridx_t i = 0; i < n; ++i) {
+        duk_get_prop_index(ctx, 2, i);
+        args.push_back(variantAt(ctx, -1, *this));
+        duk_pop(ctx);
+    }
+    args.push_back(variantAt(ctx, 3, *this));
+    InvokeKind kind = args.back().isObject() ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut;
+    Variant ignored;
+    Ref<Dispatch> keep(obj);
+    if (ScriptError e = obj->invoke(id, kind, args, ignored)) {
+        pushScriptError(ctx, e);
+        return kThrow;
+    }
+    return 0;
+}
+
+duk_ret_t JScriptEngine::typeOf(duk_context* ctx) {
+    // typeof as JScript answers it: an automation object is an "object",
+    // though the binding makes it callable.
+    const char* type = "object";
+    switch (duk_get_type(ctx, 0)) {
+    case DUK_TYPE_UNDEFINED:
+    case DUK_TYPE_NONE:
+        type = "undefined";
+        break;
+    case DUK_TYPE_BOOLEAN:
+        type = "boolean";
+        break;
+    case DUK_TYPE_NUMBER:
+        type = "number";
+        break;
+    case DUK_TYPE_STRING:
+        type = "string";
+        break;
+    case DUK_TYPE_OBJECT:
+        if (duk_is_function(ctx, 0) && !wrapperTarget(ctx, 0)) type = "function";
+        break;
+    case DUK_TYPE_LIGHTFUNC:
+        type = "function";
+        break;
+    default:
+        break;
+    }
+    duk_push_string(ctx, type);
+    return 1;
+}
+
 duk_ret_t JScriptEngine::callMember(duk_context* ctx) {
     duk_idx_t n = duk_get_top(ctx);
     duk_push_current_function(ctx);
@@ -771,6 +884,20 @@ duk_ret_t JScriptEngine::callMember(duk_context* ctx) {
     args.reserve(static_cast<size_t>(n));
     for (duk_idx_t i = 0; i < n; ++i)
         args.push_back(variantAt(ctx, i, *this));
+    if (call == MemberCall::DefaultValue) {
+        Variant result;
+        Ref<Dispatch> keep(obj);
+        if (ScriptError e = obj->invoke(kDispIdValue, InvokeKind::PropertyGet, {}, result)) {
+            // No default member, or one that needs arguments: the object has
+            // no value of its own.
+            if (e.number == jsErr::kWrongArgCount || e.number == jsErr::kNoSuchMember)
+                e = ScriptError(jsErr::kNoSuchMember);
+            pushScriptError(ctx, e);
+            return kThrow;
+        }
+        pushVariant(ctx, result, *this);
+        return 1;
+    }
     return invokeToStack(ctx, obj, id,
                          call == MemberCall::Method ? InvokeKind::Method : InvokeKind::PropertyGet,
                          args);

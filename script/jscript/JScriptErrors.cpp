@@ -38,6 +38,15 @@ std::string_view quoted(std::string_view message) {
 // Duktape's compile messages, most specific first.
 constexpr std::array kCompile{
     std::pair<std::string_view, int32_t>{"unterminated string", jsErr::kUnterminatedString},
+    std::pair<std::string_view, int32_t>{"unterminated regexp", jsErr::kExpectedSlash},
+    std::pair<std::string_view, int32_t>{"unterminated statement", jsErr::kExpectedSemicolon},
+    std::pair<std::string_view, int32_t>{"invalid array literal", jsErr::kExpectedRBracket},
+    std::pair<std::string_view, int32_t>{"function name required", jsErr::kExpectedIdentifier},
+    std::pair<std::string_view, int32_t>{"invalid variable declaration",
+                                         jsErr::kExpectedIdentifier},
+    std::pair<std::string_view, int32_t>{"invalid label", jsErr::kBreakOutsideLoop},
+    std::pair<std::string_view, int32_t>{"invalid try", jsErr::kExpectedCatch},
+    std::pair<std::string_view, int32_t>{"invalid switch", jsErr::kDefaultTwice},
     std::pair<std::string_view, int32_t>{"unterminated comment", jsErr::kUnterminatedComment},
     std::pair<std::string_view, int32_t>{"invalid return", jsErr::kReturnOutsideFunction},
     std::pair<std::string_view, int32_t>{"invalid break", jsErr::kBreakOutsideLoop},
@@ -46,7 +55,7 @@ constexpr std::array kCompile{
     std::pair<std::string_view, int32_t>{"expected identifier", jsErr::kExpectedIdentifier},
     std::pair<std::string_view, int32_t>{"number literal", jsErr::kInvalidNumber},
     std::pair<std::string_view, int32_t>{"invalid token", jsErr::kInvalidCharacter},
-    std::pair<std::string_view, int32_t>{"invalid escape", jsErr::kInvalidCharacter},
+    std::pair<std::string_view, int32_t>{"invalid escape", jsErr::kExpectedHexDigit},
     std::pair<std::string_view, int32_t>{"regexp", jsErr::kRegExpSyntax},
 };
 

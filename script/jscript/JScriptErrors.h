@@ -42,6 +42,7 @@
     X(ExpectedRBrace, 1009, "Expected '}'")                                                        \
     X(ExpectedIdentifier, 1010, "Expected identifier")                                             \
     X(ExpectedEquals, 1011, "Expected '='")                                                        \
+    X(ExpectedSlash, 1012, "Expected '/'")                                                         \
     X(InvalidNumber, 1013, "Invalid number")                                                       \
     X(InvalidCharacter, 1014, "Invalid character")                                                 \
     X(UnterminatedString, 1015, "Unterminated string constant")                                    \
@@ -49,9 +50,20 @@
     X(ReturnOutsideFunction, 1018, "'return' statement outside of function")                       \
     X(BreakOutsideLoop, 1019, "Can't have 'break' outside of loop")                                \
     X(ContinueOutsideLoop, 1020, "Can't have 'continue' outside of loop")                          \
+    X(ExpectedHexDigit, 1023, "Expected hexadecimal digit")                                        \
+    X(ExpectedWhile, 1024, "Expected 'while'")                                                     \
     X(LabelRedefined, 1025, "Label redefined")                                                     \
     X(LabelNotFound, 1026, "Label not found")                                                      \
     X(DefaultTwice, 1027, "'default' can only appear once in a 'switch' statement")                \
+    X(ExpectedIdentStringNumber, 1028, "Expected identifier, string or number")                    \
+    X(ExpectedAtEnd, 1029, "Expected '@end'")                                                      \
+    X(ConditionalOff, 1030, "Conditional compilation is turned off")                               \
+    X(ExpectedConstant, 1031, "Expected constant")                                                 \
+    X(ExpectedAt, 1032, "Expected '@'")                                                            \
+    X(ExpectedCatch, 1033, "Expected 'catch'")                                                     \
+    X(ExpectedVar, 1034, "Expected 'var'")                                                         \
+    X(ThrowNeedsExpression, 1035,                                                                  \
+      "Throw must be followed by an expression on the same source line")                           \
     /* Run time */                                                                                 \
     X(NumberExpected, 5001, "Number expected")                                                     \
     X(FunctionExpected, 5002, "Function expected")                                                 \
