@@ -89,13 +89,13 @@ void Latency(int runs) {
     std::uniform_int_distribution<int> lead(50, 400);
     std::vector<double> latencies;
     for (int i = 0; i < runs; ++i) {
-        const auto due = op->rmTimer.NextDue();
+        const auto due = service.Operations()->Schedule().NextDue(op->OperationID);
         if (!due) break;
         // Shortly before the due moment, then let the timer look again.
         const qint64 leadMs = lead(random);
         clock.offsetMs = QDateTime::currentDateTime().msecsTo(*due) - leadMs;
         const qint64 dueReal = due->toMSecsSinceEpoch() - clock.offsetMs;
-        op->rmTimer.CheckDue();
+        service.Operations()->Schedule().CheckDue();
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (Lines(stamps).size() < static_cast<size_t>(i + 1) &&
                std::chrono::steady_clock::now() < deadline)
