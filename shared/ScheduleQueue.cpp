@@ -180,8 +180,16 @@ void ScheduleQueue::CheckDue() {
         // are not made up.
         Entry& entry = entries_.at(item.key);
         entry.lastFired = entry.due;
-        arm(item.key, entry, now, true);
+        arm(item.key, entry, now, false);
         due.push_back(item.key);
+    }
+    // Armed again only now: a next moment that is already due waits for the
+    // next look, as a timer of its own would.
+    for (const Key key : due) {
+        const Entry& entry = entries_.at(key);
+        if (entry.due == kNone) continue;
+        heap_.push_back({entry.due, entry.armedSeq, key});
+        std::push_heap(heap_.begin(), heap_.end(), Later<HeapItem, HeapItem>);
     }
     wait(nowMs);
     // The handlers may reconfigure entries or release the queue.
