@@ -174,6 +174,7 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
     }
     const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
 
+    const ScheduleQueue::Batch batch(schedule_);
     std::vector<ParameterRow> parameters;
     for (; status && ops.hasRow(); status = ops.step()) {
         const std::int64_t rowId = ops.column(0).toInt64();

@@ -68,14 +68,38 @@ bool ScheduleQueue::refreshZone() {
     return true;
 }
 
+ScheduleQueue::Batch::Batch(ScheduleQueue& queue) : queue_(queue) {
+    if (!queue_.batchNow_) queue_.batchNow_ = queue_.clock_.Now();
+}
+
+ScheduleQueue::Batch::~Batch() {
+    if (!queue_.batchNow_) return;
+    const qint64 nowMs = queue_.batchNow_->toMSecsSinceEpoch();
+    queue_.batchNow_.reset();
+    queue_.batchMemo_.clear();
+    queue_.wait(nowMs);
+}
+
 void ScheduleQueue::Set(Key key, const ScheduleFields& fields, bool enabled) {
     Entry& entry = entries_[key];
     entry.fields = fields;
     entry.enabled = enabled;
     entry.lastProblem.clear();
-    const QDateTime now = clock_.Now();
+    const QDateTime now = batchNow_ ? *batchNow_ : clock_.Now();
     arm(key, entry, now, true);
-    wait(now.toMSecsSinceEpoch());
+    if (!batchNow_) wait(now.toMSecsSinceEpoch());
+}
+
+cronsage::NextDue ScheduleQueue::nextDue(const ScheduleFields& fields, const QDateTime& from,
+                                         bool fresh) {
+    if (!batchNow_ || !fresh) return NextDueMoment(fields, from, zone_);
+    std::string key = std::to_string(fields.scheduleType) + '|' +
+                      std::to_string(fields.incrementType) + '|' +
+                      std::to_string(fields.incrementInterval) + '|' + fields.executeDate + '|' +
+                      fields.executeTime;
+    const auto found = batchMemo_.find(key);
+    if (found != batchMemo_.end()) return found->second;
+    return batchMemo_.emplace(std::move(key), NextDueMoment(fields, from, zone_)).first->second;
 }
 
 void ScheduleQueue::Remove(Key key) {
@@ -103,9 +127,9 @@ void ScheduleQueue::arm(Key key, Entry& entry, const QDateTime& now, bool push) 
     // A moment already raised is never raised again, even if the clock is
     // set back over it.
     QDateTime from = now;
-    if (entry.lastFired != kNone && from.toMSecsSinceEpoch() <= entry.lastFired)
-        from = QDateTime::fromMSecsSinceEpoch(entry.lastFired + 1, QTimeZone::utc());
-    const cronsage::NextDue next = NextDueMoment(entry.fields, from, zone_);
+    const bool fresh = entry.lastFired == kNone || now.toMSecsSinceEpoch() > entry.lastFired;
+    if (!fresh) from = QDateTime::fromMSecsSinceEpoch(entry.lastFired + 1, QTimeZone::utc());
+    const cronsage::NextDue next = nextDue(entry.fields, from, fresh);
     if (!next.problem.empty()) {
         if (next.problem != entry.lastProblem) {
             entry.lastProblem = next.problem;
@@ -141,6 +165,9 @@ void ScheduleQueue::compact() {
 }
 
 void ScheduleQueue::rearmAll(const QDateTime& now) {
+    // One moment for all, so equal schedules share their computation.
+    const bool ownBatch = !batchNow_;
+    if (ownBatch) batchNow_ = now;
     heap_.clear();
     std::vector<std::pair<std::uint64_t, Key>> order; // keep the arming order
     order.reserve(entries_.size());
@@ -153,6 +180,10 @@ void ScheduleQueue::rearmAll(const QDateTime& now) {
         if (entry.due != kNone) heap_.push_back({entry.due, entry.armedSeq, key});
     }
     std::make_heap(heap_.begin(), heap_.end(), Later<HeapItem, HeapItem>);
+    if (ownBatch) {
+        batchNow_.reset();
+        batchMemo_.clear();
+    }
 }
 
 void ScheduleQueue::ClockChanged() {

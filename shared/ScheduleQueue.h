@@ -50,6 +50,20 @@ public:
     // entry raises nothing from this moment on. A moment the key raised
     // before is never raised again.
     void Set(Key key, const ScheduleFields& fields, bool enabled);
+    // Many Sets as one: every entry is armed from the same moment, entries
+    // of equal schedules share one computation, and the wait is set once at
+    // the end. Scoped: the batch ends when the object goes.
+    class Batch {
+    public:
+        explicit Batch(ScheduleQueue& queue);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ScheduleQueue& queue_;
+    };
+
     // Drops the entry: no event follows for it.
     void Remove(Key key);
     void Clear();
@@ -90,6 +104,9 @@ private:
         Key key;
     };
 
+    // The next moment of fields from `from`; within a batch, shared by equal
+    // schedules.
+    cronsage::NextDue nextDue(const ScheduleFields& fields, const QDateTime& from, bool fresh);
     // Computes the entry's next moment from now; pushes it when there is one.
     void arm(Key key, Entry& entry, const QDateTime& now, bool push);
     void rearmAll(const QDateTime& now);
@@ -112,6 +129,8 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> fallback_; // where no timerfd can be had
     std::shared_ptr<bool> alive_;
+    std::optional<QDateTime> batchNow_;
+    std::unordered_map<std::string, cronsage::NextDue> batchMemo_;
 };
 
 } // namespace cronsage

@@ -178,6 +178,33 @@ TEST_F(ScheduleQueueTest, ReconfiguredAndRemovedEntriesKeepNoOldMoment) {
     EXPECT_EQ(queue.CheckDelay(), -1);
 }
 
+// A batch (a whole load) arms every entry as single Sets would, the
+// reloaded entry that already ran included.
+TEST_F(ScheduleQueueTest, BatchArmsAsSingleSetsDo) {
+    FakeClock otherClock{At("2024-05-01T07:00:00+02:00")};
+    ScheduleQueue single{otherClock, kBerlin};
+    const ScheduleFields every5{stIncrement, itMinutes, 5, "5/1/2024", "7:00 AM"};
+    for (ScheduleQueue* q : {&queue, &single})
+        q->Set(1, every5, true);
+    advanceTo("2024-05-01T07:00:00+02:00");
+    otherClock.Set(At("2024-05-01T07:00:00+02:00"));
+    single.CheckDue();
+    {
+        const ScheduleQueue::Batch batch(queue);
+        for (const ScheduleQueue::Key key : {1, 2, 3})
+            queue.Set(key, every5, true);
+        queue.Set(4, SetAt("7:00 AM"), true);
+    }
+    for (const ScheduleQueue::Key key : {1, 2, 3})
+        single.Set(key, every5, true);
+    single.Set(4, SetAt("7:00 AM"), true);
+    for (const ScheduleQueue::Key key : {1, 2, 3, 4})
+        EXPECT_EQ(queue.NextDue(key), single.NextDue(key)) << key;
+    EXPECT_EQ(*queue.NextDue(1), At("2024-05-01T07:05:00+02:00")) << "ran at 7:00 already";
+    EXPECT_EQ(*queue.NextDue(2), At("2024-05-01T07:00:00+02:00"));
+    EXPECT_EQ(queue.CheckDelay(), 0);
+}
+
 // The real wait: a due entry is raised through the event loop, never inside
 // Set, and a handler may release the queue.
 TEST_F(ScheduleQueueTest, EventsArriveThroughTheEventLoopOnly) {
