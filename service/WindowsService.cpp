@@ -48,7 +48,13 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
 
     operationHost_.post = [this](const std::string& message) { PostToSelf(message); };
     operationHost_.language = [this] {
-        return settings_ ? settings_->GetSetting("Language") : DbValue();
+        if (!settings_ || !connection_) return DbValue();
+        // Asked before every run: only the one column, not the row with both
+        // scripts.
+        Recordset rs;
+        if (!connection_->rsQuery(rs, "SELECT Language FROM Settings WHERE ID = 1;"))
+            return DbValue();
+        return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
     };
     operationHost_.run = [this](const std::string& statement) {
         if (host_) host_->RunProcedure(statement);
