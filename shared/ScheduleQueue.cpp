@@ -6,6 +6,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -257,9 +258,17 @@ void ScheduleQueue::wait(qint64 nowMs) {
         const qint64 ns = real.tv_nsec + (checkDelay_ % 1000) * 1000000;
         spec.it_value.tv_sec = real.tv_sec + checkDelay_ / 1000 + ns / 1000000000;
         spec.it_value.tv_nsec = ns % 1000000000;
-        flags = TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET;
+        flags = TFD_TIMER_ABSTIME | (cancelOnSet_ ? TFD_TIMER_CANCEL_ON_SET : 0);
     }
-    ::timerfd_settime(timerFd_, flags, &spec, nullptr);
+    if (::timerfd_settime(timerFd_, flags, &spec, nullptr) == 0) return;
+    // A kernel that cannot tell of clock changes: the minute's look and the
+    // check for a clock set back remain.
+    if (cancelOnSet_) {
+        cancelOnSet_ = false;
+        wait(nowMs);
+        return;
+    }
+    qWarning("the schedule timer cannot be set: %s", std::strerror(errno));
 }
 
 void ScheduleQueue::onWakeUp() {

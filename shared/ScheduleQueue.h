@@ -126,6 +126,7 @@ private:
     qint64 lastNowMs_ = kNone;
     qint64 checkDelay_ = -1;
     int timerFd_ = -1;
+    bool cancelOnSet_ = true;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> fallback_; // where no timerfd can be had
     std::shared_ptr<bool> alive_;
