@@ -1,23 +1,26 @@
 // Service figures, printed:
-//  - schedule latency: from an operation's due moment to the start of its
-//    procedure, over the whole in-process path (schedule timer, the message
-//    to the service's own queue, the 200 ms tick, the script engine), p50/p99;
-//  - scale: the real CronsageSvc on a database of 10,000 operations (half
-//    enabled, 3 parameters each): time from start to ready, resident memory;
-//  - idle cost: CPU time of that idle service over a window.
+//  - schedule latency (in-process, this build): from an operation's due
+//    moment to the start of its procedure over the whole path (schedule
+//    queue, the message to the service's own queue, the pass, the script
+//    engine): p50, p99, max;
+//  - burst: 100 operations due at the same moment in the real program: time
+//    from the moment to the start of the last run, and that time less the
+//    runs' own durations;
+//  - scale and idle: the real program on 0, 1,000, 10,000 and 100,000
+//    enabled operations (3 parameters each, none due while measured): time
+//    from start to ready, resident memory, then CPU and wake-ups per second
+//    while idle.
 //
-//   service_bench [latency-runs=200] [idle-seconds=60]
+//   service_bench [latency-runs=300] [idle-seconds=20] [sizes=0,1000,10000,100000]
 //
-// The latency runs move an offset clock to shortly before each due moment of
-// an every-minute schedule and let the timer look again, as it does when the
-// system clock changes; the wait that follows is real time on the real event
-// loop.
+// CRONSAGE_BENCH_SERVICE names another build of the service program to
+// measure in the process runs (an older build, for figures side by side);
+// the in-process latency is then left out.
 #include "bench/BenchAppFolder.h"
 #include "service/WindowsService.h"
 #include "service/clsOperationList.h"
 #include "shared/Clock.h"
 #include "shared/clsDBConnection.h"
-#include "shared/modDatabaseFactory.h"
 #include "shared/modServiceControl.h"
 
 #include <QCoreApplication>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -61,16 +65,23 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// A JScript procedure Stamp that appends "start end" in ms to the file; end
+// is taken once the file is open, so it covers the run's own work.
+std::string StampScript(const std::string& file) {
+    return "function Stamp() { var t0 = new Date().getTime(); var f = new "
+           "ActiveXObject(\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+           file +
+           "\", 8, true); var t1 = new Date().getTime(); f.WriteLine(t0 + \" \" + t1); "
+           "f.Close(); }";
+}
+
 void Latency(int runs) {
     TempFolder folder;
     const std::string stamps = folder.path + "stamps.txt";
     {
         clsDBConnection db(folder.path);
         db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {"function Stamp() { var f = new ActiveXObject(\"Scripting.FileSystemObject\")"
-                    ".OpenTextFile(\"" +
-                    stamps +
-                    "\", 8, true); f.WriteLine(String(new Date().getTime())); f.Close(); }"});
+                   {StampScript(stamps)});
         // Every minute from midnight today.
         db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
@@ -83,19 +94,20 @@ void Latency(int runs) {
         std::fprintf(stderr, "service did not start: %s\n", error.description.c_str());
         return;
     }
-    clsOperation* op = service.Operations()->Items().front().get();
+    const std::int64_t id = service.Operations()->Items().front()->OperationID;
+    ScheduleQueue& schedule = service.Operations()->Schedule();
 
     std::mt19937 random(7);
     std::uniform_int_distribution<int> lead(50, 400);
     std::vector<double> latencies;
     for (int i = 0; i < runs; ++i) {
-        const auto due = op->rmTimer.NextDue();
+        const auto due = schedule.NextDue(id);
         if (!due) break;
-        // Shortly before the due moment, then let the timer look again.
+        // Shortly before the due moment, then let the queue look again.
         const qint64 leadMs = lead(random);
         clock.offsetMs = QDateTime::currentDateTime().msecsTo(*due) - leadMs;
         const qint64 dueReal = due->toMSecsSinceEpoch() - clock.offsetMs;
-        op->rmTimer.CheckDue();
+        schedule.CheckDue();
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (Lines(stamps).size() < static_cast<size_t>(i + 1) &&
                std::chrono::steady_clock::now() < deadline)
@@ -109,8 +121,8 @@ void Latency(int runs) {
     }
     service.StopService();
     if (latencies.empty()) return;
-    std::printf("schedule latency, due to procedure start, %zu runs: p50 %.0f ms, p99 %.0f ms, "
-                "max %.0f ms (target p99 <= 220 ms)\n",
+    std::printf("latency, due moment to procedure start, %zu runs: p50 %.1f ms, p99 %.1f ms, "
+                "max %.1f ms (target p99 < 5 ms)\n",
                 latencies.size(), Percentile(latencies, 0.50), Percentile(latencies, 0.99),
                 *std::max_element(latencies.begin(), latencies.end()));
 }
@@ -122,33 +134,126 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
+// CPU time of every thread of the process, to the nanosecond (the first
+// field of schedstat), not in clock ticks.
 double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (stat >> ns) total += static_cast<double>(ns) / 1e9;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
-void ScaleAndIdle(int idleSeconds) {
+// Context switches of every thread of the process: each wake-up is one.
+long Switches(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+std::string ServiceBinary() {
+    const char* other = std::getenv("CRONSAGE_BENCH_SERVICE");
+    return other && *other ? other : CRONSAGE_SERVICE_BINARY;
+}
+
+void InstallService(const TempFolder& folder) {
+    const std::string program = folder.path + std::string(kServiceProgram);
+    fs::copy_file(ServiceBinary(), program);
+}
+
+bool Start(const TempFolder& folder, double& readyMs, pid_t& pid) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto started =
+        ControlService(ServiceCommand::Start, folder.path, ServiceControlOptions{false, 120s, 20s});
+    readyMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    pid = ServiceProcessId(folder.path);
+    if (!started.ok || pid <= 0) {
+        std::fprintf(stderr, "service did not start: %s\n", started.description.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Stop(const TempFolder& folder) {
+    ControlService(ServiceCommand::Stop, folder.path, ServiceControlOptions{false, 10s, 60s});
+}
+
+void Burst(int count) {
     TempFolder folder;
-    fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path + std::string(kServiceProgram));
+    InstallService(folder);
+    const std::string stamps = folder.path + "stamps.txt";
+    // Whole seconds a little ahead, in local wall-clock time as stored.
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(
+        QDateTime::currentDateTime().toSecsSinceEpoch() + 4 + (count / 2000));
+    {
+        clsDBConnection db(folder.path);
+        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                   {StampScript(stamps)});
+        db.beginTransaction();
+        for (int i = 0; i < count; ++i)
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, 'Stamp', 2, 0, 0, ?, ?, 1);",
+                       {"burst " + std::to_string(i),
+                        moment.date().toString("M/d/yyyy").toStdString(),
+                        moment.time().toString("H:mm:ss").toStdString()});
+        db.commit();
+    }
+    double readyMs = 0;
+    pid_t pid = 0;
+    if (!Start(folder, readyMs, pid)) return;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (Lines(stamps).size() < static_cast<size_t>(count) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    Stop(folder);
+    const auto lines = Lines(stamps);
+    if (lines.size() < static_cast<size_t>(count)) {
+        std::fprintf(stderr, "burst: only %zu of %d runs started\n", lines.size(), count);
+        return;
+    }
+    qint64 lastStart = 0;
+    qint64 own = 0;
+    for (const auto& line : lines) {
+        std::istringstream in(line);
+        qint64 t0 = 0, t1 = 0;
+        in >> t0 >> t1;
+        lastStart = std::max(lastStart, t0);
+        own += t1 - t0;
+    }
+    const qint64 toLast = lastStart - moment.toMSecsSinceEpoch();
+    std::printf("burst of %d due at one moment: last started %lld ms after it, %lld ms beyond "
+                "the runs' own %lld ms (target < 50 ms)\n",
+                count, static_cast<long long>(toLast), static_cast<long long>(toLast - own),
+                static_cast<long long>(own));
+}
+
+void ScaleAndIdle(int size, int idleSeconds) {
+    TempFolder folder;
+    InstallService(folder);
     {
         clsDBConnection db(folder.path);
         db.beginTransaction();
-        for (int i = 0; i < 10000; ++i) {
-            const QTime at(i % 24, i % 60);
+        // Daily, from two hours ahead over the next ten: all armed, none due
+        // while measured.
+        const QDateTime first = QDateTime::currentDateTime().addSecs(2 * 3600);
+        for (int i = 0; i < size; ++i) {
+            const QTime at = first.addSecs(60 * (i % 600)).time();
             db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                       "(?, 'Notify', 1, 2, 1, '1/1/2025', ?, ?);",
-                       {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString(),
-                        i % 2 == 0});
+                       "(?, 'Notify', 1, 2, 1, '1/1/2025', ?, 1);",
+                       {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString()});
             const auto id = db.lastInsertRowId();
             db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                        "VALUES (?, 1, 3, 'It''s \"time\"'), (?, 2, 2, '42'), (?, 3, 1, 'True');",
@@ -156,27 +261,22 @@ void ScaleAndIdle(int idleSeconds) {
         }
         db.commit();
     }
-    const auto start = std::chrono::steady_clock::now();
-    const auto started =
-        ControlService(ServiceCommand::Start, folder.path, ServiceControlOptions{false, 60s, 20s});
-    const double readyMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const pid_t pid = ServiceProcessId(folder.path);
-    if (!started.ok || pid <= 0) {
-        std::fprintf(stderr, "service did not start: %s\n", started.description.c_str());
-        return;
-    }
-    std::printf("scale, 10,000 operations (5,000 enabled, 3 parameters each): ready after %.0f ms "
-                "(target < 1000 ms), resident %.1f MB (target < 60 MB)\n",
-                readyMs, static_cast<double>(ResidentKiB(pid)) / 1024.0);
-
-    const double before = CpuSeconds(pid);
+    double readyMs = 0;
+    pid_t pid = 0;
+    if (!Start(folder, readyMs, pid)) return;
+    const double residentMB = static_cast<double>(ResidentKiB(pid)) / 1024.0;
+    std::this_thread::sleep_for(2s); // let the start settle
+    const double cpuBefore = CpuSeconds(pid);
+    const long switchesBefore = Switches(pid);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    const double used = CpuSeconds(pid) - before;
-    std::printf("idle cost with those operations armed: %.3f s CPU over %d s = %.3f %% of one core "
-                "(target < 0.5 %%)\n",
-                used, idleSeconds, 100.0 * used / idleSeconds);
-    ControlService(ServiceCommand::Stop, folder.path, ServiceControlOptions{false, 10s, 20s});
+    const double cpu = CpuSeconds(pid) - cpuBefore;
+    const long switches = Switches(pid) - switchesBefore;
+    Stop(folder);
+    std::printf("%7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.3f %% of a core, "
+                "%.1f wake-ups/s\n",
+                size, readyMs, residentMB, 100.0 * cpu / idleSeconds,
+                static_cast<double>(switches) / idleSeconds);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -184,9 +284,26 @@ void ScaleAndIdle(int idleSeconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int idle = argc > 2 ? std::atoi(argv[2]) : 60;
-    cronsage::Latency(runs);
-    cronsage::ScaleAndIdle(idle);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int idle = argc > 2 ? std::atoi(argv[2]) : 20;
+    std::vector<int> sizes{0, 1000, 10000, 100000};
+    if (argc > 3) {
+        sizes.clear();
+        std::istringstream list(argv[3]);
+        for (std::string each; std::getline(list, each, ',');)
+            sizes.push_back(std::atoi(each.c_str()));
+    }
+    const char* other = std::getenv("CRONSAGE_BENCH_SERVICE");
+    if (other && *other)
+        std::printf("service program: %s\n", other);
+    else if (runs > 0)
+        cronsage::Latency(runs);
+    std::fflush(stdout);
+    cronsage::Burst(100);
+    std::fflush(stdout);
+    std::printf("targets: 10,000 idle < 0.25 %% and no more than 1,000; 100,000 ready < 1.5 s, "
+                "< 150 MB; 10,000 < 35 MB\n");
+    for (const int size : sizes)
+        cronsage::ScaleAndIdle(size, idle);
     return 0;
 }

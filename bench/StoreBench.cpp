@@ -49,8 +49,9 @@ void IdlePoll(benchmark::State& state) {
 }
 BENCHMARK(IdlePoll)->Unit(benchmark::kMicrosecond);
 
-// Posts 10,000 messages, then takes them one at a time (Count 1), as the
-// service does; per_message is the time for one post and one take.
+// Posts 10,000 messages, then takes them one at a time (Count 1), each take
+// a transaction of its own (the service takes every waiting message in one);
+// per_message is the time for one post and one take.
 void MessageRoundTrip(benchmark::State& state) {
     constexpr int kMessages = 10000;
     BenchFolder folder;

@@ -26,31 +26,35 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
-std::optional<std::int32_t> OperationIdOf(const std::string& argument) {
+std::optional<std::int64_t> OperationIdOf(const std::string& argument) {
     const std::string_view digits = Trimmed(argument);
     if (digits.empty()) return std::nullopt;
     const char* begin = digits.data();
     const char* end = digits.data() + digits.size();
     if (*begin == '+') ++begin;
-    std::int32_t id = 0;
+    std::int64_t id = 0;
     auto [ptr, ec] = std::from_chars(begin, end, id);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return id;
 }
 
 WindowsService::WindowsService(std::string appFolder, const Clock& clock)
-    : appFolder_(std::move(appFolder)), clock_(clock) {
+    : appFolder_(std::move(appFolder)), clock_(clock), drainContext_(std::make_unique<QObject>()) {
     ServiceTimer.SetInterval(kTickMs);
     ServiceTimer.OnTicking = [this] { ProcessMessages(); };
     Controller.OnStopService = [this] { StopService(); };
     Controller.OnPauseService = [this] { return PauseService(); };
     Controller.OnContinueService = [this] { return ContinueService(); };
 
-    operationHost_.post = [this](const std::string& message) {
-        if (settings_) settings_->Message(kServiceReceiver, message);
-    };
+    operationHost_.post = [this](const std::string& message) { PostToSelf(message); };
     operationHost_.language = [this] {
-        return settings_ ? settings_->GetSetting("Language") : DbValue();
+        if (!settings_ || !connection_) return DbValue();
+        // Asked before every run: only the one column, not the row with both
+        // scripts.
+        Recordset rs;
+        if (!connection_->rsQuery(rs, "SELECT Language FROM Settings WHERE ID = 1;"))
+            return DbValue();
+        return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
     };
     operationHost_.run = [this](const std::string& statement) {
         if (host_) host_->RunProcedure(statement);
@@ -71,7 +75,8 @@ bool WindowsService::ManagerRunning() const {
 }
 
 ServiceError WindowsService::InitializeService() {
-    connection_ = std::make_unique<clsDBConnection>(appFolder_);
+    connection_ =
+        std::make_unique<clsDBConnection>(appFolder_, DbConnectionOptions{busyTimeoutMs_, {}});
     if (!connection_->isOpen()) {
         const std::string why = connection_->lastErrorDescription();
         connection_.reset();
@@ -144,7 +149,7 @@ bool WindowsService::ContinueService() {
     return true;
 }
 
-void WindowsService::ReportLoad(const char* occasion, std::int32_t id) {
+void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {
     const auto load = operations_->LoadOperations(id);
     if (!load.ok)
         LogError(std::string(occasion) + ": " + load.error + "; the service keeps running");
@@ -152,13 +157,49 @@ void WindowsService::ReportLoad(const char* occasion, std::int32_t id) {
         LogError(line);
 }
 
+void WindowsService::PostToSelf(const std::string& message) {
+    if (!settings_) return;
+    settings_->Message(kServiceReceiver, message);
+    ScheduleDrain();
+}
+
+void WindowsService::ScheduleDrain() {
+    if (drainPending_) return;
+    drainPending_ = true;
+    QMetaObject::invokeMethod(
+        drainContext_.get(),
+        [this] {
+            drainPending_ = false;
+            ProcessMessages();
+        },
+        Qt::QueuedConnection);
+}
+
 void WindowsService::ProcessMessages() {
     if (!settings_) return;
-    if (!settings_->MessageWaiting(kServiceReceiver)) return;
-    for (const auto& text : settings_->MessageQueue(kServiceReceiver, 1)) {
-        Dispatch(text);
-        if (!settings_) return; // a handler stopped the service
+    // Never inside a running pass: a procedure that pumps events would
+    // otherwise start the next run in the middle of its own.
+    if (processing_) {
+        passAgain_ = true;
+        return;
     }
+    if (!settings_->MessageWaiting(kServiceReceiver)) return;
+    processing_ = true;
+    passAgain_ = false;
+    const std::vector<std::string> taken = settings_->MessageQueue(kServiceReceiver, -1);
+    if (taken.empty() && !settings_->TakeFailure().empty())
+        LogError("messages not taken: " + settings_->TakeFailure() +
+                 "; they stay queued for a later pass");
+    for (size_t i = 0; i < taken.size(); ++i) {
+        Dispatch(taken[i]);
+        if (!settings_) { // a handler stopped the service
+            for (size_t rest = i + 1; rest < taken.size(); ++rest)
+                LogError("not handled, the service stopped: " + Quoted(taken[rest]));
+            break;
+        }
+    }
+    processing_ = false;
+    if (passAgain_ && settings_) ScheduleDrain();
 }
 
 void WindowsService::Dispatch(const std::string& message) {
@@ -166,7 +207,7 @@ void WindowsService::Dispatch(const std::string& message) {
     const std::string verb = Lower(NextToken(argument, kVerbSeparator));
     const bool takesId =
         verb == kVerbUpdateOperation || verb == kVerbRemoveOperation || verb == kVerbStartOperation;
-    std::optional<std::int32_t> id;
+    std::optional<std::int64_t> id;
     if (takesId) {
         id = OperationIdOf(argument);
         if (!id) {

@@ -3,14 +3,18 @@
 // The running service: its controller and message timer, and the program-wide
 // objects from the start sequence to the stop sequence (connection, settings
 // and queue, operation list, script host). Start, pause, continue and stop
-// are its run cycle; every 200 ms tick takes one message.
+// are its run cycle. A pass over the queue takes every waiting message: on
+// each 200 ms tick (messages from the other programs), and at once, as a
+// queued call on the event loop, after the service posted to its own queue.
 
-#include "shared/Clock.h"
-#include "shared/IntervalTimer.h"
 #include "service/clsOperation.h"
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
+#include "shared/Clock.h"
+#include "shared/IntervalTimer.h"
+#include "shared/clsDBConnection.h"
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +23,6 @@
 
 namespace cronsage {
 
-class clsDBConnection;
 class clsDBSettings;
 class clsOperationList;
 class clsServiceHost;
@@ -46,8 +49,14 @@ public:
     bool PauseService();
     bool ContinueService();
 
-    // One tick: takes at most one message for the service and acts on it.
+    // One pass: takes every waiting message for the service and acts on
+    // each in turn. A pass asked for while one runs (a script that pumps
+    // events) is put off until that one has ended.
     void ProcessMessages();
+
+    // How long the connection waits for another program's write lock; set
+    // before InitializeService.
+    void SetBusyTimeoutMs(int milliseconds) { busyTimeoutMs_ = milliseconds; }
 
     // Called when the stop sequence has released everything (the program
     // leaves its event loop).
@@ -60,8 +69,11 @@ public:
 
 private:
     void Dispatch(const std::string& message);
-    void ReportLoad(const char* occasion, std::int32_t id);
+    void ReportLoad(const char* occasion, std::int64_t id);
     bool ManagerRunning() const;
+    // Posts to the service's own queue and asks for a pass at once.
+    void PostToSelf(const std::string& message);
+    void ScheduleDrain();
 
     std::string appFolder_;
     const Clock& clock_;
@@ -71,10 +83,16 @@ private:
     std::unique_ptr<clsOperationList> operations_;
     std::unique_ptr<clsServiceHost> host_;
     bool paused_ = false;
+    int busyTimeoutMs_ = DbConnectionOptions{}.busyTimeoutMs;
+    // Queued passes are delivered through this object, so none outlives the service.
+    std::unique_ptr<QObject> drainContext_;
+    bool drainPending_ = false;
+    bool processing_ = false;
+    bool passAgain_ = false;
 };
 
 // A message argument as an operation ID: a whole decimal number in the
-// 32-bit range, blanks around allowed; none otherwise.
-std::optional<std::int32_t> OperationIdOf(const std::string& argument);
+// 64-bit range, blanks around allowed; none otherwise.
+std::optional<std::int64_t> OperationIdOf(const std::string& argument);
 
 } // namespace cronsage

@@ -4,18 +4,11 @@
 
 namespace cronsage {
 
-clsOperation::clsOperation(const OperationHost& host, const Clock& clock)
-    : rmTimer(clock), host_(host) {
-    rmTimer.ScheduledEvent = [this] { ScheduledEvent(); };
-    rmTimer.OnLog = [this](const std::string& problem) {
-        if (host_.log)
-            host_.log("operation " + std::to_string(OperationID) + " \"" + Name + "\": " + problem);
-    };
-}
+clsOperation::clsOperation(const OperationHost& host) : host_(host) {}
 
 bool clsOperation::SetIncrementInterval(std::int64_t interval) {
     if (interval < INT16_MIN || interval > INT16_MAX) return false;
-    rmTimer.SetIncrementInterval(static_cast<std::int16_t>(interval));
+    schedule_.incrementInterval = static_cast<std::int16_t>(interval);
     return true;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 // One loaded operation: the procedure to call, its ready-made argument list,
-// and the schedule timer that holds the schedule and the enabled flag. When
-// the schedule is due the operation does not run at once: it posts
-// "startoperation:" with its ID to the service's own queue, so every run goes
-// through the queue and StartOperation.
+// its schedule and enabled flag. A plain object: the operation list arms the
+// schedule in its one schedule queue. When the schedule is due the operation
+// does not run at once: it posts "startoperation:" with its ID to the
+// service's own queue, so every run goes through the queue and StartOperation.
 
-#include "shared/Clock.h"
 #include "shared/DbValue.h"
-#include "shared/ScheduleTimer.h"
+#include "shared/modSchedule.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,23 +30,26 @@ struct OperationHost {
 
 class clsOperation {
 public:
-    clsOperation(const OperationHost& host, const Clock& clock);
+    explicit clsOperation(const OperationHost& host);
     clsOperation(const clsOperation&) = delete;
     clsOperation& operator=(const clsOperation&) = delete;
 
-    std::int32_t OperationID = 0;
+    std::int64_t OperationID = 0;
     std::string Name;
     std::string Procedure;
     std::string Parameters;
 
-    bool Enabled() const { return rmTimer.Enabled(); }
-    void SetEnabled(bool enabled) { rmTimer.SetEnabled(enabled); }
-    void SetScheduleType(int type) { rmTimer.SetScheduleType(type); }
-    void SetIncrementType(int type) { rmTimer.SetIncrementType(type); }
-    // False (and nothing set) outside the timer's 16-bit range.
+    // The schedule as the operation list arms it; changing these changes
+    // nothing until the list arms the operation again.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetScheduleType(int type) { schedule_.scheduleType = type; }
+    void SetIncrementType(int type) { schedule_.incrementType = type; }
+    // False (and nothing set) outside the schedule's 16-bit range.
     bool SetIncrementInterval(std::int64_t interval);
-    void SetExecuteDate(const std::string& date) { rmTimer.SetExecuteDate(date); }
-    void SetExecuteTime(const std::string& time) { rmTimer.SetExecuteTime(time); }
+    void SetExecuteDate(const std::string& date) { schedule_.executeDate = date; }
+    void SetExecuteTime(const std::string& time) { schedule_.executeTime = time; }
+    const ScheduleFields& Schedule() const { return schedule_; }
 
     // Runs the procedure now, if the operation is enabled.
     void StartOperation();
@@ -58,12 +60,13 @@ public:
     // language that is neither word.
     std::string Statement(const std::string& language) const;
 
-    ScheduleTimer rmTimer;
-
-private:
+    // The schedule is due: posts "startoperation:" with the ID.
     void ScheduledEvent();
 
+private:
     const OperationHost& host_;
+    ScheduleFields schedule_;
+    bool enabled_ = false;
 };
 
 } // namespace cronsage

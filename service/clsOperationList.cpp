@@ -2,6 +2,7 @@
 
 #include "service/modParameterList.h"
 #include "shared/Recordset.h"
+#include "shared/Statement.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modOperationRow.h"
 
@@ -11,39 +12,87 @@ namespace cronsage {
 
 namespace {
 
-using ParameterMap = std::unordered_map<std::int64_t, std::vector<ParameterRow>>;
-
 std::string LanguageText(const DbValue& value) {
     return value.kind() == DbValue::Kind::Text ? value.text() : std::string();
 }
 
-// The parameter rows of the current recordset, grouped by ParentID, each
-// group in ParamNum order (the query sorts).
-ParameterMap ReadParameters(Recordset& rs) {
-    ParameterMap map;
-    for (; !rs.eof(); rs.moveNext()) {
-        const auto parent = rs.field("ParentID").value_or(DbValue());
-        if (parent.isNull()) continue;
-        ParameterRow row;
-        row.paramType = static_cast<int>(rs.field("ParamType").value_or(DbValue()).toInt64());
-        row.value = rs.field("ParamValue").value_or(DbValue()).toText();
-        map[parent.toInt64()].push_back(std::move(row));
+// The columns of an operation row, in the order RowOf reads them.
+constexpr const char* kAllOperations =
+    "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
+    "ExecuteTime, Enabled FROM Operations ORDER BY ID;";
+constexpr const char* kOneOperation =
+    "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
+    "ExecuteTime, Enabled FROM Operations WHERE ID = ?;";
+constexpr const char* kAllParameters = "SELECT ParentID, ParamType, ParamValue FROM "
+                                       "OperationParams ORDER BY ParentID, ParamNum;";
+constexpr const char* kOneOperationsParameters =
+    "SELECT ParentID, ParamType, ParamValue FROM OperationParams WHERE ParentID = ? ORDER BY "
+    "ParamNum;";
+
+std::optional<std::int64_t> WholeNumber(const DbValue& value) {
+    if (value.isNull()) return std::nullopt;
+    return value.toInt64();
+}
+
+// The current row of a statement on the operation columns, read as leniently
+// as ReadOperationRow reads a recordset.
+OperationRow RowOf(const Statement& rows) {
+    OperationRow row;
+    row.name = rows.column(1).toText();
+    row.procName = rows.column(2).toText();
+    row.scheduleType = WholeNumber(rows.column(3));
+    row.incrementType = WholeNumber(rows.column(4));
+    row.incrementInterval = rows.column(5).toInt64();
+    row.executeDate = rows.column(6).toText();
+    row.executeTime = rows.column(7).toText();
+    if (const DbValue enabled = rows.column(8); !enabled.isNull())
+        row.enabled =
+            enabled.kind() == DbValue::Kind::Integer ? enabled.integer() != 0 : enabled.toBool();
+    return row;
+}
+
+// Reads the parameter rows of operation id from a statement ordered by
+// ParentID: rows of lower parents (whose operation has no row) are passed
+// over, and the statement stops at the first row of a higher parent.
+DbStatus TakeParameters(Statement& params, std::int64_t id, std::vector<ParameterRow>& rows) {
+    rows.clear();
+    DbStatus status;
+    while (status && params.hasRow()) {
+        const DbValue parent = params.column(0);
+        if (!parent.isNull()) {
+            const std::int64_t parentId = parent.toInt64();
+            if (parentId > id) break;
+            if (parentId == id)
+                rows.push_back(
+                    {static_cast<int>(params.column(1).toInt64()), params.column(2).toText()});
+        }
+        status = params.step();
     }
-    return map;
+    return status;
 }
 
 } // namespace
 
 clsOperationList::clsOperationList(clsDBConnection& db, const OperationHost& host,
-                                   const Clock& clock)
-    : db_(db), host_(host), clock_(clock) {}
+                                   const Clock& clock, std::optional<QTimeZone> zone)
+    : db_(db), host_(host), schedule_(clock, std::move(zone)) {
+    schedule_.ScheduledEvent = [this](ScheduleQueue::Key id) {
+        if (auto* op = Item(id)) op->ScheduledEvent();
+    };
+    schedule_.OnLog = [this](ScheduleQueue::Key id, const std::string& problem) {
+        if (!host_.log) return;
+        const clsOperation* op = Item(id);
+        host_.log("operation " + std::to_string(id) + " \"" + (op ? op->Name : std::string()) +
+                  "\": " + problem);
+    };
+}
 
 clsOperationList::~clsOperationList() {
     Clear();
 }
 
-clsOperation& clsOperationList::Add(std::int32_t id) {
-    auto op = std::make_unique<clsOperation>(host_, clock_);
+clsOperation& clsOperationList::Add(std::int64_t id) {
+    auto op = std::make_unique<clsOperation>(host_);
     op->OperationID = id;
     clsOperation& ref = *op;
     items_.push_back(std::move(op));
@@ -51,31 +100,33 @@ clsOperation& clsOperationList::Add(std::int32_t id) {
     return ref;
 }
 
-void clsOperationList::Remove(std::int32_t id) {
+void clsOperationList::Remove(std::int64_t id) {
     auto found = index_.find(id);
     if (found == index_.end()) return;
     found->second->StopOperation();
     clsOperation* op = found->second;
     index_.erase(found);
+    schedule_.Remove(id);
     std::erase_if(items_, [op](const auto& each) { return each.get() == op; });
 }
 
-clsOperation* clsOperationList::Item(std::int32_t id) const {
+clsOperation* clsOperationList::Item(std::int64_t id) const {
     auto found = index_.find(id);
     return found == index_.end() ? nullptr : found->second;
 }
 
 void clsOperationList::Clear() {
     StopOperations();
+    schedule_.Clear();
     index_.clear();
     items_.clear();
 }
 
-void clsOperationList::StopOperation(std::int32_t id) {
+void clsOperationList::StopOperation(std::int64_t id) {
     if (auto* op = Item(id)) op->StopOperation();
 }
 
-void clsOperationList::StartOperation(std::int32_t id) {
+void clsOperationList::StartOperation(std::int64_t id) {
     if (auto* op = Item(id)) op->StartOperation();
 }
 
@@ -84,64 +135,79 @@ void clsOperationList::StopOperations() {
         op->StopOperation();
 }
 
-std::optional<std::string> clsOperationList::BuildParameterList(std::int32_t id) {
-    const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
-    Recordset rs;
-    if (!db_.rsQuery(rs, "SELECT * FROM OperationParams WHERE ParentID = ? ORDER BY ParamNum;",
-                     {id}))
-        return std::nullopt;
-    auto map = ReadParameters(rs);
-    return cronsage::BuildParameterList(map[id], language);
+void clsOperationList::Arm(const clsOperation& op) {
+    schedule_.Set(op.OperationID, op.Schedule(), op.Enabled());
 }
 
-clsOperationList::LoadResult clsOperationList::LoadOperations(std::int32_t id) {
+std::optional<std::string> clsOperationList::BuildParameterList(std::int64_t id) {
+    const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
+    Recordset rs;
+    if (!db_.rsQuery(rs, kOneOperationsParameters, {id})) return std::nullopt;
+    std::vector<ParameterRow> rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows.push_back({static_cast<int>(rs.field("ParamType").value_or(DbValue()).toInt64()),
+                        rs.field("ParamValue").value_or(DbValue()).toText()});
+    return cronsage::BuildParameterList(rows, language);
+}
+
+clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
     LoadResult result;
     const bool all = id == -1;
     if (all) Clear();
 
-    Recordset ops;
-    const bool opened = all ? db_.rsQuery(ops, "SELECT * FROM Operations ORDER BY ID;")
-                            : db_.rsQuery(ops, "SELECT * FROM Operations WHERE ID = ?;", {id});
-    // Every parameter at once for a full load: one query instead of one per
-    // operation.
-    Recordset params;
-    const bool paramsOpened =
-        opened && (all ? db_.rsQuery(params, "SELECT * FROM OperationParams ORDER BY ParentID, "
-                                             "ParamNum;")
-                       : db_.rsQuery(params,
-                                     "SELECT * FROM OperationParams WHERE ParentID = ? ORDER "
-                                     "BY ParamNum;",
-                                     {id}));
-    if (!opened || !paramsOpened) {
+    // Both tables are stepped side by side, each ordered by operation ID, so
+    // no table is held in memory. While either statement runs, both read the
+    // same snapshot.
+    Database& base = db_.database();
+    Statement ops;
+    Statement params;
+    DbStatus status = ops.prepare(base, all ? kAllOperations : kOneOperation);
+    if (status && !all) status = ops.bind(1, id);
+    if (status) status = params.prepare(base, all ? kAllParameters : kOneOperationsParameters);
+    if (status && !all) status = params.bind(1, id);
+    if (status) status = ops.step();
+    if (status) status = params.step();
+    if (!status) {
         result.ok = false;
-        result.error = "the operations cannot be read: " + db_.lastErrorDescription();
+        result.error = "the operations cannot be read: " + status.message();
         return result;
     }
     const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
-    ParameterMap parameters = ReadParameters(params);
 
-    for (; !ops.eof(); ops.moveNext()) {
-        const OperationRow row = ReadOperationRow(ops);
+    const ScheduleQueue::Batch batch(schedule_);
+    std::vector<ParameterRow> parameters;
+    for (; status && ops.hasRow(); status = ops.step()) {
+        const std::int64_t rowId = ops.column(0).toInt64();
+        if (status = TakeParameters(params, rowId, parameters); !status) break;
+        const OperationRow row = RowOf(ops);
         if (auto problem = OperationRowProblem(row)) {
-            result.skipped.push_back("operation " + std::to_string(row.id) +
+            result.skipped.push_back("operation " + std::to_string(rowId) +
                                      " not loaded: " + *problem);
-            if (auto* loaded = Item(row.id)) loaded->SetEnabled(false);
+            if (auto* loaded = Item(rowId)) {
+                loaded->SetEnabled(false);
+                Arm(*loaded);
+            }
             continue;
         }
-        clsOperation* op = Item(row.id);
-        if (!op) op = &Add(row.id);
-        op->SetEnabled(false); // disarmed while it changes
-        op->OperationID = row.id;
+        clsOperation* op = Item(rowId);
+        if (!op) op = &Add(rowId);
+        op->OperationID = rowId;
         op->Name = row.name;
         op->Procedure = row.procName;
-        op->Parameters = cronsage::BuildParameterList(parameters[row.id], language);
+        op->Parameters = cronsage::BuildParameterList(parameters, language);
         op->SetScheduleType(static_cast<int>(*row.scheduleType));
         op->SetIncrementType(static_cast<int>(*row.incrementType));
         if (row.incrementInterval != 0) op->SetIncrementInterval(row.incrementInterval);
         if (!row.executeDate.empty()) op->SetExecuteDate(row.executeDate);
         if (!row.executeTime.empty()) op->SetExecuteTime(row.executeTime);
         op->SetEnabled(*row.enabled);
+        Arm(*op);
         ++result.loaded;
+    }
+    if (!status) {
+        // What was read stays loaded; the rest is reported.
+        result.ok = false;
+        result.error = "the operations cannot be read to their end: " + status.message();
     }
     return result;
 }

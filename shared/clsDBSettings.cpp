@@ -1,6 +1,7 @@
 #include "shared/clsDBSettings.h"
 
 #include "base/modText.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modShared.h"
 
@@ -52,27 +53,46 @@ bool clsDBSettings::MessageWaiting(std::string_view msgTo) {
 }
 
 std::vector<std::string> clsDBSettings::MessageQueue(std::string_view msgTo, std::int32_t count) {
+    takeFailure_.clear();
+    // Taking and deleting are one unit: a message leaves the table exactly
+    // when it is handed over, never twice and never lost.
+    Transaction unit(db_.database());
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) {
+        if (db_.isOpen()) takeFailure_ = "the queue is locked: " + begun.message();
+        return {};
+    }
     std::vector<std::string> taken;
-    if (count < 0)
-        db_.rsQuery(rs_,
-                    "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? ORDER BY ID;",
-                    {msgTo});
-    else
-        db_.rsQuery(rs_,
-                    "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? ORDER BY ID "
-                    "LIMIT ?;",
-                    {msgTo, count});
-    if (!IsEofOrBof(rs_)) {
-        Recordset deleted;
-        for (rs_.moveFirst(); !IsEofOrBof(rs_); rs_.moveNext()) {
-            const std::string text = rs_.field("MessageText").value_or(DbValue()).toText();
-            const DbValue id = rs_.field("ID").value_or(DbValue());
-            db_.rsQuery(deleted, "DELETE FROM MessageQueue WHERE ID = ?;", {id});
-            taken.push_back(text);
-        }
-        CloseRecordset(deleted);
+    const bool opened =
+        count < 0 ? db_.rsQuery(rs_,
+                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
+                                "ORDER BY ID;",
+                                {msgTo})
+                  : db_.rsQuery(rs_,
+                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
+                                "ORDER BY ID LIMIT ?;",
+                                {msgTo, count});
+    if (!opened) {
+        takeFailure_ = "the queue cannot be read: " + db_.lastErrorDescription();
+        return {};
+    }
+    DbValue lastId;
+    for (; !IsEofOrBof(rs_); rs_.moveNext()) {
+        taken.push_back(rs_.field("MessageText").value_or(DbValue()).toText());
+        lastId = rs_.field("ID").value_or(DbValue());
     }
     CloseRecordset(rs_);
+    if (taken.empty()) return taken;
+    // The rows read are exactly this receiver's rows up to the last ID: the
+    // write lock keeps every other writer out meanwhile.
+    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
+    if (db_.lastErrorNumber() != 0) {
+        takeFailure_ = "the taken messages cannot be deleted: " + db_.lastErrorDescription();
+        return {};
+    }
+    if (DbStatus committed = unit.commit(); !committed) {
+        takeFailure_ = "the taken messages cannot be deleted: " + committed.message();
+        return {};
+    }
     return taken;
 }
 

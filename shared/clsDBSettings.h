@@ -40,10 +40,14 @@ public:
     // cannot be read.
     bool MessageWaiting(std::string_view msgTo);
 
-    // Takes up to count messages for msgTo (-1: all), oldest first, deleting
-    // each as it is taken. Empty when none wait or the read fails. A message
-    // whose delete fails is still handed over (and comes again later).
+    // Takes up to count messages for msgTo (-1: all), oldest first, and
+    // deletes them in the same transaction: only messages whose delete
+    // committed are handed over. Empty when none wait or the take fails (the
+    // messages then stay for a later call, and TakeFailure says why).
     std::vector<std::string> MessageQueue(std::string_view msgTo, std::int32_t count);
+    // Why the last MessageQueue handed nothing over although it may have had
+    // messages; empty when it did not fail.
+    const std::string& TakeFailure() const { return takeFailure_; }
 
     // Posts msg to msgTo. The text is stored exactly as given.
     void Message(std::string_view msgTo, std::string_view msg);
@@ -54,6 +58,7 @@ public:
 private:
     clsDBConnection& db_;
     Recordset rs_;
+    std::string takeFailure_;
 };
 
 } // namespace cronsage

@@ -2,6 +2,7 @@
 // clock, loading from a fresh database, and what a run executes.
 #include "service/clsOperation.h"
 #include "service/clsOperationList.h"
+#include "shared/ScheduleQueue.h"
 #include "shared/clsDBConnection.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RowName.h"
@@ -31,16 +32,28 @@ struct Recorder {
 
 const QDateTime kStart(QDate(2030, 1, 15), QTime(9, 0));
 
-// Moves the clock and lets the timer look, as its single-shot would.
-void AdvanceTo(FakeClock& clock, clsOperation& op, const QDateTime& when) {
-    clock.Set(when);
-    op.rmTimer.CheckDue();
-}
+// One operation on its own schedule queue, posting through the recorder.
+struct Scheduled {
+    Recorder& rec;
+    FakeClock clock;
+    ScheduleQueue queue{clock};
+    clsOperation op{rec.host};
+
+    Scheduled(Recorder& recorder, const QDateTime& now) : rec(recorder), clock(now) {
+        queue.ScheduledEvent = [this](ScheduleQueue::Key) { op.ScheduledEvent(); };
+    }
+    void Arm() { queue.Set(op.OperationID, op.Schedule(), op.Enabled()); }
+    // Moves the clock and lets the queue look, as its wait would end.
+    void AdvanceTo(const QDateTime& when) {
+        clock.Set(when);
+        queue.CheckDue();
+    }
+};
 
 TEST(clsOperation, IncrementScheduleFiresOnTimeAndAgain) {
     Recorder rec;
-    FakeClock clock(kStart.addSecs(-30));
-    clsOperation op(rec.host, clock);
+    Scheduled s(rec, kStart.addSecs(-30));
+    clsOperation& op = s.op;
     op.OperationID = 7;
     op.SetScheduleType(1);
     op.SetIncrementType(0);
@@ -48,14 +61,15 @@ TEST(clsOperation, IncrementScheduleFiresOnTimeAndAgain) {
     op.SetExecuteDate("1/15/2030");
     op.SetExecuteTime("9:00 AM");
     op.SetEnabled(true);
+    s.Arm();
 
-    AdvanceTo(clock, op, kStart.addMSecs(-1));
+    s.AdvanceTo(kStart.addMSecs(-1));
     EXPECT_TRUE(rec.posted.empty());
-    AdvanceTo(clock, op, kStart);
+    s.AdvanceTo(kStart);
     EXPECT_EQ(rec.posted, std::vector<std::string>{"startoperation:7"});
-    AdvanceTo(clock, op, kStart.addSecs(59));
+    s.AdvanceTo(kStart.addSecs(59));
     EXPECT_EQ(rec.posted.size(), 1u);
-    AdvanceTo(clock, op, kStart.addSecs(60));
+    s.AdvanceTo(kStart.addSecs(60));
     EXPECT_EQ(rec.posted.size(), 2u);
     EXPECT_TRUE(rec.ran.empty()) << "a due schedule only posts; the run comes from the queue";
 }
@@ -65,15 +79,16 @@ class clsOperationSetSchedule : public ::testing::TestWithParam<bool> {};
 TEST_P(clsOperationSetSchedule, FiresOnceWhenEnabledAndNeverWhenDisabled) {
     const bool enabled = GetParam();
     Recorder rec;
-    FakeClock clock(kStart.addSecs(-5));
-    clsOperation op(rec.host, clock);
+    Scheduled s(rec, kStart.addSecs(-5));
+    clsOperation& op = s.op;
     op.OperationID = 3;
     op.SetScheduleType(2);
     op.SetExecuteDate("1/15/2030");
     op.SetExecuteTime("9:00 AM");
     op.SetEnabled(enabled);
+    s.Arm();
     for (int minute = 0; minute < 3; ++minute)
-        AdvanceTo(clock, op, kStart.addSecs(60 * minute));
+        s.AdvanceTo(kStart.addSecs(60 * minute));
     EXPECT_EQ(rec.posted.size(), enabled ? 1u : 0u);
     op.StartOperation();
     EXPECT_EQ(rec.ran.size(), enabled ? 1u : 0u);
@@ -101,8 +116,7 @@ TEST_P(clsOperationStatement, FollowsTheLanguage) {
     const StatementCase& c = GetParam();
     Recorder rec;
     rec.language = c.language;
-    FakeClock clock(kStart);
-    clsOperation op(rec.host, clock);
+    clsOperation op(rec.host);
     op.Procedure = "Proc";
     op.Parameters = c.parameters;
     op.SetEnabled(true);
@@ -125,11 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(clsOperation, IntervalBeyondSixteenBitsIsRefused) {
     Recorder rec;
-    FakeClock clock(kStart);
-    clsOperation op(rec.host, clock);
+    clsOperation op(rec.host);
     EXPECT_TRUE(op.SetIncrementInterval(32767));
     EXPECT_FALSE(op.SetIncrementInterval(32768));
-    EXPECT_EQ(op.rmTimer.IncrementInterval(), 32767);
+    EXPECT_EQ(op.Schedule().incrementInterval, 32767);
 }
 
 class OperationListTest : public ::testing::Test {
@@ -162,16 +175,16 @@ TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
     ASSERT_TRUE(list.LoadOperations(-1).ok);
     ASSERT_TRUE(list.LoadOperations(-1).ok);
     ASSERT_EQ(list.Count(), 2);
-    clsOperation* first = list.Item(static_cast<std::int32_t>(a));
+    clsOperation* first = list.Item((a));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Parameters, "5, \"it's\"");
     EXPECT_TRUE(first->Enabled());
-    EXPECT_FALSE(list.Item(static_cast<std::int32_t>(b))->Enabled());
+    EXPECT_FALSE(list.Item((b))->Enabled());
 
     db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a});
     rec.language = "JScript";
-    ASSERT_TRUE(list.LoadOperations(static_cast<std::int32_t>(a)).ok);
-    EXPECT_EQ(list.Item(static_cast<std::int32_t>(a)), first) << "reconfigured, not re-added";
+    ASSERT_TRUE(list.LoadOperations((a)).ok);
+    EXPECT_EQ(list.Item((a)), first) << "reconfigured, not re-added";
     EXPECT_EQ(first->Procedure, "A2");
     EXPECT_EQ(first->Parameters, "5, \"it\\'s\"");
     EXPECT_FALSE(first->Enabled());
@@ -182,8 +195,8 @@ TEST_F(OperationListTest, MissingRowChangesNothingAndBadRowIsSkipped) {
     const auto a = AddOperation("A", 1, true);
     ASSERT_TRUE(list.LoadOperations(-1).ok);
     db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a});
-    EXPECT_TRUE(list.LoadOperations(static_cast<std::int32_t>(a)).ok);
-    EXPECT_TRUE(list.Exists(static_cast<std::int32_t>(a)));
+    EXPECT_TRUE(list.LoadOperations((a)).ok);
+    EXPECT_TRUE(list.Exists((a)));
 
     const auto bad = AddOperation("B", 1, true);
     db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad});
@@ -191,8 +204,8 @@ TEST_F(OperationListTest, MissingRowChangesNothingAndBadRowIsSkipped) {
     const auto result = list.LoadOperations(-1);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.skipped.size(), 1u);
-    EXPECT_FALSE(list.Exists(static_cast<std::int32_t>(bad)));
-    EXPECT_TRUE(list.Exists(static_cast<std::int32_t>(good)));
+    EXPECT_FALSE(list.Exists((bad)));
+    EXPECT_TRUE(list.Exists((good)));
 }
 
 TEST_F(OperationListTest, RemoveDropsTheTimerAndUnknownIdsAreHarmless) {
@@ -201,9 +214,40 @@ TEST_F(OperationListTest, RemoveDropsTheTimerAndUnknownIdsAreHarmless) {
     list.Remove(12345);
     list.StartOperation(12345);
     EXPECT_EQ(list.Count(), 1);
-    list.Remove(static_cast<std::int32_t>(a));
+    list.Remove((a));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(rec.posted.empty());
+}
+
+// The service once cut IDs to 32 bits, so the row 2^32 + 2 took over
+// operation 2 and its parameters. Parameter rows of no operation lie between
+// them and are passed over.
+TEST_F(OperationListTest, WideIdsStayApartAndOrphanParametersAreIgnored) {
+    const std::int64_t wide = (std::int64_t{1} << 32) + 2;
+    for (const std::int64_t id : {std::int64_t{2}, wide})
+        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, ?, 0, 0, 0, '', '', 1);",
+                   {id, "op " + std::to_string(id), "P" + std::to_string(id)});
+    for (const auto& [parent, value] : std::vector<std::pair<std::int64_t, std::string>>{
+             {1, "orphan"}, {2, "two"}, {3, "orphan"}, {wide, "wide"}, {wide + 1, "orphan"}})
+        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                   "VALUES (?, 1, 3, ?);",
+                   {parent, value});
+
+    for (const std::int64_t load : {std::int64_t{-1}, wide}) {
+        ASSERT_TRUE(list.LoadOperations(load).ok);
+        ASSERT_EQ(list.Count(), 2);
+        ASSERT_NE(list.Item(2), nullptr);
+        ASSERT_NE(list.Item(wide), nullptr);
+        EXPECT_EQ(list.Item(2)->Procedure, "P2");
+        EXPECT_EQ(list.Item(2)->Parameters, "\"two\"");
+        EXPECT_EQ(list.Item(wide)->OperationID, wide);
+        EXPECT_EQ(list.Item(wide)->Procedure, "P" + std::to_string(wide));
+        EXPECT_EQ(list.Item(wide)->Parameters, "\"wide\"");
+    }
+    list.Remove(wide);
+    EXPECT_TRUE(list.Exists(2));
 }
 
 TEST(OperationListLoad, UnreadableDatabaseIsAFailureNotACrash) {

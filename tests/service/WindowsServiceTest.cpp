@@ -1,18 +1,20 @@
-// The run cycle in-process, tick by tick: schedules under a fake clock reach
-// the script engine only through the service's own queue, one message per
-// tick.
+// The run cycle in-process, pass by pass: schedules under a fake clock reach
+// the script engine only through the service's own queue; a pass takes every
+// waiting message, each exactly once.
 #include "service/WindowsService.h"
 
-#include "tests/support/FakeClock.h"
+#include "service/clsOperationList.h"
 #include "shared/MessageVocabulary.h"
-#include "tests/support/TempAppFolder.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
-#include "service/clsOperationList.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempAppFolder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,12 +33,13 @@ protected:
                     folder.path() + "probe.txt\", 8, true); f.WriteLine(tag); f.Close(); }"});
     }
 
-    std::int32_t AddOperation(const std::string& tag, int scheduleType) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+    std::int64_t AddOperation(const std::string& tag, int scheduleType,
+                              std::optional<std::int64_t> withId = std::nullopt) {
+        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, 'Probe', ?, 0, 1, '1/15/2030', '9:00 AM', 1);",
-                   {tag, scheduleType});
-        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+                   "(?, ?, 'Probe', ?, 0, 1, '1/15/2030', '9:00 AM', 1);",
+                   {withId ? DbValue(*withId) : DbValue(), tag, scheduleType});
+        const auto id = db.lastInsertRowId();
         db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                    "VALUES (?, 1, 3, ?);",
                    {id, tag});
@@ -49,11 +52,11 @@ protected:
         service.ServiceTimer.SetEnabled(false);
     }
 
-    // The clock reaches `when` and every timer looks, as its wait would end.
+    // The clock reaches `when` and the schedule queue looks, as its wait
+    // would end.
     void AdvanceTo(const QDateTime& when) {
         clock.Set(when);
-        for (const auto& op : service.Operations()->Items())
-            op->rmTimer.CheckDue();
+        service.Operations()->Schedule().CheckDue();
     }
 
     std::vector<std::string> probes() const {
@@ -87,28 +90,37 @@ TEST_F(WindowsServiceTest, ScheduleRunsOnTimeAndAgainThroughTheQueue) {
     EXPECT_EQ(waiting(), 2) << "due operations post; nothing runs yet";
     EXPECT_TRUE(probes().empty());
     service.ProcessMessages();
-    EXPECT_EQ(probes().size(), 1u);
+    EXPECT_EQ(probes(), (std::vector<std::string>{"every", "once"})) << "one pass, both runs";
     service.ProcessMessages();
-    EXPECT_EQ(probes(), (std::vector<std::string>{"every", "once"}));
+    EXPECT_EQ(probes().size(), 2u);
 
     AdvanceTo(kDue.addSecs(60));
     service.ProcessMessages();
     AdvanceTo(kDue.addSecs(120));
     service.ProcessMessages();
-    service.ProcessMessages();
     EXPECT_EQ(probes(), (std::vector<std::string>{"every", "once", "every", "every"}));
 }
 
-TEST_F(WindowsServiceTest, OneMessagePerTickAndPauseLeavesNothingArmed) {
+// A post to the service's own queue asks for a pass at once, through the
+// event loop: no tick is waited for.
+TEST_F(WindowsServiceTest, DueRunStartsWithoutWaitingForATick) {
+    AddOperation("every", 1);
+    Start();
+    AdvanceTo(kDue);
+    EXPECT_TRUE(probes().empty()) << "never inside the timer's event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(probes(), std::vector<std::string>{"every"});
+    EXPECT_EQ(waiting(), 0);
+}
+
+TEST_F(WindowsServiceTest, APassTakesEveryMessageAndPauseLeavesNothingArmed) {
     const auto id = AddOperation("manual", 0);
     Start();
     for (int i = 0; i < 3; ++i)
         settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
-    for (int tick = 1; tick <= 3; ++tick) {
-        service.ProcessMessages();
-        EXPECT_EQ(probes().size(), static_cast<size_t>(tick));
-        EXPECT_EQ(waiting(), 3 - tick);
-    }
+    service.ProcessMessages();
+    EXPECT_EQ(probes().size(), 3u);
+    EXPECT_EQ(waiting(), 0);
 
     ASSERT_TRUE(service.PauseService());
     EXPECT_EQ(service.Operations()->Count(), 0);
@@ -120,6 +132,39 @@ TEST_F(WindowsServiceTest, OneMessagePerTickAndPauseLeavesNothingArmed) {
     EXPECT_EQ(service.Operations()->Count(), 1);
     service.StopService();
     EXPECT_FALSE(service.Running());
+}
+
+// Another program holds the write lock past the busy timeout: the message
+// stays queued and runs once when the lock is free, not on every pass.
+TEST_F(WindowsServiceTest, LockedQueueRunsEachMessageOnce) {
+    const auto id = AddOperation("once", 0);
+    service.SetBusyTimeoutMs(50);
+    Start();
+    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    ASSERT_TRUE(db.beginTransaction()); // BEGIN IMMEDIATE
+    for (int pass = 0; pass < 3; ++pass)
+        service.ProcessMessages();
+    EXPECT_TRUE(probes().empty());
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(waiting(), 1);
+    for (int pass = 0; pass < 3; ++pass)
+        service.ProcessMessages();
+    EXPECT_EQ(probes(), std::vector<std::string>{"once"});
+}
+
+// IDs are 64-bit: operation 2^32 + 2 is not operation 2.
+TEST_F(WindowsServiceTest, WideOperationIdIsItsOwnOperation) {
+    const std::int64_t wide = (std::int64_t{1} << 32) + 2;
+    AddOperation("two", 0, 2);
+    AddOperation("wide", 0, wide);
+    Start();
+    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(wide));
+    settings.Message(kServiceReceiver, "startoperation:2");
+    settings.Message(kServiceReceiver, "removeoperation:" + std::to_string(wide));
+    service.ProcessMessages();
+    EXPECT_EQ(probes(), (std::vector<std::string>{"wide", "two"}));
+    EXPECT_TRUE(service.Operations()->Exists(2));
+    EXPECT_FALSE(service.Operations()->Exists(wide));
 }
 
 } // namespace

@@ -130,6 +130,32 @@ TEST_F(SettingsTest, MessageTextsArriveAsSent) {
     EXPECT_EQ(rows("SELECT Count(*) FROM Settings;"), 1);
 }
 
+// Another program holds the write lock past the busy timeout: nothing is
+// handed over, nothing is lost, and once the lock is free every message
+// comes exactly once.
+TEST(SettingsLockTest, LockedQueueHandsNothingOverAndLosesNothing) {
+    TempAppFolder folder;
+    clsDBConnection db(folder.path(), DbConnectionOptions{50, {}});
+    clsDBSettings settings(db);
+    for (const char* text : {"startoperation:1", "startoperation:2", "updatescript"})
+        settings.Message(kServiceReceiver, text);
+
+    clsDBConnection other(folder.path(), DbConnectionOptions{50, {}});
+    ASSERT_TRUE(other.beginTransaction());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});
+        EXPECT_NE(settings.TakeFailure(), "");
+        EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{});
+    }
+    ASSERT_TRUE(other.rollback());
+
+    EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{"startoperation:1"});
+    EXPECT_EQ(settings.TakeFailure(), "");
+    EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1),
+              (Texts{"startoperation:2", "updatescript"}));
+    EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});
+}
+
 TEST(SettingsFailureTest, WithoutDatabaseEverythingIsEmpty) {
     TempAppFolder folder(false);
     clsDBConnection db(folder.path());
