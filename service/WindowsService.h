@@ -5,11 +5,11 @@
 // and queue, operation list, script host). Start, pause, continue and stop
 // are its run cycle; every 200 ms tick takes one message.
 
-#include "shared/Clock.h"
-#include "shared/IntervalTimer.h"
 #include "service/clsOperation.h"
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
+#include "shared/Clock.h"
+#include "shared/IntervalTimer.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +20,7 @@
 namespace cronsage {
 
 class clsDBConnection;
+class clsLogSummary;
 class clsDBSettings;
 class clsOperationList;
 class clsServiceHost;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<clsOperationList> operations_;
     std::unique_ptr<clsServiceHost> host_;
     bool paused_ = false;
+    clsLogSummary* loadLog_ = nullptr; // set while operations load
 };
 
 // A message argument as an operation ID: a whole decimal number in the

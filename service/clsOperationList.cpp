@@ -134,7 +134,7 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int32_t id) {
         op->OperationID = row.id;
         op->Name = row.name;
         op->Procedure = row.procName;
-        op->Parameters = cronsage::BuildParameterList(parameters[row.id], language);
+        op->SetArguments(BuildArgumentList(parameters[row.id], language));
         op->SetScheduleType(static_cast<int>(*row.scheduleType));
         op->SetIncrementType(static_cast<int>(*row.incrementType));
         if (row.incrementInterval != 0) op->SetIncrementInterval(row.incrementInterval);

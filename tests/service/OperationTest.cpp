@@ -68,6 +68,7 @@ TEST_P(clsOperationSetSchedule, FiresOnceWhenEnabledAndNeverWhenDisabled) {
     FakeClock clock(kStart.addSecs(-5));
     clsOperation op(rec.host, clock);
     op.OperationID = 3;
+    op.Procedure = "Nightly";
     op.SetScheduleType(2);
     op.SetExecuteDate("1/15/2030");
     op.SetExecuteTime("9:00 AM");
