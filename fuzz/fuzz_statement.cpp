@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +29,12 @@ constexpr const char* kJScriptTaker = "var got, calls = 0;\n"
                                       "function Take(a) { got = a; calls++; }\n"
                                       "function Evil() { calls += 100; }\n";
 
+// The property does not hold: say which part and stop.
+[[noreturn]] void Fail(const char* what, const std::string& statement) {
+    std::fprintf(stderr, "fuzz_statement: %s: %s\n", what, statement.c_str());
+    std::abort();
+}
+
 clsScriptControl& Engine(bool vbscript) {
     static clsScriptControl* engines[2] = {};
     clsScriptControl*& sc = engines[vbscript ? 1 : 0];
@@ -35,14 +42,15 @@ clsScriptControl& Engine(bool vbscript) {
         sc = new clsScriptControl;
         sc->SetLanguage(vbscript ? "VBScript" : "JScript");
         sc->SetTimeLimit(std::chrono::seconds(2));
-        if (!sc->AddCode(vbscript ? kVBScriptTaker : kJScriptTaker)) std::abort();
+        if (!sc->AddCode(vbscript ? kVBScriptTaker : kJScriptTaker))
+            Fail("the taker does not load", sc->Error().description);
     }
     return *sc;
 }
 
 double NumberOf(const Variant& v) {
     double d = 0;
-    if (toDouble(v, d)) std::abort();
+    if (toDouble(v, d)) Fail("not a number", "");
     return d;
 }
 
@@ -59,28 +67,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const ArgumentList list = BuildArgumentList({{type, value}}, language);
     if (!list.problem.empty()) return 0; // refused: nothing runs
-    if (list.text.empty()) std::abort(); // a value neither refused nor passed
+    if (list.text.empty()) Fail("neither refused nor passed", value);
     for (char c : list.text)
-        if (c < 0x20 || c > 0x7E) std::abort(); // literals are plain ASCII
+        if (c < 0x20 || c > 0x7E) Fail("a literal that is not plain ASCII", list.text);
 
     clsScriptControl& sc = Engine(vbscript);
     if (!sc.ExecuteStatement(vbscript ? "got = Empty : calls = 0" : "got = undefined; calls = 0;"))
-        std::abort();
+        Fail("cannot reset", sc.Error().description);
     const std::string statement = vbscript ? "Take " + list.text : "Take(" + list.text + ");";
     const bool ran = sc.ExecuteStatement(statement);
     const int errorNumber = sc.Error().number;
     sc.ClearError();
     Variant calls, got;
-    if (!sc.Eval("calls", calls) || !sc.Eval("got", got)) std::abort();
+    if (!sc.Eval("calls", calls) || !sc.Eval("got", got)) Fail("cannot read back", statement);
     const double count = NumberOf(calls);
-    if (count != (ran ? 1 : 0)) std::abort(); // once, and never anything else
+    if (count != (ran ? 1 : 0)) Fail("not called exactly once", statement);
 
     if (type == ptText) {
-        if (!ran || !got.isString() || got.asString() != utf8ToUtf16(value)) std::abort();
+        if (!ran || !got.isString() || got.asString() != utf8ToUtf16(value))
+            Fail("the text did not arrive as stored", statement);
     } else if (auto number = NumberLiteral(value)) {
-        // A number too large for the language may fail (VBScript: overflow).
+        // A number past the range of a double may fail in VBScript.
         if (!ran) {
-            if (!vbscript || errorNumber != 6) std::abort();
+            if (!vbscript || !std::isinf(std::strtod(number->c_str(), nullptr)))
+                Fail(("a number did not run, error " + std::to_string(errorNumber)).c_str(),
+                     statement);
             return 0;
         }
         const double expected = std::strtod(number->c_str(), nullptr);
@@ -88,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::isinf(expected)
                 ? received != expected
                 : std::fabs(received - expected) > 1e-12 * std::fmax(1.0, std::fabs(expected)))
-            std::abort();
+            Fail("the number did not arrive as stored", statement);
     }
     // An enumeration identifier names whatever the script gives it: only the
     // single call is checked.
