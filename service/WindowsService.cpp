@@ -20,9 +20,7 @@ namespace {
 
 // A message quoted in the log: one line, not endless.
 std::string Quoted(const std::string& text) {
-    constexpr size_t kMax = 120;
-    std::string shown = text.size() > kMax ? text.substr(0, kMax) + "..." : text;
-    return "\"" + shown + "\"";
+    return LogValue(text);
 }
 
 } // namespace
