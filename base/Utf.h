@@ -12,6 +12,10 @@ namespace cronsage {
 
 std::u16string utf8ToUtf16(std::string_view utf8);
 
+// Whether the bytes are UTF-8 that utf8ToUtf16 decodes without a U+FFFD of
+// its own making.
+bool IsValidUtf8(std::string_view utf8) noexcept;
+
 // A lone surrogate (half a pair) becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 

@@ -91,4 +91,29 @@ bool SplitArguments(std::string_view text, std::vector<std::string>& out, std::s
     return true;
 }
 
+bool IsNumberText(std::string_view text) noexcept {
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t whole = digits();
+    if (i < n && text[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    } else if (whole == 0) {
+        return false;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 } // namespace cronsage

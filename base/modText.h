@@ -25,6 +25,12 @@ std::string_view Trimmed(std::string_view text, std::string_view blanks = " ") n
 // brings in is not searched again. An empty `from` changes nothing.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Whether the whole text is a number of the one numeric rule the wizard and
+// the service share: an optional sign, digits, an optional fraction (".5" and
+// "1.5", not "1."), an optional exponent. ASCII only; no blanks, no thousands
+// separators, no hexadecimal.
+bool IsNumberText(std::string_view text) noexcept;
+
 // Splits a parameter text into an argument vector the way a shell splits
 // words, without expanding anything: blanks outside quotes separate; '...'
 // keeps everything literally; "..." keeps blanks and takes \" and \\ as

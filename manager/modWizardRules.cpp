@@ -1,9 +1,9 @@
 #include "manager/modWizardRules.h"
 
+#include "base/modText.h"
 #include "manager/modScript.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,13 +14,6 @@ namespace {
 
 QString ToQ(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 std::string TrimSpaces(std::string_view text) {
@@ -61,10 +54,8 @@ std::string TrimmedValue(std::string_view text) {
 }
 
 bool IsNumericValue(std::string_view text) {
-    // ASCII digits only: the value goes into a script call as it stands.
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    return number.match(ToQ(text).trimmed()).hasMatch();
+    // The service checks stored numbers by the same rule before a run.
+    return IsNumberText(TrimmedValue(text));
 }
 
 IntervalReading ReadIncrementInterval(std::string_view text) {

@@ -9,6 +9,7 @@
 #include "script/core/ScriptHost.h"
 #include "script/core/Variant.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     // interrupt occurred" in either language (see ScriptEngine::setTimeLimit).
     std::chrono::milliseconds TimeLimit() const { return timeLimit_; }
     void SetTimeLimit(std::chrono::milliseconds limit);
+
+    // A flag that, once non-zero, ends the running call as its time limit
+    // would (error 18); the owner says why. May be set from a signal handler.
+    // Null (the default): no such flag.
+    void SetInterrupt(const std::atomic<int>* flag) { host_.interrupt = flag; }
 
     // Drops all code and state; the next call starts a fresh engine.
     void Reset();

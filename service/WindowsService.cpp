@@ -1,15 +1,16 @@
 #include "service/WindowsService.h"
 
 #include "base/modText.h"
+#include "service/clsLogSummary.h"
+#include "service/clsOperationList.h"
+#include "service/clsServiceHost.h"
+#include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
-#include "service/clsOperationList.h"
-#include "service/clsServiceHost.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 #include "shared/modProcess.h"
-#include "service/modServiceLog.h"
 
 #include <charconv>
 
@@ -19,9 +20,7 @@ namespace {
 
 // A message quoted in the log: one line, not endless.
 std::string Quoted(const std::string& text) {
-    constexpr size_t kMax = 120;
-    std::string shown = text.size() > kMax ? text.substr(0, kMax) + "..." : text;
-    return "\"" + shown + "\"";
+    return LogValue(text);
 }
 
 } // namespace
@@ -59,7 +58,17 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
     operationHost_.run = [this](const std::string& statement) {
         if (host_) host_->RunProcedure(statement);
     };
-    operationHost_.log = [](const std::string& line) { LogInfo(line); };
+    operationHost_.refuse = [this](const std::string& procedure, const std::string& why) {
+        if (host_) host_->ReportRefusal(procedure, why);
+    };
+    // While operations load, their complaints (a schedule that cannot be
+    // armed) go into the load's summary instead of a line each.
+    operationHost_.log = [this](const std::string& line) {
+        if (loadLog_)
+            loadLog_->Add(line);
+        else
+            LogInfo(line);
+    };
 }
 
 WindowsService::~WindowsService() {
@@ -86,9 +95,15 @@ ServiceError WindowsService::InitializeService() {
     settings_ = std::make_unique<clsDBSettings>(*connection_);
     operations_ = std::make_unique<clsOperationList>(*connection_, operationHost_, clock_);
     Controller.StartService();
-    host_ = std::make_unique<clsServiceHost>(*settings_);
+    const RunTimeLimitSetting limit = RunTimeLimit(appFolder_);
+    if (!limit.problem.empty()) LogError(limit.problem);
+    host_ = std::make_unique<clsServiceHost>(*settings_, std::chrono::seconds(limit.seconds),
+                                             &clsServiceController::PendingRequest());
 
+    clsLogSummary summary;
+    loadLog_ = &summary;
     const auto load = operations_->LoadOperations(-1);
+    loadLog_ = nullptr;
     if (!load.ok) {
         operations_.reset();
         host_.reset();
@@ -98,6 +113,8 @@ ServiceError WindowsService::InitializeService() {
                                     " cannot be read: " + load.error + "."};
     }
     for (const auto& line : load.skipped)
+        summary.Add(line);
+    for (const auto& line : summary.Take())
         LogError(line);
     ServiceTimer.SetEnabled(true);
 
@@ -150,10 +167,15 @@ bool WindowsService::ContinueService() {
 }
 
 void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {
+    clsLogSummary summary;
+    loadLog_ = &summary;
     const auto load = operations_->LoadOperations(id);
+    loadLog_ = nullptr;
     if (!load.ok)
         LogError(std::string(occasion) + ": " + load.error + "; the service keeps running");
     for (const auto& line : load.skipped)
+        summary.Add(line);
+    for (const auto& line : summary.Take())
         LogError(line);
 }
 
@@ -234,8 +256,13 @@ void WindowsService::Dispatch(const std::string& message) {
         LogInfo("all operations reloaded: " + std::to_string(operations_->Count()));
     } else if (verb == kVerbUpdateScript) {
         operations_->StopOperations();
+        const std::string before = host_->ScriptControl1.Language();
         host_->UpdateScript();
         LogInfo("script reloaded");
+        // Argument lists are written in the language's literals: a switch
+        // rewrites them, or every run would be refused until the next load.
+        if (host_->ScriptControl1.Language() != before && !paused_)
+            ReportLoad("language switch", -1);
     } else if (verb == kVerbStopOperations) {
         operations_->StopOperations();
     } else if (verb == kVerbStartOperation) {

@@ -23,6 +23,7 @@
 
 namespace cronsage {
 
+class clsLogSummary;
 class clsDBSettings;
 class clsOperationList;
 class clsServiceHost;
@@ -89,6 +90,7 @@ private:
     bool drainPending_ = false;
     bool processing_ = false;
     bool passAgain_ = false;
+    clsLogSummary* loadLog_ = nullptr; // set while operations load
 };
 
 // A message argument as an operation ID: a whole decimal number in the

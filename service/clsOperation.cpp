@@ -18,6 +18,23 @@ std::string clsOperation::Statement(const std::string& language) const {
     return {};
 }
 
+void clsOperation::SetArguments(ArgumentList arguments) {
+    Parameters = std::move(arguments.text);
+    argumentProblem_ = std::move(arguments.problem);
+    argumentLanguage_ = std::move(arguments.language);
+}
+
+std::string clsOperation::RefusalFor(const std::string& language) const {
+    if (std::string why = ProcedureNameProblem(Procedure, language); !why.empty()) return why;
+    if (!argumentProblem_.empty()) return argumentProblem_;
+    // Literals of one language are no literals of the other: a text escaped
+    // for VBScript can end a JScript string early.
+    if (!argumentLanguage_.empty() && argumentLanguage_ != language)
+        return "its arguments were written for " + argumentLanguage_ +
+               "; it runs again once the operations are reloaded";
+    return {};
+}
+
 void clsOperation::StartOperation() {
     const std::string label = "operation " + std::to_string(OperationID) + " \"" + Name + "\"";
     if (!Enabled()) {
@@ -29,6 +46,11 @@ void clsOperation::StartOperation() {
         language.kind() == DbValue::Kind::Text ? Statement(language.text()) : std::string();
     if (statement.empty()) {
         if (host_.log) host_.log(label + " not run: the script language setting is not usable");
+        return;
+    }
+    if (std::string why = RefusalFor(language.text()); !why.empty()) {
+        if (host_.log) host_.log(label + " not run: " + why);
+        if (host_.refuse) host_.refuse(label, why);
         return;
     }
     if (host_.log) host_.log("run " + label + ": " + Procedure);

@@ -6,6 +6,8 @@
 // does not run at once: it posts "startoperation:" with its ID to the
 // service's own queue, so every run goes through the queue and StartOperation.
 
+#include "service/modParameterList.h"
+#include "shared/Clock.h"
 #include "shared/DbValue.h"
 #include "shared/modSchedule.h"
 
@@ -26,6 +28,9 @@ struct OperationHost {
     std::function<void(const std::string& statement)> run;
     // One line for the run-time log.
     std::function<void(const std::string& line)> log;
+    // Reports a run that was refused before any statement was built: the
+    // operation (as the statement would have named it) and why.
+    std::function<void(const std::string& procedure, const std::string& why)> refuse;
 };
 
 class clsOperation {
@@ -51,7 +56,14 @@ public:
     void SetExecuteTime(const std::string& time) { schedule_.executeTime = time; }
     const ScheduleFields& Schedule() const { return schedule_; }
 
-    // Runs the procedure now, if the operation is enabled.
+    // The argument list and, when a stored value cannot become a literal, why
+    // the operation must not run.
+    void SetArguments(ArgumentList arguments);
+    const std::string& ArgumentProblem() const { return argumentProblem_; }
+
+    // Runs the procedure now, if the operation is enabled and its procedure
+    // name and stored values are fit for a statement; a refused run is
+    // reported through the host.
     void StartOperation();
     // A hook that changes nothing.
     void StopOperation() {}
@@ -59,6 +71,8 @@ public:
     // The statement StartOperation runs in the given language; empty for a
     // language that is neither word.
     std::string Statement(const std::string& language) const;
+    // Why no statement may be built in the language; empty when it may.
+    std::string RefusalFor(const std::string& language) const;
 
     // The schedule is due: posts "startoperation:" with the ID.
     void ScheduledEvent();
@@ -67,6 +81,8 @@ private:
     const OperationHost& host_;
     ScheduleFields schedule_;
     bool enabled_ = false;
+    std::string argumentProblem_;
+    std::string argumentLanguage_; // empty: Parameters set directly, as typed
 };
 
 } // namespace cronsage

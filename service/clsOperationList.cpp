@@ -194,7 +194,7 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
         op->OperationID = rowId;
         op->Name = row.name;
         op->Procedure = row.procName;
-        op->Parameters = cronsage::BuildParameterList(parameters, language);
+        op->SetArguments(BuildArgumentList(parameters, language));
         op->SetScheduleType(static_cast<int>(*row.scheduleType));
         op->SetIncrementType(static_cast<int>(*row.incrementType));
         if (row.incrementInterval != 0) op->SetIncrementInterval(row.incrementInterval);

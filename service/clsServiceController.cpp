@@ -25,9 +25,17 @@ namespace {
 int gSignalPipe[2] = {-1, -1};
 constexpr int kControlSignals[] = {SIGTERM, SIGINT, SIGUSR1, SIGUSR2};
 struct sigaction gPrevious[std::size(kControlSignals)];
+std::atomic<int> gPending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "written from a signal handler");
 
 extern "C" void OnControlSignal(int sig) {
     const int saved = errno;
+    if (sig == SIGUSR1) {
+        int none = 0; // a pending stop outranks a pause
+        gPending.compare_exchange_strong(none, sig);
+    } else if (sig != SIGUSR2) {
+        gPending.store(sig);
+    }
     const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
     errno = saved;
@@ -58,6 +66,10 @@ void Notify(const std::string& state) {
 
 clsServiceController::clsServiceController() = default;
 
+const std::atomic<int>& clsServiceController::PendingRequest() {
+    return gPending;
+}
+
 clsServiceController::~clsServiceController() {
     if (!notifier_) return;
     notifier_.reset();
@@ -66,6 +78,7 @@ clsServiceController::~clsServiceController() {
     ::close(gSignalPipe[0]);
     ::close(gSignalPipe[1]);
     gSignalPipe[0] = gSignalPipe[1] = -1;
+    gPending.store(0);
 }
 
 bool clsServiceController::SystemUnit() const {
@@ -173,6 +186,11 @@ void clsServiceController::Dispatch() {
             break;
         case SIGUSR1:
             if (OnPauseService) OnPauseService();
+            // A stop that came meanwhile stays pending.
+            {
+                int pause = SIGUSR1;
+                gPending.compare_exchange_strong(pause, 0);
+            }
             break;
         case SIGUSR2:
             if (OnContinueService) OnContinueService();

@@ -6,6 +6,7 @@
 // continues) and are raised as events on the Qt event loop, never inside the
 // signal handler. Readiness and status go to systemd over NOTIFY_SOCKET.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,12 @@ public:
     void NotifyReady();
     void NotifyStatus(const std::string& status);
     void NotifyStopping();
+
+    // The stop or pause signal (its number) that has arrived and not yet been
+    // handled, 0 when none. Set inside the signal handler, before the event
+    // loop sees the request, so a script that keeps the loop busy can poll it
+    // and end its run; cleared once a pause has been handled.
+    static const std::atomic<int>& PendingRequest();
 
     std::function<void()> OnStopService;
     std::function<bool()> OnPauseService;

@@ -5,8 +5,12 @@
 // reported, to the manager when it runs, otherwise into the log.
 
 #include "script/clsScriptControl.h"
+#include "shared/ErrorReport.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace cronsage {
@@ -15,25 +19,48 @@ class clsDBSettings;
 
 class clsServiceHost {
 public:
-    // Loads the stored script (UpdateScript), as the hidden form's load did.
-    explicit clsServiceHost(clsDBSettings& settings);
+    // Loads the stored script (UpdateScript), as the hidden form's load did,
+    // under the run-time limit and stop request (see the setters below).
+    explicit clsServiceHost(clsDBSettings& settings,
+                            std::chrono::seconds runTimeLimit = std::chrono::seconds(0),
+                            const std::atomic<int>* stopRequest = nullptr);
     // Resets the engine (EndScript).
     ~clsServiceHost();
     clsServiceHost(const clsServiceHost&) = delete;
     clsServiceHost& operator=(const clsServiceHost&) = delete;
 
     // Resets the engine and loads the stored script of the current language.
-    // Failures are cleared without a report.
+    // A script the engine rejects (a syntax error) is reported once, with its
+    // line and column; until the next load, runs are refused with a line in
+    // the log instead of failing on a missing procedure.
     void UpdateScript();
     // Drops all code.
     void EndScript();
     // Executes one statement; a failure is reported and never reaches the caller.
     void RunProcedure(const std::string& procedureText);
+    // Reports a run refused before its statement was built: `procedure` names
+    // the operation, `why` the value that could not be used.
+    void ReportRefusal(const std::string& procedure, const std::string& why);
+
+    // The longest one run (or the loading of the script) may take; 0: no limit.
+    void SetRunTimeLimit(std::chrono::seconds limit);
+    // A flag set (to the signal's number) when a stop or pause request
+    // arrives: a running procedure ends at once with an error saying so.
+    void SetStopRequest(const std::atomic<int>* flag);
+
+    // The load error of the stored script, when it did not load.
+    const std::optional<ScriptErrorInfo>& LoadError() const { return loadError_; }
 
     clsScriptControl ScriptControl1;
 
 private:
+    ErrorReport Describe(const std::string& procedureText, ScriptErrorInfo error) const;
+    void Report(const ErrorReport& report);
+
     clsDBSettings& settings_;
+    std::chrono::seconds runTimeLimit_{0};
+    const std::atomic<int>* stopRequest_ = nullptr;
+    std::optional<ScriptErrorInfo> loadError_;
 };
 
 } // namespace cronsage

@@ -1,7 +1,9 @@
 #pragma once
 
 // Stored parameter values become the argument list of a script call, in the
-// syntax of the active language.
+// syntax of the active language. A stored value only ever becomes a checked
+// literal: a value that cannot be one refuses the run instead of reaching the
+// statement, so no value of the database can change what the call does.
 
 #include <optional>
 #include <string>
@@ -22,15 +24,46 @@ struct ParameterRow {
 // nothing for any other word.
 std::optional<bool> BooleanArgument(std::string_view value);
 
-// The text between the double quotes of a string literal. VBScript: quotes
-// doubled, line breaks as "& vbCrLf &" (vbCr, vbLf) between literals.
-// JScript: backslashes, line breaks, apostrophes and quotes as escapes; also
-// the two Unicode line separators, which end a literal in the language.
-std::string EscapeVBScriptText(std::string_view value);
-std::string EscapeJScriptText(std::string_view value);
+// The text between the double quotes of a string literal, or nothing when the
+// value is not valid UTF-8 (the procedure would not receive the stored value).
+// Both work on characters: printable ASCII stays as it is, everything else is
+// written as an escape of the language, so the literal is plain ASCII whatever
+// the bytes. VBScript: quotes doubled, line breaks as "& vbCrLf &" (vbCr,
+// vbLf) and any other character as "& ChrW(n) &" between literals. JScript:
+// backslashes, apostrophes and quotes escaped, line breaks as \r and \n, any
+// other character as \uXXXX.
+std::optional<std::string> EscapeVBScriptText(std::string_view value);
+std::optional<std::string> EscapeJScriptText(std::string_view value);
+
+// A number as it goes into a call: the value without blanks around it and
+// without leading zeros (JScript would read 010 as octal); nothing when it is
+// not a number of the numeric rule.
+std::optional<std::string> NumberLiteral(std::string_view value);
+
+// Whether the text is an identifier of the language ("VBScript" or "JScript"):
+// ASCII letters, digits and "_" (and "$" in JScript), not starting with a
+// digit, and no reserved word of the language.
+bool IsScriptIdentifier(std::string_view name, std::string_view language);
+
+// Why the procedure name cannot be called in the language; empty when it can.
+// Besides a non-identifier, the language's built-ins that run a text as code
+// (Execute, Eval, eval, Function, ...) are refused: they would turn a text
+// parameter into code.
+std::string ProcedureNameProblem(std::string_view name, std::string_view language);
 
 // The argument list of the rows, in ParamNum order. Booleans of another
 // spelling, texts in an unknown language and unknown type codes are left out.
+// A number that is not a number, an enumeration value that is neither a number
+// nor an identifier, or a text that is not valid UTF-8 makes `problem` say
+// which (the run is refused); `text` is then empty.
+struct ArgumentList {
+    std::string text;
+    std::string problem;
+    std::string language; // the language the literals are written in
+};
+ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::string_view language);
+
+// The text of BuildArgumentList.
 std::string BuildParameterList(const std::vector<ParameterRow>& rows, std::string_view language);
 
 } // namespace cronsage

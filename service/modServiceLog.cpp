@@ -1,5 +1,7 @@
 #include "service/modServiceLog.h"
 
+#include "base/Utf.h"
+
 #include <QDateTime>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,73 @@ bool UnderJournal() {
     return journal;
 }
 
+// Appends the text with control bytes and broken UTF-8 as escapes; line
+// breaks fold to one blank unless `escapeBreaks`. Stops before `limit` bytes
+// of output, on a character boundary; returns how many input bytes it took.
+size_t AppendEscaped(std::string& out, std::string_view text, bool escapeBreaks, size_t limit) {
+    size_t i = 0;
+    while (i < text.size() && out.size() < limit) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char escape[8];
+        if (c == '\r' || c == '\n') {
+            if (escapeBreaks) {
+                out += c == '\r' ? "\\r" : "\\n";
+            } else if (c == '\n') {
+                out += ' ';
+            }
+            ++i;
+        } else if (c == '\t' && escapeBreaks) {
+            out += "\\t";
+            ++i;
+        } else if (c == '\\' && escapeBreaks) {
+            out += "\\\\"; // so that an escape in a value reads as one
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            // One whole character when it is valid UTF-8, else this byte.
+            const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const std::string_view ch = text.substr(i, len);
+            if (ch.size() == len && len > 1 && IsValidUtf8(ch)) {
+                out += ch;
+                i += len;
+            } else {
+                std::snprintf(escape, sizeof escape, "\\x%02X", c);
+                out += escape;
+                ++i;
+            }
+        }
+    }
+    return i;
+}
+
 } // namespace
+
+std::string LogValue(std::string_view value) {
+    std::string out = "\"";
+    const size_t taken = AppendEscaped(out, value, true, kLogValueMax + 1);
+    out += '"';
+    if (taken < value.size())
+        out += "... (" + std::to_string(value.size() - taken) + " more bytes)";
+    return out;
+}
+
+std::string LoggedText(std::string_view text) {
+    // One event, one line: line breaks inside the text (a box's text, a
+    // script error) are folded so the log stays line-oriented.
+    std::string line;
+    const size_t taken = AppendEscaped(line, text, false, kLogLineMax);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    if (taken < text.size())
+        line += " ... (" + std::to_string(text.size() - taken) + " more bytes)";
+    return line;
+}
 
 void LogLine(LogLevel level, std::string_view text) {
     std::string line;
@@ -35,14 +103,7 @@ void LogLine(LogLevel level, std::string_view text) {
                 : level == LogLevel::Warning ? " warning: "
                                              : " ";
     }
-    // One event, one line: line breaks inside the text (a box's text, a
-    // script error) are folded so the log stays line-oriented.
-    for (char c : text) {
-        if (c == '\r') continue;
-        line += c == '\n' ? ' ' : c;
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
+    line += LoggedText(text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -2,6 +2,7 @@
 
 #include "base/modText.h"
 
+#include <charconv>
 #include <fstream>
 
 namespace cronsage {
@@ -27,18 +28,39 @@ std::string ConfigPath(std::string_view appFolder) {
     return WithTrailingSlash(appFolder) + std::string(kConfigFileName);
 }
 
-std::string DatabasePassword(std::string_view appFolder) {
-    std::string password;
+std::optional<std::string> ConfigValue(std::string_view appFolder, std::string_view key) {
+    std::optional<std::string> value;
     std::ifstream file(ConfigPath(appFolder));
     for (std::string line; std::getline(file, line);) {
         const std::string_view entry = Trimmed(line, kLineBlanks);
         if (entry.empty() || entry.front() == '#' || entry.front() == ';') continue;
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) continue;
-        if (SameText(Trimmed(entry.substr(0, equals), kLineBlanks), kDatabasePasswordKey))
-            password = Trimmed(entry.substr(equals + 1), kLineBlanks);
+        if (SameText(Trimmed(entry.substr(0, equals), kLineBlanks), key))
+            value = std::string(Trimmed(entry.substr(equals + 1), kLineBlanks));
     }
-    return password.empty() ? std::string(kDefaultDatabasePassword) : password;
+    return value;
+}
+
+std::string DatabasePassword(std::string_view appFolder) {
+    const auto password = ConfigValue(appFolder, kDatabasePasswordKey);
+    return !password || password->empty() ? std::string(kDefaultDatabasePassword) : *password;
+}
+
+RunTimeLimitSetting RunTimeLimit(std::string_view appFolder) {
+    constexpr int kDay = 24 * 60 * 60;
+    RunTimeLimitSetting setting;
+    const auto text = ConfigValue(appFolder, kRunTimeLimitKey);
+    if (!text || text->empty()) return setting;
+    int seconds = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    if (ec != std::errc() || end != text->data() + text->size() || seconds < 0 || seconds > kDay)
+        setting.problem = "RunTimeLimit=" + *text +
+                          " in cronsage.conf is not a number of seconds from 0 to " +
+                          std::to_string(kDay) + "; runs have no time limit";
+    else
+        setting.seconds = seconds;
+    return setting;
 }
 
 } // namespace cronsage

@@ -5,6 +5,7 @@
 // optional file cronsage.conf of the app folder, with a default when the file
 // or the key is missing. It is never logged or shown.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ inline constexpr std::string_view kDatabaseFileName = "cronsage.mdb";
 inline constexpr std::string_view kConfigFileName = "cronsage.conf";
 inline constexpr std::string_view kDatabasePasswordKey = "DatabasePassword";
 inline constexpr std::string_view kDefaultDatabasePassword = "qzvlopa";
+inline constexpr std::string_view kRunTimeLimitKey = "RunTimeLimit";
 
 // The folder with a "/" at its end (unchanged when it has one or is empty).
 std::string WithTrailingSlash(std::string_view folder);
@@ -30,5 +32,18 @@ std::string ConfigPath(std::string_view appFolder);
 // the last DatabasePassword line counts. A missing or unreadable file, a
 // missing key or an empty value give kDefaultDatabasePassword.
 std::string DatabasePassword(std::string_view appFolder);
+
+// The value of the last line of `key` in cronsage.conf (the same reading);
+// none when the file or the key is missing.
+std::optional<std::string> ConfigValue(std::string_view appFolder, std::string_view key);
+
+// RunTimeLimit: the seconds one script run may take, 0 for no limit (the
+// default). Whole seconds from 0 to a day; `problem` says why any other text
+// was read as 0.
+struct RunTimeLimitSetting {
+    int seconds = 0;
+    std::string problem;
+};
+RunTimeLimitSetting RunTimeLimit(std::string_view appFolder);
 
 } // namespace cronsage

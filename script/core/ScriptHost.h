@@ -4,6 +4,7 @@
 // flags, the component registry, and the user-interface and log faces. The
 // engines never reach the desktop or the log but through here.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,11 @@ struct ScriptHost {
         inputBox;
     // One line for the program's log (a popup without a display, for example).
     std::function<void(const std::string& utf8Line)> log;
+
+    // When set and non-zero, a running call ends as at its time limit (error
+    // 18), checked as often as the limit's clock. Written from a signal
+    // handler: a lock-free atomic is all that is safe there.
+    const std::atomic<int>* interrupt = nullptr;
 
     // Non-null in tests: components record what they would show, play, start
     // or open instead of doing it.

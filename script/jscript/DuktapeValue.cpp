@@ -13,16 +13,22 @@ namespace cronsage {
 
 namespace {
 
-// Decodes one sequence at i; malformed bytes come out as U+FFFD.
+// Decodes one sequence at i. Duktape's own strings carry surrogates encoded
+// one by one (CESU-8), so an encoded surrogate passes; an overlong form, a
+// value past U+10FFFF, a stray or missing continuation byte comes out as
+// U+FFFD and never as the ASCII character it would spell.
 uint32_t takeCodePoint(std::string_view s, size_t& i) {
     auto b = static_cast<unsigned char>(s[i++]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (b >= 0x80 && extra == 0) return 0xFFFD;
-    uint32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : extra == 1 ? (b & 0x1F) : b;
+    if (b < 0x80) return b;
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (extra == 0 || b >= 0xF5) return 0xFFFD;
+    uint32_t c = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
         c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     }
+    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[extra] || c > 0x10FFFF) return 0xFFFD;
     return c;
 }
 
@@ -53,7 +59,9 @@ std::u16string cesu8ToUtf16(std::string_view bytes) {
 }
 
 std::string utf8ToCesu8(std::string_view utf8) {
-    return utf16ToCesu8(cesu8ToUtf16(utf8));
+    // Text from outside is decoded strictly: an encoded surrogate is no
+    // character of UTF-8 either.
+    return utf16ToCesu8(utf8ToUtf16(utf8));
 }
 
 std::string cesu8ToUtf8(std::string_view bytes) {

@@ -329,7 +329,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     rewriteJScriptSyntax(rewritten);
     const std::string_view code = rewritten;
     // Either limit needs the loops to call the step function.
-    const bool timed = timeLimit_.count() > 0;
+    const bool timed = timeLimit_.count() > 0 || host_.interrupt;
     std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
@@ -345,7 +345,8 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     steps_ = 0;
     budgetHit_ = false;
     timeHit_ = false;
-    if (timed) deadline_ = std::chrono::steady_clock::now() + timeLimit_;
+    deadline_ = timeLimit_.count() > 0 ? std::chrono::steady_clock::now() + timeLimit_
+                                       : std::chrono::steady_clock::time_point::max();
     running_ = true;
     duk_int_t rc = guarded(body, 0, 1);
     running_ = false;
@@ -599,9 +600,10 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
             return kThrow;
         }
         // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
-        if (timeLimit_.count() > 0 &&
-            (timeHit_ ||
-             ((steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_))) {
+        if ((timeLimit_.count() > 0 || host_.interrupt) &&
+            (timeHit_ || ((steps_ & 0x3FF) == 0 &&
+                          ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed)) ||
+                           std::chrono::steady_clock::now() >= deadline_)))) {
             timeHit_ = true;
             pushScriptError(
                 ctx, ScriptError(autoErr::kUserInterrupt,

@@ -112,6 +112,30 @@ std::string instrumentLoops(std::string_view src) {
     const std::string step = std::string(kJsStepFunction) + "()";
     for (size_t k = 0; k + 1 < t.size(); ++k) {
         if (t[k].kind != Kind::Word || (k > 0 && is(k - 1, "."))) continue;
+        if (is(k, "function")) {
+            // A step on entry: endless recursion, tail calls included (which
+            // the engine runs without growing its stack), is counted too.
+            size_t open = k + 1;
+            if (open < t.size() && t[open].kind == Kind::Word) ++open;
+            if (!is(open, "(")) continue;
+            size_t depth = 0, body = 0;
+            for (size_t j = open; j < t.size(); ++j) {
+                if (is(j, "(")) {
+                    ++depth;
+                } else if (is(j, ")") && --depth == 0) {
+                    if (is(j + 1, "{")) body = j + 1;
+                    break;
+                }
+            }
+            if (body == 0) continue;
+            // After a "use strict" directive, which must stay first.
+            size_t at = body;
+            if (body + 1 < t.size() && t[body + 1].kind == Kind::String &&
+                (is(body + 2, ";") || is(body + 2, "}")))
+                at = is(body + 2, ";") ? body + 2 : body + 1;
+            inserts.push_back({t[at].end, (at == body + 1 ? "; " : " ") + step + ";"});
+            continue;
+        }
         bool isWhile = is(k, "while"), isFor = is(k, "for");
         if ((!isWhile && !isFor) || !is(k + 1, "(")) continue;
         // The matching ")" and the top-level ";" inside.

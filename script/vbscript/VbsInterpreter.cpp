@@ -36,8 +36,10 @@ VbsInterpreter::~VbsInterpreter() {
 class VbsInterpreter::TimedCall {
 public:
     explicit TimedCall(VbsInterpreter& in) : in_(in) {
-        if (in_.timeLimit_.count() <= 0) return;
-        in_.deadline_ = std::chrono::steady_clock::now() + in_.timeLimit_;
+        const bool limit = in_.timeLimit_.count() > 0;
+        if (!limit && !in_.host_.interrupt) return;
+        in_.deadline_ = limit ? std::chrono::steady_clock::now() + in_.timeLimit_
+                              : std::chrono::steady_clock::time_point::max();
         in_.timed_ = true;
         in_.limited_ = true;
     }
@@ -193,7 +195,9 @@ bool VbsInterpreter::countStep() {
     ++steps_;
     if (stepBudget_ && steps_ > stepBudget_) return abortRun(ScriptError(vbsErr::kOutOfStack));
     // The clock every 1024 steps: cheap enough, and far finer than any limit.
-    if (timed_ && (steps_ & 0x3FF) == 0 && std::chrono::steady_clock::now() >= deadline_)
+    if (timed_ && (steps_ & 0x3FF) == 0 &&
+        ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed) != 0) ||
+         std::chrono::steady_clock::now() >= deadline_))
         return abortRun(ScriptError(autoErr::kUserInterrupt,
                                     std::u16string(automationErrorText(autoErr::kUserInterrupt))));
     return true;

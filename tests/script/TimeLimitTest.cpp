@@ -6,6 +6,7 @@
 #include "script/clsScriptControl.h"
 #include "script/core/VariantOps.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -47,6 +48,12 @@ const EndlessCase kEndless[] = {
      EndlessCase::Call::ExecuteStatement},
     {"JScript_function_from_Eval", "JScript", "function forever() { for (;;) {} }", "forever()",
      EndlessCase::Call::Eval},
+    // Tail calls run without growing the stack, so no stack limit ends them.
+    {"JScript_tail_recursion", "JScript", "function again(n) { return again(n + 1); }", "again(0);",
+     EndlessCase::Call::ExecuteStatement},
+    {"VBScript_recursion_under_Resume_Next", "VBScript",
+     "Sub Again()\n  On Error Resume Next\n  Again\n  Again\nEnd Sub", "Again",
+     EndlessCase::Call::ExecuteStatement},
 };
 
 class EndlessCode : public ::testing::TestWithParam<EndlessCase> {};
@@ -87,6 +94,34 @@ TEST_P(EndlessCode, EndsWithUserInterruptAtTheTimeLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EndlessCode, ::testing::ValuesIn(kEndless),
+                         [](const ::testing::TestParamInfo<EndlessCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// The interrupt flag ends a run like the limit does, without any limit set:
+// what the service raises when a stop request arrives during a run.
+class InterruptFlag : public ::testing::TestWithParam<EndlessCase> {};
+
+TEST_P(InterruptFlag, EndsEndlessCodeWithoutATimeLimit) {
+    const EndlessCase& c = GetParam();
+    std::atomic<int> flag{0};
+    clsScriptControl sc;
+    sc.SetInterrupt(&flag);
+    ASSERT_TRUE(sc.SetLanguage(c.language));
+    ASSERT_TRUE(*c.setup ? sc.AddCode(c.setup) : true) << sc.Error().description;
+    Variant v;
+    ASSERT_TRUE(sc.Eval("1 + 1", v)) << "a flag that is not set changes nothing";
+    flag = 15;
+    EXPECT_FALSE(c.call == EndlessCase::Call::AddCode ? sc.AddCode(c.code)
+                                                      : sc.ExecuteStatement(c.code));
+    EXPECT_EQ(sc.Error().number, 18);
+    flag = 0;
+    EXPECT_TRUE(sc.Eval("1 + 1", v)) << sc.Error().description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InterruptFlag,
+                         ::testing::Values(kEndless[0], kEndless[2], kEndless[4], kEndless[6],
+                                           kEndless[8]),
                          [](const ::testing::TestParamInfo<EndlessCase>& p) {
                              return std::string(p.param.label);
                          });

@@ -82,6 +82,7 @@ TEST_P(clsOperationSetSchedule, FiresOnceWhenEnabledAndNeverWhenDisabled) {
     Scheduled s(rec, kStart.addSecs(-5));
     clsOperation& op = s.op;
     op.OperationID = 3;
+    op.Procedure = "Nightly";
     op.SetScheduleType(2);
     op.SetExecuteDate("1/15/2030");
     op.SetExecuteTime("9:00 AM");

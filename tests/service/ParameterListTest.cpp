@@ -67,7 +67,54 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"single quote", "it's", "it's", "it\\'s"},
         EscapeCase{"quotes around a line break", "\"\r\n\"", "\"\"\" & vbCrLf & \"\"\"",
                    "\\\"\\r\\n\\\""},
-        EscapeCase{"line separator", "x\xE2\x80\xA8y", "x\xE2\x80\xA8y", "x\\u2028y"}),
+        EscapeCase{"line separator", "x\xE2\x80\xA8y", "x\" & ChrW(8232) & \"y", "x\\u2028y"},
+        EscapeCase{"accented letter", "caf\xC3\xA9", "caf\" & ChrW(233) & \"", "caf\\u00E9"},
+        EscapeCase{"beyond the first plane as two halves", "\xF0\x9F\x98\x80",
+                   "\" & ChrW(55357) & ChrW(56832) & \"", "\\uD83D\\uDE00"},
+        EscapeCase{"tab and delete", "a\tb\x7F", "a\" & ChrW(9) & \"b\" & ChrW(127) & \"",
+                   "a\\u0009b\\u007F"}),
+    RowNameOfWhat());
+
+// Bytes that are not UTF-8 never reach a literal: the procedure could not
+// receive the stored value, and an engine that read them loosely would see
+// ASCII (C0 A2 is an overlong quote).
+struct MalformedCase {
+    const char* what;
+    std::string bytes;
+};
+
+void PrintTo(const MalformedCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class MalformedTextTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedTextTest, IsRefusedInBothLanguages) {
+    const std::string value = "x" + GetParam().bytes + "); Evil(); //";
+    EXPECT_FALSE(EscapeVBScriptText(value).has_value());
+    EXPECT_FALSE(EscapeJScriptText(value).has_value());
+    for (const char* language : {"VBScript", "JScript"}) {
+        const ArgumentList list = BuildArgumentList({{ptNumber, "1"}, {ptText, value}}, language);
+        EXPECT_EQ(list.text, "") << language;
+        EXPECT_NE(list.problem.find("parameter 2 (text)"), std::string::npos) << list.problem;
+        EXPECT_NE(list.problem.find("not valid UTF-8"), std::string::npos) << list.problem;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, MalformedTextTest,
+    ::testing::Values(MalformedCase{"overlong quote in two bytes", "\xC0\xA2"},
+                      MalformedCase{"overlong quote in three bytes", "\xE0\x80\xA2"},
+                      MalformedCase{"overlong quote in four bytes", "\xF0\x80\x80\xA2"},
+                      MalformedCase{"overlong apostrophe", "\xC0\xA7"},
+                      MalformedCase{"overlong backslash", "\xC1\x9C"},
+                      MalformedCase{"encoded high surrogate", "\xED\xA0\x80"},
+                      MalformedCase{"encoded low surrogate", "\xED\xBF\xBF"},
+                      MalformedCase{"truncated before a quote", "\xE2\x82\""},
+                      MalformedCase{"truncated at the end", "\xF0\x9F\x98"},
+                      MalformedCase{"stray continuation byte", "\x80"},
+                      MalformedCase{"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+                      MalformedCase{"byte never in UTF-8", "\xFF"}),
     RowNameOfWhat());
 
 struct ParameterListCase {
@@ -115,16 +162,110 @@ INSTANTIATE_TEST_SUITE_P(
                           {{ptText, "t"}, {ptNumber, "3"}},
                           "vbscript",
                           "3"},
-        ParameterListCase{"empty number gives an empty argument",
-                          {{ptNumber, "1"}, {ptNumber, ""}, {ptNumber, "3"}},
+        ParameterListCase{"numbers lose blanks and leading zeros",
+                          {{ptNumber, " 010 "}, {ptNumber, "-007.50"}, {ptNumber, "0"}},
+                          "JScript",
+                          "10, -7.50, 0"},
+        ParameterListCase{"enumeration identifiers and value words",
+                          {{ptEnumMember, "vbInformation"}, {ptEnumMember, "Nothing"}},
                           "VBScript",
-                          "1, , 3"},
+                          "vbInformation, Nothing"},
         ParameterListCase{"multi-line text VBScript",
                           {{ptText, "one\r\ntwo"}},
                           "VBScript",
                           "\"one\" & vbCrLf & \"two\""},
         ParameterListCase{
             "multi-line text JScript", {{ptText, "one\r\ntwo"}}, "JScript", "\"one\\r\\ntwo\""}),
+    RowNameOfWhat());
+
+// Number, enumeration and name rows that would put code into the statement
+// are refused before any statement is built, naming the bad value.
+struct RefusedCase {
+    const char* what;
+    std::vector<ParameterRow> rows;
+    const char* language;
+    const char* mentions; // part of the problem
+};
+
+void PrintTo(const RefusedCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class RefusedArgumentsTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedArgumentsTest, NameTheBadValue) {
+    const RefusedCase& c = GetParam();
+    const ArgumentList list = BuildArgumentList(c.rows, c.language);
+    EXPECT_EQ(list.text, "");
+    EXPECT_NE(list.problem.find(c.mentions), std::string::npos) << list.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedArgumentsTest,
+    ::testing::Values(
+        RefusedCase{"number with a call after it",
+                    {{ptNumber, "1); Evil(); //"}},
+                    "JScript",
+                    "parameter 1 (number) \"1); Evil(); //\" is not a number"},
+        RefusedCase{"number with a statement after it",
+                    {{ptBoolean, "yes"}, {ptNumber, "1: Evil"}},
+                    "VBScript",
+                    "parameter 2 (number) \"1: Evil\""},
+        RefusedCase{"empty number", {{ptNumber, ""}}, "VBScript", "(number) \"\""},
+        RefusedCase{"hexadecimal number", {{ptNumber, "&H10"}}, "VBScript", "is not a number"},
+        RefusedCase{"number with a line break inside",
+                    {{ptNumber, "1\nEvil"}},
+                    "VBScript",
+                    "is not a number"},
+        RefusedCase{"enumeration expression",
+                    {{ptEnumMember, "64 + Evil()"}},
+                    "JScript",
+                    "(enumeration) \"64 + Evil()\" is neither a number nor an identifier"},
+        RefusedCase{"enumeration keyword", {{ptEnumMember, "Rem"}}, "VBScript", "(enumeration)"},
+        RefusedCase{"enumeration with a dollar in VBScript",
+                    {{ptEnumMember, "a$"}},
+                    "VBScript",
+                    "(enumeration)"}),
+    RowNameOfWhat());
+
+struct NameCase {
+    const char* what;
+    const char* name;
+    const char* language;
+    bool callable;
+};
+
+void PrintTo(const NameCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class ProcedureNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ProcedureNameTest, OnlyIdentifiersThatRunNoText) {
+    const NameCase& c = GetParam();
+    const std::string problem = ProcedureNameProblem(c.name, c.language);
+    EXPECT_EQ(problem.empty(), c.callable) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProcedureNameTest,
+    ::testing::Values(NameCase{"plain VBScript", "Backup_Files2", "VBScript", true},
+                      NameCase{"plain JScript with dollar", "$run_it", "JScript", true},
+                      NameCase{"VBScript name in JScript case", "backup", "JScript", true},
+                      NameCase{"statement after the name", "Probe:Evil", "VBScript", false},
+                      NameCase{"call in the name", "Evil();Probe", "JScript", false},
+                      NameCase{"blank inside", "Probe x", "VBScript", false},
+                      NameCase{"empty", "", "JScript", false},
+                      NameCase{"leading digit", "1Probe", "VBScript", false},
+                      NameCase{"dollar in VBScript", "a$", "VBScript", false},
+                      NameCase{"non-ASCII letter", "caf\xC3\xA9", "VBScript", false},
+                      NameCase{"VBScript keyword any case", "rem", "VBScript", false},
+                      NameCase{"JScript keyword", "new", "JScript", false},
+                      NameCase{"Execute runs its text", "execute", "VBScript", false},
+                      NameCase{"ExecuteGlobal runs its text", "ExecuteGlobal", "VBScript", false},
+                      NameCase{"eval runs its text", "eval", "JScript", false},
+                      NameCase{"Function compiles its text", "Function", "JScript", false},
+                      NameCase{"unknown language", "Probe", "Python", false}),
     RowNameOfWhat());
 
 } // namespace

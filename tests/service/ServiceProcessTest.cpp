@@ -100,6 +100,9 @@ function Probe(tag) {
 function Fail(text) {
     throw new Error("it's broken: " + text);
 }
+function Spin(text) {
+    for (;;) {}
+}
 )";
 
 constexpr const char* kVBScriptProbe = R"(
@@ -112,6 +115,10 @@ Sub Probe(tag)
 End Sub
 Sub Fail(text)
     Err.Raise 5, "Probe", "it's broken: " & text
+End Sub
+Sub Spin(text)
+    Do
+    Loop
 End Sub
 )";
 
@@ -374,6 +381,71 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
         EXPECT_TRUE(ManagerMessages().empty());
     }
     EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
+}
+
+// An endless procedure no longer holds the service: a stop request ends the
+// run with an error the manager shows, then the service stops.
+TEST_P(ServiceLanguageTest, StopRequestEndsARunningProcedure) {
+    const auto op = AddOperation("Spin", "forever", 0, true);
+    Start();
+    ManagerStandIn manager;
+    Send(kVerbStartOperation, op);
+    ASSERT_TRUE(WaitFor([&] { return log().find("run operation") != std::string::npos; })) << log();
+    const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
+    ASSERT_TRUE(stopped.ok) << stopped.description << "\n" << log();
+    const auto messages = ManagerMessages();
+    ASSERT_EQ(messages.size(), 1u) << log();
+    const auto report = ErrorReport::Parse(messages.front());
+    ASSERT_TRUE(report.has_value()) << messages.front();
+    EXPECT_EQ(report->number, 18);
+    EXPECT_EQ(report->description, "the service was stopped while the procedure ran");
+}
+
+// RunTimeLimit ends a run that passes it and the next message runs.
+TEST_P(ServiceLanguageTest, RunPastTheTimeLimitEndsAndTheServiceGoesOn) {
+    folder.writeConfig("RunTimeLimit = 1\n");
+    const auto spin = AddOperation("Spin", "forever", 0, true);
+    const auto after = AddOperation("Probe", "after", 0, true);
+    Start();
+    ManagerStandIn manager;
+    Send(kVerbStartOperation, spin);
+    Send(kVerbStartOperation, after);
+    ASSERT_TRUE(WaitFor([&] { return probes().size() == 1; }, 15s)) << log();
+    EXPECT_EQ(probes(), std::vector<std::string>{"after"});
+    const auto messages = ManagerMessages();
+    ASSERT_EQ(messages.size(), 1u) << log();
+    const auto report = ErrorReport::Parse(messages.front());
+    ASSERT_TRUE(report.has_value()) << messages.front();
+    EXPECT_EQ(report->number, 18);
+    EXPECT_NE(report->description.find("time limit of 1 seconds (RunTimeLimit"), std::string::npos)
+        << report->description;
+}
+
+// A script that does not load is reported once, where it fails, and the
+// next run does not add a misleading error of its own.
+TEST_P(ServiceLanguageTest, ScriptThatDoesNotLoadIsReportedOnceWithItsPosition) {
+    const auto op = AddOperation("Probe", "never", 0, true);
+    Start();
+    ManagerStandIn manager;
+    db.dbQuery("UPDATE Settings SET " + language_ + "Text = ? WHERE ID = 1;",
+               {language_ == "JScript" ? "function ok() {}\nfunction broken( {\n}"
+                                       : "Sub Ok()\nEnd Sub\nSub Broken(\nEnd Sub"});
+    Send(std::string(kVerbUpdateScript));
+    ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
+    Send(kVerbStartOperation, op);
+    ASSERT_TRUE(WaitFor([&] { return log().find("the script did not load") != std::string::npos; }))
+        << log();
+    const auto messages = ManagerMessages();
+    ASSERT_EQ(messages.size(), 1u) << log();
+    const auto report = ErrorReport::Parse(messages.front());
+    ASSERT_TRUE(report.has_value()) << messages.front();
+    EXPECT_EQ(report->line, language_ == "JScript" ? 2 : 3) << messages.front();
+    // The JScript engine gives no column for a compilation error.
+    if (language_ == "VBScript") {
+        EXPECT_GT(report->column, 0) << messages.front();
+    }
+    EXPECT_NE(report->source.find("compilation error"), std::string::npos) << report->source;
+    EXPECT_TRUE(probes().empty());
 }
 
 // Runs the program directly and waits for it.

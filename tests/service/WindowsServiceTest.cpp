@@ -167,5 +167,20 @@ TEST_F(WindowsServiceTest, WideOperationIdIsItsOwnOperation) {
     EXPECT_FALSE(service.Operations()->Exists(wide));
 }
 
+TEST_F(WindowsServiceTest, ManyUnarmableRowsGiveAFewLinesAndASummary) {
+    for (int i = 0; i < 200; ++i)
+        AddOperation("bad date " + std::to_string(i), 2);
+    db.dbQuery("UPDATE Operations SET ExecuteDate = 'not a date';");
+    ::testing::internal::CaptureStderr();
+    Start();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (char c : log)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_LT(lines, 10u) << log;
+    EXPECT_NE(log.find("195 more operations could not be loaded or armed"), std::string::npos)
+        << log;
+}
+
 } // namespace
 } // namespace cronsage

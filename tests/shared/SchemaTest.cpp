@@ -164,6 +164,39 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"LastOneWins", "DatabasePassword=first\nDatabasePassword=a=b'c\n", "a=b'c"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct RunTimeLimitCase {
+    const char* name;
+    const char* conf; // nullptr: no file
+    int seconds;
+    bool problem;
+};
+
+void PrintTo(const RunTimeLimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunTimeLimitTest : public ::testing::TestWithParam<RunTimeLimitCase> {};
+
+TEST_P(RunTimeLimitTest, IsWholeSecondsOrNone) {
+    const RunTimeLimitCase& c = GetParam();
+    TempAppFolder folder(false);
+    if (c.conf) folder.writeConfig(c.conf);
+    const RunTimeLimitSetting setting = RunTimeLimit(folder.path());
+    EXPECT_EQ(setting.seconds, c.seconds);
+    EXPECT_EQ(!setting.problem.empty(), c.problem) << setting.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunTimeLimitTest,
+    ::testing::Values(RunTimeLimitCase{"NoFile", nullptr, 0, false},
+                      RunTimeLimitCase{"NoKey", "DatabasePassword=x\n", 0, false},
+                      RunTimeLimitCase{"Seconds", "runtimelimit = 300\n", 300, false},
+                      RunTimeLimitCase{"ZeroIsNone", "RunTimeLimit=0\n", 0, false},
+                      RunTimeLimitCase{"Negative", "RunTimeLimit=-5\n", 0, true},
+                      RunTimeLimitCase{"NotANumber", "RunTimeLimit=5 minutes\n", 0, true},
+                      RunTimeLimitCase{"PastADay", "RunTimeLimit=86401\n", 0, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ConfigTest, DatabasePathIsInTheFolder) {
     EXPECT_EQ(DatabasePath("/opt/cronsage"), "/opt/cronsage/cronsage.mdb");
     EXPECT_EQ(DatabasePath("/opt/cronsage/"), "/opt/cronsage/cronsage.mdb");

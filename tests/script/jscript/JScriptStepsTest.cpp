@@ -1,5 +1,5 @@
-// The loop rewriting behind the JScript step budget: loop conditions gain a
-// step call, everything else (strings, comments, regular expressions, member
+// The loop rewriting behind the JScript step budget: loop conditions and
+// function bodies gain a step call, everything else (strings, comments, regular expressions, member
 // names, line breaks) stays as written.
 #include "script/jscript/modJScriptSteps.h"
 
@@ -23,7 +23,7 @@ void PrintTo(const StepCase& c, std::ostream* os) {
 
 class LoopInstrumentation : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(LoopInstrumentation, OnlyLoopConditionsChange) {
+TEST_P(LoopInstrumentation, OnlyLoopConditionsAndFunctionEntriesChange) {
     EXPECT_EQ(instrumentLoops(GetParam().in), GetParam().want);
 }
 
@@ -43,6 +43,14 @@ const StepCase kCases[] = {
     {"line_breaks_kept", "while (a)\n{\n}", "while (__csStep() && (a))\n{\n}"},
     {"commas_and_brackets_in_for", "for (var i = (1, 2); f(i, [;]); ) {}",
      "for (var i = (1, 2);__csStep() && ( f(i, [;])); ) {}"},
+    {"function_entry", "function f(a) { return f(a); }",
+     "function f(a) { __csStep(); return f(a); }"},
+    {"function_expression", "var g = function (x) {\n};", "var g = function (x) { __csStep();\n};"},
+    {"after_use_strict", "function s() { 'use strict'; x(); }",
+     "function s() { 'use strict'; __csStep(); x(); }"},
+    {"use_strict_alone", "function s() { 'use strict' }",
+     "function s() { 'use strict'; __csStep(); }"},
+    {"member_named_function", "o.function(1);", "o.function(1);"},
 };
 INSTANTIATE_TEST_SUITE_P(JScript, LoopInstrumentation, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StepCase>& p) {

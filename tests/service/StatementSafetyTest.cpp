@@ -1,0 +1,199 @@
+// A stored value reaches the procedure exactly as stored, in both languages,
+// or the run is refused: whatever the value holds (quotes, escapes, line
+// breaks, characters of any plane, a call of its own), it never becomes code.
+// The statement is built as the service builds it and run in the engine.
+#include "base/Utf.h"
+#include "script/clsScriptControl.h"
+#include "script/core/VariantOps.h"
+#include "service/clsOperation.h"
+#include "service/modParameterList.h"
+#include "tests/support/FakeClock.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+constexpr const char* kVBScriptTaker = R"(
+Dim got, calls
+calls = 0
+Sub Take(a)
+    got = a
+    calls = calls + 1
+End Sub
+Sub Evil()
+    calls = calls + 100
+End Sub
+)";
+
+constexpr const char* kJScriptTaker = R"(
+var got, calls = 0;
+function Take(a) { got = a; calls++; }
+function Evil() { calls += 100; }
+)";
+
+// What the service would execute for one stored row: empty when refused.
+std::string StatementFor(const ParameterRow& row, const std::string& language) {
+    std::vector<std::string> ran;
+    OperationHost host{nullptr, [&] { return DbValue(language); },
+                       [&](const std::string& s) { ran.push_back(s); }, nullptr, nullptr};
+    FakeClock clock(QDateTime(QDate(2030, 1, 15), QTime(9, 0)));
+    clsOperation op(host, clock);
+    op.Procedure = "Take";
+    op.SetArguments(BuildArgumentList({row}, language));
+    op.SetEnabled(true);
+    op.StartOperation();
+    return ran.empty() ? std::string() : ran.front();
+}
+
+struct Received {
+    bool ran = false;
+    int calls = 0;
+    Variant value;
+};
+
+Received RunIn(const std::string& language, const std::string& statement) {
+    clsScriptControl sc;
+    EXPECT_TRUE(sc.SetLanguage(language));
+    EXPECT_TRUE(sc.AddCode(language == "VBScript" ? kVBScriptTaker : kJScriptTaker));
+    Received r;
+    r.ran = sc.ExecuteStatement(statement);
+    Variant calls;
+    EXPECT_TRUE(sc.Eval("calls", calls));
+    double count = 0;
+    toDouble(calls, count);
+    r.calls = static_cast<int>(count);
+    EXPECT_TRUE(sc.Eval("got", r.value));
+    return r;
+}
+
+struct ValueCase {
+    const char* what;
+    int type;
+    std::string stored;
+};
+
+void PrintTo(const ValueCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+const ValueCase kTexts[] = {
+    {"quote and call", ptText, "\"); Evil(); //"},
+    {"VBScript quote and statement", ptText, "\": Evil: '"},
+    {"backslash before a quote", ptText, "\\\"); Evil(); //\\"},
+    {"apostrophes", ptText, "it's ' \\' done"},
+    {"line breaks of every kind", ptText, "a\r\nb\rc\nd\r\n\r\n"},
+    {"line break then code", ptText, "x\nEvil\n'"},
+    {"Unicode line separators", ptText,
+     "a\xE2\x80\xA8"
+     "b\xE2\x80\xA9"
+     "c"},
+    {"accents and symbols", ptText, "caf\xC3\xA9 \xE2\x82\xAC 100"},
+    {"beyond the first plane", ptText, "smile \xF0\x9F\x98\x80 ok"},
+    {"control characters", ptText, std::string("a\0b\tc\x1B[0m\x7F", 11)},
+    {"JScript escapes written out", ptText, "\\u0022 \\x22 \\n"},
+    {"VBScript concatenation written out", ptText, "\" & Evil() & \""},
+    {"empty", ptText, ""},
+    {"long text without one ASCII character", ptText,
+     [] {
+         std::string text;
+         for (int i = 0; i < 20000; ++i)
+             text += "\xE6\x97\xA5";
+         return text;
+     }()},
+};
+
+const ValueCase kNumbers[] = {
+    {"integer", ptNumber, "42"},        {"negative fraction", ptNumber, "-3.25"},
+    {"leading zeros", ptNumber, "007"}, {"exponent", ptNumber, "1.5e3"},
+    {"fraction only", ptNumber, ".5"},  {"plus sign and blanks", ptNumber, " +12 "},
+};
+
+class StoredValue : public ::testing::TestWithParam<std::tuple<const char*, ValueCase>> {};
+
+TEST_P(StoredValue, ArrivesExactlyAndRunsNothingElse) {
+    const std::string language = std::get<0>(GetParam());
+    const ValueCase& c = std::get<1>(GetParam());
+    const std::string statement = StatementFor({c.type, c.stored}, language);
+    ASSERT_FALSE(statement.empty()) << "refused";
+    for (const char ch : statement)
+        EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "the statement is plain ASCII: " << statement;
+    const Received r = RunIn(language, statement);
+    ASSERT_TRUE(r.ran) << statement;
+    EXPECT_EQ(r.calls, 1) << statement;
+    if (c.type == ptText) {
+        ASSERT_TRUE(r.value.isString());
+        EXPECT_EQ(r.value.asString(), utf8ToUtf16(c.stored)) << statement;
+    } else {
+        double number = 0;
+        ASSERT_FALSE(toDouble(r.value, number));
+        EXPECT_DOUBLE_EQ(number, std::strtod(c.stored.c_str(), nullptr)) << statement;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoredValue,
+                         ::testing::Combine(::testing::Values("VBScript", "JScript"),
+                                            ::testing::ValuesIn(kTexts)));
+INSTANTIATE_TEST_SUITE_P(Numbers, StoredValue,
+                         ::testing::Combine(::testing::Values("VBScript", "JScript"),
+                                            ::testing::ValuesIn(kNumbers)));
+
+// The reproducer: an overlong quote in a stored text. Refused by the service;
+// and the engine, given the bytes directly, reads them as U+FFFD, never as the
+// quote that would end the literal.
+class OverlongQuote : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OverlongQuote, NeitherEndsTheLiteralNorRuns) {
+    const std::string language = GetParam();
+    const std::string stored = "\xC0\xA2); Evil(); //";
+    EXPECT_EQ(StatementFor({ptText, stored}, language), "");
+
+    const std::string raw =
+        language == "JScript" ? "Take(\"\xC0\xA2); Evil(); //\");" : "Take \"\xC0\xA2: Evil: '\"";
+    const Received r = RunIn(language, raw);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.calls, 1);
+    ASSERT_TRUE(r.value.isString());
+    EXPECT_EQ(r.value.asString().substr(0, 2), u"\uFFFD\uFFFD");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, OverlongQuote, ::testing::Values("VBScript", "JScript"));
+
+TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
+    std::vector<std::string> ran;
+    std::vector<std::string> refused;
+    std::string language = "JScript";
+    OperationHost host{
+        nullptr, [&] { return DbValue(language); }, [&](const std::string& s) { ran.push_back(s); },
+        nullptr,
+        [&](const std::string& op, const std::string& why) { refused.push_back(op + ": " + why); }};
+    FakeClock clock(QDateTime(QDate(2030, 1, 15), QTime(9, 0)));
+    clsOperation op(host, clock);
+    op.OperationID = 9;
+    op.Name = "nightly";
+    op.SetEnabled(true);
+
+    op.Procedure = "Evil();Take";
+    op.SetArguments(BuildArgumentList({}, language));
+    op.StartOperation();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find("operation 9 \"nightly\""), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("\"Evil();Take\""), std::string::npos) << refused[0];
+
+    // Written for VBScript, run as JScript: refused until reloaded.
+    op.Procedure = "Take";
+    op.SetArguments(BuildArgumentList({{ptText, "\\\"; Evil(); //"}}, "VBScript"));
+    op.StartOperation();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused[1].find("written for VBScript"), std::string::npos) << refused[1];
+    EXPECT_TRUE(ran.empty());
+}
+
+} // namespace
+} // namespace cronsage
