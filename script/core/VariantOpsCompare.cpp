@@ -75,7 +75,10 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
             const double ov = n.value();
             c = (sv > ov) - (sv < ov);
         } else {
-            c = 1; // a number sorts before any string
+            // a number held in a variable meets the string as its own text
+            std::u16string ot;
+            if (ScriptError e = toString(o, ot)) return e;
+            c = compareText(s.asString(), ot, textCompare);
         }
         cmp = strFirst ? c : -c;
         return {};

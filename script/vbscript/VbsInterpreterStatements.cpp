@@ -173,7 +173,8 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
         if (!check(defaultValue(subject, d), s.expr.get())) return VbsFlow::Error;
         subject = std::move(d);
     }
-    Operand sk = s.expr->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+    // A literal subject does not convert a string case; a literal case does.
+    const Operand sk = Operand::Value;
     for (auto& c : s.cases) {
         if (c.tests.empty()) return execBlock(c.body, f);
         for (auto& t : c.tests) {

@@ -148,7 +148,7 @@ void VbsResolver::toLiteral(Expr& e, const Variant& v) {
     }
     e.kind = ExprKind::Literal;
     e.value = v;
-    e.numericLiteral = v.isNumeric();
+    e.numericLiteral = false; // a constant compares with a string as a value does
 }
 
 void VbsResolver::resolveExpr(Expr& e, Scope& s, bool callContext) {
