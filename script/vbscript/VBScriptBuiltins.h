@@ -51,6 +51,10 @@ struct BuiltinInfo {
 
 // Case-insensitive lookup; nullptr when the name is no built-in.
 const BuiltinInfo* findBuiltin(std::u16string_view name);
+
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng and CStr: value
+// conversions, which a call statement may not name.
+bool isConversionBuiltin(const BuiltinInfo* b);
 std::span<const BuiltinInfo> allBuiltins();
 
 // vbCrLf, vbTextCompare, ... (case-insensitive); nullptr when unknown.

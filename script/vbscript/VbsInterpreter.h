@@ -95,6 +95,8 @@ private:
     VbsFlow execBlock(Block& b, VbsFrame& f);
     void recordErr();
     bool resumeHere(VbsFrame& f);
+    VbsFlow loopHeaderFailed(Stmt& s, VbsFrame& f, int32_t afterBody);
+    VbsFlow forEachDone(Stmt& s, VbsFrame& f);
     VbsFlow exec(Stmt& s, VbsFrame& f);
     bool condition(Expr& e, VbsFrame& f, bool& out);
     VbsFlow selectCase(Stmt& s, VbsFrame& f);
@@ -205,6 +207,8 @@ private:
 
 inline bool VbsInterpreter::check(ScriptError e, const Expr* at) {
     if (!e) return true;
+    // A component's HRESULT reaches the script as the number it stands for.
+    if (e.number < 0) e.number = errorNumberFromHresult(e.number);
     return raise(std::move(e), at);
 }
 

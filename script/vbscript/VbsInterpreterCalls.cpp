@@ -57,7 +57,17 @@ bool VbsInterpreter::intrinsic(Expr& e, VbsFrame& f, Variant& out) {
     Variant arg;
     if (!eval(*e.args[0], f, arg)) return false;
     std::u16string text;
-    if (!check(toString(arg, text), &e)) return false;
+    if (id == Intrinsic::GetRef) {
+        if (!check(toString(arg, text), &e)) return false;
+    } else {
+        // Code to run must be text; Eval(Null) is Null.
+        if (id == Intrinsic::Eval && arg.isNull()) {
+            out = Variant::null();
+            return true;
+        }
+        if (!arg.isString()) return raise(vbsErr::kTypeMismatch, &e);
+        text = arg.asString();
+    }
     switch (id) {
     case Intrinsic::GetRef: {
         VbsGlobal* g = globals_.find(text);
@@ -81,7 +91,9 @@ bool VbsInterpreter::runDynamic(const std::u16string& text, VbsParseMode mode, V
                                 Variant* result, Expr& at) {
     auto unit = std::make_unique<VbsUnit>();
     VbsParseError perr;
-    if (!parseVBScript(text, mode, *unit, perr)) return raise(perr.number, &at);
+    // Code that does not compile fails the caller's statement with a
+    // compilation error, whatever the parser found wrong.
+    if (!parseVBScript(text, mode, *unit, perr)) return raise(vbsErr::kSyntax, &at);
     unit->optionExplicit = unit->optionExplicit || optionExplicit_;
     bool inProc = local && local->proc && local->proc->kind != ProcKind::TopLevel;
     std::vector<std::u16string> names;
@@ -139,6 +151,10 @@ bool VbsInterpreter::callStatement(Expr& e, VbsFrame& f) {
                                      std::u16string(vbsErrorMessage(vbsErr::kTypeMismatch)) +
                                          u": '" + e.name + u"'"),
                          &e);
+        // The conversions are operators in function form: they cannot be
+        // called as statements (`Call CLng(3)`).
+        if (e.ref.kind == RefKind::Builtin && isConversionBuiltin(e.ref.builtin))
+            return raise(vbsErr::kUnsupportedAutomationType, &e);
         return ident(e, f, ignored, true);
     case ExprKind::Member:
         return member(e, f, ignored, true);

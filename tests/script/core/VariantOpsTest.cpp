@@ -169,7 +169,7 @@ const UnaryCase kUnaryCases[] = {
     {true, N(), "Null"},
     {true, Y(1), "Byte:254"},
     {true, D(1.5), "Long:-3"},
-    {true, E(), "Integer:-1"},
+    {true, E(), "Long:-1"},
 };
 INSTANTIATE_TEST_SUITE_P(Values, UnaryOperator, ::testing::ValuesIn(kUnaryCases),
                          rowNames(kUnaryCases, unaryLabel));

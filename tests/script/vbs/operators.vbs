@@ -55,6 +55,12 @@ Dim o1, o2
 Set o1 = New Tester : Set o2 = o1
 AssertEqual o1 Is o2, True, "Is on the same object"
 AssertEqual o1 Is Nothing, False, "Is Nothing"
+Expect "Empty Or 0 is a Long", Empty Or 0, "Long:0"
+Expect "Empty And True is a Long", Empty And True, "Long:0"
+Expect "Not Empty is a Long", Not Empty, "Long:-1"
+Expect "Byte 0 Imp Null keeps the Byte", CByte(0) Imp Null, "Byte:255"
+Expect "Null Imp a full Byte keeps the Byte", Null Imp CByte(255), "Byte:255"
+Expect "Null Imp a partial Byte is Null", Null Imp CByte(1), "Null"
 On Error Resume Next
 Dim r
 r = 1 / 0
