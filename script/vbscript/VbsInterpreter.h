@@ -124,6 +124,8 @@ private:
 
     // ---- names (VbsInterpreterNames.cpp) --------------------------------------
     Variant* varRef(Expr& e, VbsFrame& f);
+    Variant* identStorage(Expr& e, VbsFrame& f);
+    bool storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bool& handled);
     bool bindLate(Expr& e, bool raiseIfMissing);
     bool ident(Expr& e, VbsFrame& f, Variant& out, bool callStmt);
     bool container(Variant& v, Expr& e, VbsFrame& f, Variant& out, bool callStmt);
@@ -148,7 +150,7 @@ private:
 
     // ---- objects (VbsInterpreterObjects.cpp) ----------------------------------
     bool newObject(Expr& e, Variant& out);
-    bool objectOf(Expr& e, VbsFrame& f, Variant& obj);
+    bool objectOf(Expr& e, VbsFrame& f, Variant& obj, bool forPut = false);
     bool member(Expr& e, VbsFrame& f, Variant& out, bool callStmt);
     static ScriptError noMember(const std::u16string& name);
     bool memberGet(VbsObject& obj, VbsMember& m, std::vector<ExprPtr>& args, VbsFrame& f,

@@ -99,3 +99,9 @@ Class WithConst
 End Class
 Dim wc : Set wc = New WithConst
 AssertEqual wc.Times(2), 6, "class constant"
+Dim r424 : r424 = x.Count
+AssertErr 424, "reading a member of Nothing needs an object"
+x.Touch
+AssertErr 424, "calling a member of Nothing needs an object"
+Erase neverDeclaredAnywhere
+AssertErr 501, "Erase of an undeclared name"
