@@ -125,6 +125,7 @@ private:
     // ---- names (VbsInterpreterNames.cpp) --------------------------------------
     Variant* varRef(Expr& e, VbsFrame& f);
     Variant* identStorage(Expr& e, VbsFrame& f);
+    bool letTakesObject(Expr& t, VbsFrame& f);
     bool storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bool& handled);
     bool bindLate(Expr& e, bool raiseIfMissing);
     bool ident(Expr& e, VbsFrame& f, Variant& out, bool callStmt);

@@ -10,7 +10,7 @@ namespace cronsage {
 bool VbsInterpreter::assign(Expr& t, VbsFrame& f, Variant&& v, bool isSet) {
     if (isSet) {
         if (!v.isObject()) return raise(vbsErr::kObjectRequired, &t);
-    } else if (v.isObject()) {
+    } else if (v.isObject() && !letTakesObject(t, f)) {
         Variant d;
         if (!check(defaultValue(v, d), &t)) return false;
         v = std::move(d);
@@ -120,6 +120,29 @@ Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
     }
 }
 
+// A Property Let of a script class given an object receives the object
+// itself; every other Let stores the object's default value.
+bool VbsInterpreter::letTakesObject(Expr& t, VbsFrame& f) {
+    const VbsMember* m = nullptr;
+    if (t.kind == ExprKind::Ident && t.ref.kind == RefKind::MeMember && f.me) {
+        m = &f.me->cls().members[static_cast<size_t>(t.ref.index)];
+    } else if (t.kind == ExprKind::Member) {
+        // Peek at the object without running anything: a With object or a
+        // plain variable.
+        const Variant* o = nullptr;
+        if (!t.left && t.withSlot >= 0)
+            o = f.slots[t.withSlot];
+        else if (t.left)
+            o = varRef(*t.left, f);
+        auto* vo = o && o->isObject() ? dynamic_cast<VbsObject*>(o->asObject()) : nullptr;
+        if (!vo) return false;
+        const int32_t id = vo->cls().findMember(t.name);
+        if (id < 0) return false;
+        m = &vo->cls().members[static_cast<size_t>(id - 1) - vo->cls().fields.size()];
+    }
+    return m && m->let;
+}
+
 bool VbsInterpreter::assignIdent(Expr& t, VbsFrame& f, Variant&& v, bool isSet) {
     Variant* slot = nullptr;
     switch (t.ref.kind) {
@@ -185,6 +208,8 @@ bool VbsInterpreter::memberPut(VbsObject& obj, VbsMember& m, Expr& t, VbsFrame& 
     Variant keep = Variant::object(&obj);
     VbsProc* p = isSet ? m.set : m.let;
     if (!p && !isSet && !m.let && m.set && v.isObject()) p = m.set;
+    // Set on a property that has only Let finds no member to Set.
+    if (!p && isSet && m.let) return raise(noMember(t.name), &t);
     if (!p) return raise(vbsErr::kIllegalAssignment, &t);
     std::vector<Variant> args;
     if (!evalArgs(t.args, f, args)) return false;

@@ -73,6 +73,10 @@ bool VbsInterpreter::member(Expr& e, VbsFrame& f, Variant& out, bool callStmt) {
             if (!c.fields[static_cast<size_t>(id - 1)].isPublic && f.me != vo)
                 return raise(vbsErr::kNoSuchMember, &e);
             Variant& fv = vo->fields[static_cast<size_t>(id - 1)];
+            // A scalar field has no elements to index: o.Name(0) finds no
+            // such member.
+            if (!e.args.empty() && !fv.isArray() && !fv.isObject())
+                return raise(noMember(e.name), &e);
             return container(fv, e, f, out, callStmt);
         }
         id = c.findMember(e.name);
