@@ -26,7 +26,7 @@ struct RuntimeState {
     std::function<double()> clock;
     // Rnd: the 24-bit generator of the language and its last value.
     uint32_t rndSeed = 0x50000;
-    float lastRnd = 0.0f;
+    float lastRnd = 0x50000 / 16777216.0f; // Rnd(0) before any Rnd: the first seed
     int32_t locale = 1033;
 
     double now() const;

@@ -39,3 +39,4 @@ Set byName = CreateObject("VBScript.RegExp")
 AssertErr 0, "CreateObject makes a RegExp"
 byName.Pattern = "b+"
 AssertEqual byName.Replace("abbc", "-"), "a-c", "a RegExp made by CreateObject works"
+AssertEqual byName.Replace("abbc", True), "a-1c", "a Boolean replacement is its number's text"
