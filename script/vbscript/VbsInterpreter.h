@@ -126,6 +126,19 @@ private:
     Variant* varRef(Expr& e, VbsFrame& f);
     Variant* identStorage(Expr& e, VbsFrame& f);
     bool letTakesObject(Expr& t, VbsFrame& f);
+    // An array element named by its variable and the indices of each level.
+    struct ElementPathData {
+        Expr* root = nullptr;
+        std::vector<std::vector<int32_t>> indices;
+    };
+    struct ElementArg {
+        ElementPathData path;
+        Variant value;
+        size_t slot = 0;
+    };
+    bool isElementOfArrayVar(Expr& e, VbsFrame& f);
+    Variant* elementPath(Expr& e, VbsFrame& f, ElementPathData& path, bool& arraysOnly);
+    Variant* walkElementPath(const ElementPathData& path, VbsFrame& f);
     bool storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bool& handled);
     bool bindLate(Expr& e, bool raiseIfMissing);
     bool ident(Expr& e, VbsFrame& f, Variant& out, bool callStmt);

@@ -5,6 +5,9 @@
 #include "script/vbscript/VbsProcRef.h"
 #include "script/vbscript/VbsResolver.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace cronsage {
 
 // base(args): an element of an array value or the default member of an object.
@@ -181,6 +184,7 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
     Variant* vals = n ? stack_.alloc(n, ptrs) : nullptr;
     for (size_t i = 0; i < n; ++i)
         ptrs[i] = &vals[i];
+    std::unique_ptr<std::vector<ElementArg>> elementArgs; // only when an element goes ByRef
     for (size_t i = 0; i < args.size(); ++i) {
         Expr* a = args[i].get();
         if (!a) {
@@ -192,14 +196,104 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
                 ptrs[i] = r;
                 continue;
             }
+            if (isElementOfArrayVar(*a, caller)) {
+                // An element passed ByRef: the callee works on a copy that is
+                // written back along the same indices after the call, so a
+                // ReDim in the callee leaves nothing dangling.
+                if (!elementArgs) elementArgs = std::make_unique<std::vector<ElementArg>>();
+                elementArgs->reserve(args.size());
+                ElementArg ea;
+                bool arraysOnly = true;
+                Variant* el = elementPath(*a, caller, ea.path, arraysOnly);
+                if (arraysOnly) {
+                    if (!el) {
+                        stack_.release(m, vals, n);
+                        return false;
+                    }
+                    ea.value = *el;
+                    ea.slot = i;
+                    elementArgs->push_back(std::move(ea));
+                    continue;
+                }
+                // An object on the way (`a(0)("k")`): passed as a value.
+            }
         }
         if (!eval(*a, caller, vals[i])) {
             stack_.release(m, vals, n);
             return false;
         }
     }
+    if (elementArgs)
+        for (ElementArg& ea : *elementArgs)
+            ptrs[ea.slot] = &ea.value;
     bool ok = runProc(p, me, ptrs, vals, n, result, m);
+    if (ok && elementArgs)
+        for (ElementArg& ea : *elementArgs)
+            if (Variant* el = walkElementPath(ea.path, caller)) *el = std::move(ea.value);
     return ok;
+}
+
+// `a(i)` or `a(i)(j)` on an array variable, the form of a ByRef element.
+bool VbsInterpreter::isElementOfArrayVar(Expr& e, VbsFrame& f) {
+    Expr* root = &e;
+    while (root->kind == ExprKind::Apply)
+        root = root->left.get();
+    if (root->kind != ExprKind::Ident || root->args.empty()) return false;
+    const Variant* v = identStorage(*root, f);
+    return v && v->isArray();
+}
+
+// Evaluates the indices level by level, walking them from the variable after
+// each. `arraysOnly` turns false, with nullptr, when a level before the last
+// holds no array.
+Variant* VbsInterpreter::elementPath(Expr& e, VbsFrame& f, ElementPathData& path,
+                                     bool& arraysOnly) {
+    arraysOnly = true;
+    std::vector<Expr*> levels;
+    Expr* root = &e;
+    while (root->kind == ExprKind::Apply) {
+        levels.push_back(root);
+        root = root->left.get();
+    }
+    levels.push_back(root);
+    std::reverse(levels.begin(), levels.end());
+    path.root = root;
+    path.indices.clear();
+    Variant* el = nullptr;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        path.indices.emplace_back();
+        for (auto& a : levels[k]->args) {
+            if (!a) {
+                raise(vbsErr::kSubscriptOutOfRange, levels[k]);
+                return nullptr;
+            }
+            Variant tmp;
+            const Variant* iv = peek(*a, f, tmp);
+            int32_t i;
+            if (!iv || !indexValue(*iv, a.get(), i)) return nullptr;
+            path.indices.back().push_back(i);
+        }
+        el = walkElementPath(path, f);
+        if (!el) {
+            raise(vbsErr::kSubscriptOutOfRange, levels[k]);
+            return nullptr;
+        }
+        if (k + 1 < levels.size() && !el->isArray()) {
+            arraysOnly = false;
+            return nullptr;
+        }
+    }
+    return el;
+}
+
+// The element the indices name now, or nullptr when they name none any more.
+Variant* VbsInterpreter::walkElementPath(const ElementPathData& path, VbsFrame& f) {
+    Variant* cur = identStorage(*path.root, f);
+    for (const auto& idx : path.indices) {
+        if (!cur || !cur->isArray()) return nullptr;
+        cur = cur->asArray()->at(idx.data(), static_cast<int>(idx.size()));
+    }
+    return cur;
 }
 
 // Calls with evaluated arguments (from outside: Dispatch, GetRef, property puts).
