@@ -137,6 +137,8 @@ private:
         size_t slot = 0;
     };
     bool isElementOfArrayVar(Expr& e, VbsFrame& f);
+    bool byRefElement(Expr& a, VbsFrame& caller, size_t slot,
+                      std::unique_ptr<std::vector<ElementArg>>& elementArgs, bool& passed);
     Variant* elementPath(Expr& e, VbsFrame& f, ElementPathData& path, bool& arraysOnly);
     Variant* walkElementPath(const ElementPathData& path, VbsFrame& f);
     bool storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bool& handled);

@@ -196,26 +196,14 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
                 ptrs[i] = r;
                 continue;
             }
-            if (isElementOfArrayVar(*a, caller)) {
-                // An element passed ByRef: the callee works on a copy that is
-                // written back along the same indices after the call, so a
-                // ReDim in the callee leaves nothing dangling.
-                if (!elementArgs) elementArgs = std::make_unique<std::vector<ElementArg>>();
-                elementArgs->reserve(args.size());
-                ElementArg ea;
-                bool arraysOnly = true;
-                Variant* el = elementPath(*a, caller, ea.path, arraysOnly);
-                if (arraysOnly) {
-                    if (!el) {
-                        stack_.release(m, vals, n);
-                        return false;
-                    }
-                    ea.value = *el;
-                    ea.slot = i;
-                    elementArgs->push_back(std::move(ea));
-                    continue;
+            if (a->kind == ExprKind::Apply || (a->kind == ExprKind::Ident && !a->args.empty()))
+                [[unlikely]] {
+                bool passed = false;
+                if (!byRefElement(*a, caller, i, elementArgs, passed)) {
+                    stack_.release(m, vals, n);
+                    return false;
                 }
-                // An object on the way (`a(0)("k")`): passed as a value.
+                if (passed) continue;
             }
         }
         if (!eval(*a, caller, vals[i])) {
@@ -223,14 +211,37 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
             return false;
         }
     }
-    if (elementArgs)
-        for (ElementArg& ea : *elementArgs)
-            ptrs[ea.slot] = &ea.value;
+    if (!elementArgs) [[likely]]
+        return runProc(p, me, ptrs, vals, n, result, m);
+    for (ElementArg& ea : *elementArgs)
+        ptrs[ea.slot] = &ea.value;
     bool ok = runProc(p, me, ptrs, vals, n, result, m);
-    if (ok && elementArgs)
+    if (ok)
         for (ElementArg& ea : *elementArgs)
             if (Variant* el = walkElementPath(ea.path, caller)) *el = std::move(ea.value);
     return ok;
+}
+
+// An array element passed ByRef: the callee works on a copy that is written
+// back along the same indices after the call, so a ReDim in the callee leaves
+// nothing dangling. `passed` stays false when the argument is no element of an
+// array variable (an object on the way, `a(0)("k")`): it goes as a value.
+bool VbsInterpreter::byRefElement(Expr& a, VbsFrame& caller, size_t slot,
+                                  std::unique_ptr<std::vector<ElementArg>>& elementArgs,
+                                  bool& passed) {
+    passed = false;
+    if (!isElementOfArrayVar(a, caller)) return true;
+    ElementArg ea;
+    bool arraysOnly = true;
+    Variant* el = elementPath(a, caller, ea.path, arraysOnly);
+    if (!arraysOnly) return true;
+    if (!el) return false;
+    ea.value = *el;
+    ea.slot = slot;
+    if (!elementArgs) elementArgs = std::make_unique<std::vector<ElementArg>>();
+    elementArgs->push_back(std::move(ea));
+    passed = true;
+    return true;
 }
 
 // `a(i)` or `a(i)(j)` on an array variable, the form of a ByRef element.
