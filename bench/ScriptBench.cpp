@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <duktape.h>
 #include <string>
 
@@ -66,9 +67,41 @@ template <class F> double bestOf(int rounds, F f) {
     return best;
 }
 
+// `script_bench N vbs|js` runs program N once on one engine only, so that a
+// profiler (callgrind) can count its instructions on a loaded machine.
+int runOne(int index, const std::string& engineName) {
+    constexpr int kCount = static_cast<int>(sizeof kPrograms / sizeof kPrograms[0]);
+    if (index < 0 || index >= kCount || (engineName != "vbs" && engineName != "js")) {
+        std::fprintf(stderr, "usage: script_bench [0-%d vbs|js]\n", kCount - 1);
+        return 2;
+    }
+    const Program& p = kPrograms[index];
+    if (engineName == "vbs") {
+        ScriptHost host;
+        auto engine = makeVBScriptEngine(host);
+        ScriptErrorInfo err;
+        Variant v;
+        if (!engine->addCode(p.vbs, err) || !engine->eval("Run()", v, err)) {
+            std::printf("%s: VBScript error %d\n", p.name, err.number);
+            return 1;
+        }
+        std::u16string t;
+        toString(v, t);
+        std::printf("%s: %s\n", p.name, utf16ToUtf8(t).c_str());
+        return 0;
+    }
+    duk_context* ctx = duk_create_heap_default();
+    const bool ok = duk_peval_string(ctx, p.js) == 0 && (duk_pop(ctx), true) &&
+                    duk_peval_string(ctx, "run()") == 0;
+    std::printf("%s: %s\n", p.name, duk_safe_to_string(ctx, -1));
+    duk_destroy_heap(ctx);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3) return runOne(std::atoi(argv[1]), argv[2]);
     ScriptHost host;
     std::printf("%-30s %12s %12s %8s\n", "program", "VBScript ms", "Duktape ms", "ratio");
     bool allOk = true;

@@ -69,4 +69,44 @@ constexpr std::string_view automationErrorTextUtf8(int32_t number) noexcept {
     return {};
 }
 
+// Components report failures as HRESULTs; scripts see the language's numbers.
+// X(hresult, number): the well-known HRESULTs and the error each stands for.
+#define CRONSAGE_HRESULT_ERRORS(X)                                                                 \
+    X(0x80004001u, 445) /* E_NOTIMPL: object doesn't support this action */                        \
+    X(0x80004002u, 430) /* E_NOINTERFACE: class doesn't support automation */                      \
+    X(0x80070002u, 53)  /* file not found */                                                       \
+    X(0x80070003u, 76)  /* path not found */                                                       \
+    X(0x80070005u, 70)  /* E_ACCESSDENIED: permission denied */                                    \
+    X(0x8007000Eu, 7)   /* E_OUTOFMEMORY */                                                        \
+    X(0x80070057u, 5)   /* E_INVALIDARG: invalid procedure call */                                 \
+    X(0x80020003u, 438) /* member not found */                                                     \
+    X(0x80020004u, 448) /* named argument not found */                                             \
+    X(0x80020005u, 13)  /* type mismatch */                                                        \
+    X(0x80020006u, 438) /* unknown name */                                                         \
+    X(0x80020007u, 446) /* no named arguments */                                                   \
+    X(0x80020008u, 458) /* bad variant type */                                                     \
+    X(0x8002000Au, 6)   /* overflow */                                                             \
+    X(0x8002000Bu, 9)   /* bad index */                                                            \
+    X(0x8002000Cu, 447) /* unknown locale */                                                       \
+    X(0x8002000Du, 10)  /* array is locked */                                                      \
+    X(0x8002000Eu, 450) /* bad parameter count */                                                  \
+    X(0x8002000Fu, 449) /* parameter not optional */                                               \
+    X(0x80020011u, 451) /* not a collection */                                                     \
+    X(0x80020012u, 11)  /* division by zero */                                                     \
+    X(0x80040154u, 429) /* class not registered */                                                 \
+    X(0x800401F3u, 429) /* invalid class string */
+
+// The script's number for an error number in HRESULT form: the low word of the
+// script facility's HRESULTs (0x800Axxxx), the table's number for a well-known
+// HRESULT, and any other number unchanged.
+constexpr int32_t errorNumberFromHresult(int32_t number) noexcept {
+    const uint32_t u = static_cast<uint32_t>(number);
+    if ((u & 0xFFFF0000u) == 0x800A0000u) return static_cast<int32_t>(u & 0xFFFFu);
+#define CRONSAGE_HRESULT_ERROR_CASE(hresult, mapped)                                               \
+    if (u == (hresult)) return mapped;
+    CRONSAGE_HRESULT_ERRORS(CRONSAGE_HRESULT_ERROR_CASE)
+#undef CRONSAGE_HRESULT_ERROR_CASE
+    return number;
+}
+
 } // namespace cronsage

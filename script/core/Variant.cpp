@@ -15,7 +15,9 @@ void Variant::copyOwned(const Variant& o) {
         if (obj_) obj_->addRef();
         break;
     case VarType::Array:
+        // A copy of an array is an ordinary dynamic one, even of a fixed array.
         arr_ = o.arr_ ? new SafeArray(*o.arr_) : nullptr;
+        if (arr_) arr_->fixed = false;
         break;
     default:
         break;

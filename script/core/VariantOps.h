@@ -133,8 +133,8 @@ enum class BinaryOp : uint8_t {
 };
 
 // Where an operand came from, for the one rule that depends on it: a string
-// compared with a number converts the string when the number is a literal
-// (or a constant of one), and otherwise the number sorts before the string.
+// compared with a number converts the string when the number is written as a
+// literal (not negated, not a constant), and otherwise meets the number's text.
 enum class Operand : uint8_t { Value, NumericLiteral };
 
 ScriptError binaryOp(BinaryOp op, const Variant& a, const Variant& b, Variant& result,

@@ -75,7 +75,10 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
             const double ov = n.value();
             c = (sv > ov) - (sv < ov);
         } else {
-            c = 1; // a number sorts before any string
+            // a number held in a variable meets the string as its own text
+            std::u16string ot;
+            if (ScriptError e = toString(o, ot)) return e;
+            c = compareText(s.asString(), ot, textCompare);
         }
         cmp = strFirst ? c : -c;
         return {};
@@ -94,9 +97,9 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
     }
     double p = x.value(), q = y.value();
     if (x.t == VarType::Single || y.t == VarType::Single) {
-        // a Single compares at its own precision
-        if (x.t == VarType::Single && y.t != VarType::Double) q = static_cast<float>(q);
-        if (y.t == VarType::Single && x.t != VarType::Double) p = static_cast<float>(p);
+        // A Single compares at its own precision, so CSng(0.1) = 0.1.
+        p = static_cast<float>(p);
+        q = static_cast<float>(q);
     }
     cmp = (p > q) - (p < q);
     return {};
@@ -153,7 +156,8 @@ ScriptError toLogic(const Variant& in, Logic& out) {
         out.isNull = true;
         return {};
     case VarType::Empty:
-        out = {false, VarType::Integer, 0};
+        // Empty takes part as a Long: TypeName(Empty Or 0) is "Long".
+        out = {false, VarType::Long, 0};
         return {};
     case VarType::Boolean:
         out = {false, VarType::Boolean, in.asBoolean() ? -1 : 0};
@@ -187,6 +191,11 @@ ScriptError toLogic(const Variant& in, Logic& out) {
         return {};
     }
     }
+}
+
+// Every bit set, in the operand's own width (a Byte's True is 255).
+bool allOnes(const Logic& l) {
+    return l.v == -1 || (l.t == VarType::Byte && l.v == 255);
 }
 
 Variant makeLogic(int64_t v, VarType a, VarType b) {
@@ -230,7 +239,7 @@ ScriptError logical(BinaryOp op, const Variant& a, const Variant& b, Variant& r)
             }
             break;
         case BinaryOp::Or:
-            if (other.v == -1 || (other.t == VarType::Byte && other.v == 255)) {
+            if (allOnes(other)) {
                 r = makeLogic(other.v, other.t, other.t);
                 return {};
             }
@@ -241,7 +250,7 @@ ScriptError logical(BinaryOp op, const Variant& a, const Variant& b, Variant& r)
                 r = makeLogic(-1, x.t, x.t);
                 return {};
             }
-            if (!y.isNull && (y.v == -1)) {
+            if (!y.isNull && allOnes(y)) {
                 r = makeLogic(-1, y.t, y.t);
                 return {};
             }

@@ -107,6 +107,11 @@ ScriptError toLong(const Variant& v, int32_t& out) {
 }
 
 ScriptError toByte(const Variant& v, uint8_t& out) {
+    // True is all bits set: CByte(True) is 255.
+    if (v.type() == VarType::Boolean) {
+        out = v.asBoolean() ? 255 : 0;
+        return {};
+    }
     double d;
     if (ScriptError e = integral(v, 0, 255, d)) return e;
     out = static_cast<uint8_t>(d);
@@ -151,9 +156,15 @@ ScriptError toDate(const Variant& v, double& out) {
     case VarType::Date:
         out = v.asDate();
         return {};
-    case VarType::String:
+    case VarType::String: {
         if (parseDate(v.asString(), out)) return {};
-        return ScriptError(autoErr::kTypeMismatch);
+        // A number in text is a date serial: CDate("2") is 1/1/1900.
+        double serial;
+        if (!parseNumber(v.asString(), serial)) return ScriptError(autoErr::kTypeMismatch);
+        if (serial < kMinDate || serial > kMaxDate + 1) return ScriptError(autoErr::kOverflow);
+        out = serial;
+        return {};
+    }
     case VarType::Object: {
         Variant dv;
         if (ScriptError e = defaultValue(v, dv)) return e;

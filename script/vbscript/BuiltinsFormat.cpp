@@ -113,8 +113,9 @@ std::u16string layout(double v, const NumberStyle& st, const char* prefix, const
     return utf8ToUtf16(body);
 }
 
+// The Format functions take no Null: FormatNumber(Null) is a type mismatch.
 ScriptError numberArg(const Variant& in, double& v) {
-    if (in.isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
+    if (in.isNull()) return ScriptError(vbsErr::kTypeMismatch);
     return doubleArg(in, v);
 }
 

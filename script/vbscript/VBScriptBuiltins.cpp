@@ -4,10 +4,10 @@
 #include "script/vbscript/VBScriptBuiltins.h"
 
 #include "base/Utf.h"
-#include "script/vbscript/BuiltinsCommon.h"
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
 #include "script/vbscript/BuiltinsCommon.h"
+#include "script/vbscript/clsRegExp.h"
 
 #include <chrono>
 #include <cmath>
@@ -74,7 +74,8 @@ ScriptError compareArg(Args a, size_t i, bool& textCompare) {
     if (!given(a, i)) return {};
     int32_t mode;
     if (ScriptError e = longArg(a[i], mode)) return e;
-    if (mode < 0) return ScriptError(vbsErr::kInvalidCall);
+    // vbBinaryCompare or vbTextCompare; any other mode is refused.
+    if (mode != 0 && mode != 1) return ScriptError(vbsErr::kInvalidCall);
     textCompare = mode != 0;
     return {};
 }
@@ -258,8 +259,8 @@ ScriptError fnRound(BuiltinContext&, Args a, Variant& r) {
     case VarType::Byte:
         r = v;
         return {};
-    case VarType::Boolean:
-        r = Variant::integer(v.asBoolean() ? -1 : 0);
+    case VarType::Boolean: // a whole value already, and keeps its subtype
+        r = v;
         return {};
     case VarType::Single:
         r = Variant::single(static_cast<float>(roundTo(v.asSingle())));
@@ -355,6 +356,13 @@ ScriptError fnCreateObject(BuiltinContext& ctx, Args a, Variant& r) {
         std::u16string server;
         if (ScriptError e = stringArg(a[1], server)) return e;
         if (!server.empty()) return ScriptError(vbsErr::kRemoteServerUnavailable); // not reachable
+    }
+    // The language's own class is there whatever the host registered.
+    if (equalsNoCase(progId, u"VBScript.RegExp")) {
+        Ref<Dispatch> re = createRegExp();
+        if (!re) return ScriptError(vbsErr::kCantCreateObject);
+        r = Variant::object(re.get());
+        return {};
     }
     if (!ctx.host.registry) return ScriptError(vbsErr::kCantCreateObject);
     Ref<Dispatch> obj;
@@ -630,6 +638,14 @@ const std::vector<BuiltinInfo>& allBuiltinList() {
 
 } // namespace
 } // namespace builtins
+
+bool isConversionBuiltin(const BuiltinInfo* b) {
+    if (!b) return false;
+    for (std::u16string_view n :
+         {u"CBool", u"CByte", u"CCur", u"CDate", u"CDbl", u"CInt", u"CLng", u"CSng", u"CStr"})
+        if (b->name == n) return true;
+    return false;
+}
 
 const BuiltinInfo* findBuiltin(std::u16string_view name) {
     const BuiltinInfo* const* p = builtins::builtinMap().find(name);

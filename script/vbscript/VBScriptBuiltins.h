@@ -26,7 +26,7 @@ struct RuntimeState {
     std::function<double()> clock;
     // Rnd: the 24-bit generator of the language and its last value.
     uint32_t rndSeed = 0x50000;
-    float lastRnd = 0.0f;
+    float lastRnd = 0x50000 / 16777216.0f; // Rnd(0) before any Rnd: the first seed
     int32_t locale = 1033;
 
     double now() const;
@@ -51,6 +51,10 @@ struct BuiltinInfo {
 
 // Case-insensitive lookup; nullptr when the name is no built-in.
 const BuiltinInfo* findBuiltin(std::u16string_view name);
+
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng and CStr: value
+// conversions, which a call statement may not name.
+bool isConversionBuiltin(const BuiltinInfo* b);
 std::span<const BuiltinInfo> allBuiltins();
 
 // vbCrLf, vbTextCompare, ... (case-insensitive); nullptr when unknown.

@@ -158,6 +158,8 @@ inline constexpr std::string_view kVbsCompileSource = "VBScript compilation erro
 inline constexpr std::string_view kVbsRuntimeSource = "VBScript runtime error";
 // What Err.Source reads after On Error Resume Next took a run-time error.
 inline constexpr std::u16string_view kVbsErrObjectSource = u"Microsoft VBScript runtime error";
+inline constexpr std::u16string_view kVbsErrObjectCompileSource =
+    u"Microsoft VBScript compilation error";
 // Err.Raise of a number the table does not know.
 inline constexpr std::u16string_view kVbsUnknownRuntimeError = u"Unknown runtime error";
 

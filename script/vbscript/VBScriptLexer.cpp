@@ -117,6 +117,7 @@ public:
     std::vector<Token> run() {
         std::vector<Token> out;
         bool space = true;
+        bool continued = false;
         while (pos_ < src_.size()) {
             char16_t c = src_[pos_];
             if (isBlank(c)) {
@@ -137,9 +138,16 @@ public:
             }
             if (c == '_' && continuation()) {
                 space = true;
+                continued = true;
                 continue;
             }
             Token t = make(Tok::End, space);
+            // A continued line that starts with `.Name` goes on with the chain
+            // of the line before.
+            if (continued && c == '.' && !out.empty() &&
+                (out.back().type == Tok::Name || out.back().type == Tok::RParen))
+                t.spaceBefore = false;
+            continued = false;
             space = false;
             if (isLetter(c)) {
                 size_t start = pos_;
@@ -149,8 +157,10 @@ public:
                 std::u16string_view name = src_.substr(start, pos_ - start);
                 if (name.size() > kMaxIdentifier) return fail(out, vbsErr::kIdentifierTooLong, t);
                 const KeywordEntry* k = findKeyword(name);
-                if (name.size() == 3 && lower(name[0]) == 'r' && lower(name[1]) == 'e' &&
-                    lower(name[2]) == 'm') {
+                // Rem starts a comment, except as a member name (`o.Rem`).
+                const bool afterDot = !out.empty() && out.back().type == Tok::Dot && !t.spaceBefore;
+                if (!afterDot && name.size() == 3 && lower(name[0]) == 'r' &&
+                    lower(name[1]) == 'e' && lower(name[2]) == 'm') {
                     skipComment();
                     space = true;
                     continue;
@@ -220,9 +230,7 @@ public:
                 break;
             }
             case '&':
-                if (pos_ + 1 < src_.size() &&
-                    (lower(src_[pos_ + 1]) == 'h' || lower(src_[pos_ + 1]) == 'o' ||
-                     isDigit(src_[pos_ + 1]))) {
+                if (startsRadixNumber()) {
                     if (!radixNumber(t)) return fail(out, vbsErr::kInvalidNumber, t);
                 } else {
                     t.type = Tok::Amp;
@@ -389,7 +397,25 @@ private:
         return true;
     }
 
-    // &Hxxxx, &Oooo and &ooo; a trailing & makes the literal a Long.
+    // `&` starts a number only when a digit of its radix follows: `"a" &hName`
+    // and `x &h` are concatenations.
+    bool startsRadixNumber() const {
+        auto digitAt = [&](size_t i, unsigned radix) {
+            if (i >= src_.size()) return false;
+            const char16_t c = lower(src_[i]);
+            if (radix == 16) return isDigit(c) || (c >= 'a' && c <= 'f');
+            return c >= '0' && c <= '7';
+        };
+        if (pos_ + 1 >= src_.size()) return false;
+        const char16_t next = lower(src_[pos_ + 1]);
+        if (next == 'h') return digitAt(pos_ + 2, 16);
+        if (next == 'o') return digitAt(pos_ + 2, 8);
+        return digitAt(pos_ + 1, 8);
+    }
+
+    // &Hxxxx, &Oooo and &ooo. Without a suffix the digits are 16 bits when they
+    // fit (&HFFFF is -1); a trailing & reads them as 32 bits, an Integer when
+    // the value fits one (&HFF& is Integer 255, &HFFFF& is Long 65535).
     bool radixNumber(Token& t) {
         ++pos_;
         unsigned radix = 8;
@@ -423,8 +449,11 @@ private:
             ++pos_;
         }
         t.type = Tok::Number;
+        const int32_t as32 = static_cast<int32_t>(static_cast<uint32_t>(v));
         if (!forceLong && v <= 0xFFFF)
             t.value = Variant::integer(static_cast<int16_t>(static_cast<uint16_t>(v)));
+        else if (forceLong && as32 >= -32768 && as32 <= 32767)
+            t.value = Variant::integer(static_cast<int16_t>(as32));
         else
             t.value = Variant::long_(static_cast<int32_t>(static_cast<uint32_t>(v)));
         return true;

@@ -71,16 +71,31 @@ ScriptError VbsErrObject::invoke(DispId id, InvokeKind kind, std::span<Variant> 
         if (args.empty() || args.size() > 5) return ScriptError(vbsErr::kWrongArgCount);
         int32_t n;
         if (ScriptError e = toLong(args[0], n)) return e;
-        std::u16string src, desc;
-        if (args.size() > 1 && !isMissing(args[1]))
+        // Script numbers are 1..65535; an HRESULT names the error it stands for.
+        if (n < 0) n = errorNumberFromHresult(n);
+        if (n == 0 || n > 0xFFFF) return ScriptError(vbsErr::kInvalidCall);
+        // An argument left out keeps what Err holds from an error not yet
+        // cleared; a description left out is the number's own text first.
+        auto given = [&](size_t i) { return args.size() > i && !isMissing(args[i]); };
+        std::u16string src = source, desc, file = helpFile;
+        int32_t context = helpContext;
+        if (given(1))
             if (ScriptError e = toString(args[1], src)) return e;
-        if (args.size() > 2 && !isMissing(args[2]))
+        if (given(2))
             if (ScriptError e = toString(args[2], desc)) return e;
-        if (desc.empty()) {
+        if (given(3))
+            if (ScriptError e = toString(args[3], file)) return e;
+        if (given(4))
+            if (ScriptError e = toLong(args[4], context)) return e;
+        if (!given(2)) {
             desc = std::u16string(vbsErrorMessage(n));
-            if (desc.empty()) desc = kVbsUnknownRuntimeError;
+            if (desc.empty()) desc = description;
         }
-        if (n == 0) return ScriptError(vbsErr::kInvalidCall);
+        if (desc.empty()) desc = kVbsUnknownRuntimeError;
+        if (src.empty()) src = kVbsErrObjectSource;
+        raisedNumber = n;
+        raisedHelpFile = std::move(file);
+        raisedHelpContext = context;
         return ScriptError(n, std::move(desc), std::move(src));
     }
     default:

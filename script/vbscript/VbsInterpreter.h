@@ -95,6 +95,8 @@ private:
     VbsFlow execBlock(Block& b, VbsFrame& f);
     void recordErr();
     bool resumeHere(VbsFrame& f);
+    VbsFlow loopHeaderFailed(Stmt& s, VbsFrame& f, int32_t afterBody);
+    VbsFlow forEachDone(Stmt& s, VbsFrame& f);
     VbsFlow exec(Stmt& s, VbsFrame& f);
     bool condition(Expr& e, VbsFrame& f, bool& out);
     VbsFlow selectCase(Stmt& s, VbsFrame& f);
@@ -122,6 +124,24 @@ private:
 
     // ---- names (VbsInterpreterNames.cpp) --------------------------------------
     Variant* varRef(Expr& e, VbsFrame& f);
+    Variant* identStorage(Expr& e, VbsFrame& f);
+    bool letTakesObject(Expr& t, VbsFrame& f);
+    // An array element named by its variable and the indices of each level.
+    struct ElementPathData {
+        Expr* root = nullptr;
+        std::vector<std::vector<int32_t>> indices;
+    };
+    struct ElementArg {
+        ElementPathData path;
+        Variant value;
+        size_t slot = 0;
+    };
+    bool isElementOfArrayVar(Expr& e, VbsFrame& f);
+    bool byRefElement(Expr& a, VbsFrame& caller, size_t slot,
+                      std::unique_ptr<std::vector<ElementArg>>& elementArgs, bool& passed);
+    Variant* elementPath(Expr& e, VbsFrame& f, ElementPathData& path, bool& arraysOnly);
+    Variant* walkElementPath(const ElementPathData& path, VbsFrame& f);
+    bool storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bool& handled);
     bool bindLate(Expr& e, bool raiseIfMissing);
     bool ident(Expr& e, VbsFrame& f, Variant& out, bool callStmt);
     bool container(Variant& v, Expr& e, VbsFrame& f, Variant& out, bool callStmt);
@@ -146,7 +166,7 @@ private:
 
     // ---- objects (VbsInterpreterObjects.cpp) ----------------------------------
     bool newObject(Expr& e, Variant& out);
-    bool objectOf(Expr& e, VbsFrame& f, Variant& obj);
+    bool objectOf(Expr& e, VbsFrame& f, Variant& obj, bool forPut = false);
     bool member(Expr& e, VbsFrame& f, Variant& out, bool callStmt);
     static ScriptError noMember(const std::u16string& name);
     bool memberGet(VbsObject& obj, VbsMember& m, std::vector<ExprPtr>& args, VbsFrame& f,
@@ -205,6 +225,8 @@ private:
 
 inline bool VbsInterpreter::check(ScriptError e, const Expr* at) {
     if (!e) return true;
+    // A component's HRESULT reaches the script as the number it stands for.
+    if (e.number < 0) e.number = errorNumberFromHresult(e.number);
     return raise(std::move(e), at);
 }
 

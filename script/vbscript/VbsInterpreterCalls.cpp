@@ -5,6 +5,9 @@
 #include "script/vbscript/VbsProcRef.h"
 #include "script/vbscript/VbsResolver.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace cronsage {
 
 // base(args): an element of an array value or the default member of an object.
@@ -57,7 +60,17 @@ bool VbsInterpreter::intrinsic(Expr& e, VbsFrame& f, Variant& out) {
     Variant arg;
     if (!eval(*e.args[0], f, arg)) return false;
     std::u16string text;
-    if (!check(toString(arg, text), &e)) return false;
+    if (id == Intrinsic::GetRef) {
+        if (!check(toString(arg, text), &e)) return false;
+    } else {
+        // Code to run must be text; Eval(Null) is Null.
+        if (id == Intrinsic::Eval && arg.isNull()) {
+            out = Variant::null();
+            return true;
+        }
+        if (!arg.isString()) return raise(vbsErr::kTypeMismatch, &e);
+        text = arg.asString();
+    }
     switch (id) {
     case Intrinsic::GetRef: {
         VbsGlobal* g = globals_.find(text);
@@ -81,7 +94,9 @@ bool VbsInterpreter::runDynamic(const std::u16string& text, VbsParseMode mode, V
                                 Variant* result, Expr& at) {
     auto unit = std::make_unique<VbsUnit>();
     VbsParseError perr;
-    if (!parseVBScript(text, mode, *unit, perr)) return raise(perr.number, &at);
+    // Code that does not compile fails the caller's statement with a
+    // compilation error, whatever the parser found wrong.
+    if (!parseVBScript(text, mode, *unit, perr)) return raise(vbsErr::kSyntax, &at);
     unit->optionExplicit = unit->optionExplicit || optionExplicit_;
     bool inProc = local && local->proc && local->proc->kind != ProcKind::TopLevel;
     std::vector<std::u16string> names;
@@ -139,6 +154,10 @@ bool VbsInterpreter::callStatement(Expr& e, VbsFrame& f) {
                                      std::u16string(vbsErrorMessage(vbsErr::kTypeMismatch)) +
                                          u": '" + e.name + u"'"),
                          &e);
+        // The conversions are operators in function form: they cannot be
+        // called as statements (`Call CLng(3)`).
+        if (e.ref.kind == RefKind::Builtin && isConversionBuiltin(e.ref.builtin))
+            return raise(vbsErr::kUnsupportedAutomationType, &e);
         return ident(e, f, ignored, true);
     case ExprKind::Member:
         return member(e, f, ignored, true);
@@ -165,6 +184,7 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
     Variant* vals = n ? stack_.alloc(n, ptrs) : nullptr;
     for (size_t i = 0; i < n; ++i)
         ptrs[i] = &vals[i];
+    std::unique_ptr<std::vector<ElementArg>> elementArgs; // only when an element goes ByRef
     for (size_t i = 0; i < args.size(); ++i) {
         Expr* a = args[i].get();
         if (!a) {
@@ -176,14 +196,115 @@ bool VbsInterpreter::callProc(VbsProc* p, VbsObject* me, std::vector<ExprPtr>& a
                 ptrs[i] = r;
                 continue;
             }
+            if (a->kind == ExprKind::Apply || (a->kind == ExprKind::Ident && !a->args.empty()))
+                [[unlikely]] {
+                bool passed = false;
+                if (!byRefElement(*a, caller, i, elementArgs, passed)) {
+                    stack_.release(m, vals, n);
+                    return false;
+                }
+                if (passed) continue;
+            }
         }
         if (!eval(*a, caller, vals[i])) {
             stack_.release(m, vals, n);
             return false;
         }
     }
+    if (!elementArgs) [[likely]]
+        return runProc(p, me, ptrs, vals, n, result, m);
+    for (ElementArg& ea : *elementArgs)
+        ptrs[ea.slot] = &ea.value;
     bool ok = runProc(p, me, ptrs, vals, n, result, m);
+    if (ok)
+        for (ElementArg& ea : *elementArgs)
+            if (Variant* el = walkElementPath(ea.path, caller)) *el = std::move(ea.value);
     return ok;
+}
+
+// An array element passed ByRef: the callee works on a copy that is written
+// back along the same indices after the call, so a ReDim in the callee leaves
+// nothing dangling. `passed` stays false when the argument is no element of an
+// array variable (an object on the way, `a(0)("k")`): it goes as a value.
+bool VbsInterpreter::byRefElement(Expr& a, VbsFrame& caller, size_t slot,
+                                  std::unique_ptr<std::vector<ElementArg>>& elementArgs,
+                                  bool& passed) {
+    passed = false;
+    if (!isElementOfArrayVar(a, caller)) return true;
+    ElementArg ea;
+    bool arraysOnly = true;
+    Variant* el = elementPath(a, caller, ea.path, arraysOnly);
+    if (!arraysOnly) return true;
+    if (!el) return false;
+    ea.value = *el;
+    ea.slot = slot;
+    if (!elementArgs) elementArgs = std::make_unique<std::vector<ElementArg>>();
+    elementArgs->push_back(std::move(ea));
+    passed = true;
+    return true;
+}
+
+// `a(i)` or `a(i)(j)` on an array variable, the form of a ByRef element.
+bool VbsInterpreter::isElementOfArrayVar(Expr& e, VbsFrame& f) {
+    Expr* root = &e;
+    while (root->kind == ExprKind::Apply)
+        root = root->left.get();
+    if (root->kind != ExprKind::Ident || root->args.empty()) return false;
+    const Variant* v = identStorage(*root, f);
+    return v && v->isArray();
+}
+
+// Evaluates the indices level by level, walking them from the variable after
+// each. `arraysOnly` turns false, with nullptr, when a level before the last
+// holds no array.
+Variant* VbsInterpreter::elementPath(Expr& e, VbsFrame& f, ElementPathData& path,
+                                     bool& arraysOnly) {
+    arraysOnly = true;
+    std::vector<Expr*> levels;
+    Expr* root = &e;
+    while (root->kind == ExprKind::Apply) {
+        levels.push_back(root);
+        root = root->left.get();
+    }
+    levels.push_back(root);
+    std::reverse(levels.begin(), levels.end());
+    path.root = root;
+    path.indices.clear();
+    Variant* el = nullptr;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        path.indices.emplace_back();
+        for (auto& a : levels[k]->args) {
+            if (!a) {
+                raise(vbsErr::kSubscriptOutOfRange, levels[k]);
+                return nullptr;
+            }
+            Variant tmp;
+            const Variant* iv = peek(*a, f, tmp);
+            int32_t i;
+            if (!iv || !indexValue(*iv, a.get(), i)) return nullptr;
+            path.indices.back().push_back(i);
+        }
+        el = walkElementPath(path, f);
+        if (!el) {
+            raise(vbsErr::kSubscriptOutOfRange, levels[k]);
+            return nullptr;
+        }
+        if (k + 1 < levels.size() && !el->isArray()) {
+            arraysOnly = false;
+            return nullptr;
+        }
+    }
+    return el;
+}
+
+// The element the indices name now, or nullptr when they name none any more.
+Variant* VbsInterpreter::walkElementPath(const ElementPathData& path, VbsFrame& f) {
+    Variant* cur = identStorage(*path.root, f);
+    for (const auto& idx : path.indices) {
+        if (!cur || !cur->isArray()) return nullptr;
+        cur = cur->asArray()->at(idx.data(), static_cast<int>(idx.size()));
+    }
+    return cur;
 }
 
 // Calls with evaluated arguments (from outside: Dispatch, GetRef, property puts).

@@ -76,7 +76,9 @@ bool VbsInterpreter::ident(Expr& e, VbsFrame& f, Variant& out, bool callStmt) {
 // default member of the object it holds.
 bool VbsInterpreter::container(Variant& v, Expr& e, VbsFrame& f, Variant& out, bool callStmt) {
     if (e.args.empty()) {
-        if (callStmt && v.isObject()) return applyArgs(v, e, f, out, true);
+        // `x()` on an object calls its default member, as a call statement
+        // does.
+        if ((callStmt || e.hasParens) && v.isObject()) return applyArgs(v, e, f, out, callStmt);
         if (e.hasParens && !v.isArray() && !v.isObject()) callStmt = true; // x() on a scalar
         if (callStmt)
             return raise(ScriptError(vbsErr::kTypeMismatch,

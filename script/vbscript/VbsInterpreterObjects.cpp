@@ -42,14 +42,16 @@ bool VbsInterpreter::newObject(Expr& e, Variant& out) {
     return true;
 }
 
-bool VbsInterpreter::objectOf(Expr& e, VbsFrame& f, Variant& obj) {
+bool VbsInterpreter::objectOf(Expr& e, VbsFrame& f, Variant& obj, bool forPut) {
     if (!e.left) {
         if (e.withSlot < 0) return raise(vbsErr::kInvalidReference, &e);
         obj = *f.slots[e.withSlot];
     } else if (!eval(*e.left, f, obj)) {
         return false;
     }
-    if (!obj.isObject())
+    // Reading or calling a member of Nothing needs an object; assigning one,
+    // or using the With block's Nothing, finds the object variable not set.
+    if (!obj.isObject() || (!obj.asObject() && e.left && !forPut))
         return raise(
             ScriptError(vbsErr::kObjectRequired,
                         std::u16string(vbsErrorMessage(vbsErr::kObjectRequired)) + u": '" +
@@ -71,6 +73,10 @@ bool VbsInterpreter::member(Expr& e, VbsFrame& f, Variant& out, bool callStmt) {
             if (!c.fields[static_cast<size_t>(id - 1)].isPublic && f.me != vo)
                 return raise(vbsErr::kNoSuchMember, &e);
             Variant& fv = vo->fields[static_cast<size_t>(id - 1)];
+            // A scalar field has no elements to index: o.Name(0) finds no
+            // such member.
+            if (!e.args.empty() && !fv.isArray() && !fv.isObject())
+                return raise(noMember(e.name), &e);
             return container(fv, e, f, out, callStmt);
         }
         id = c.findMember(e.name);

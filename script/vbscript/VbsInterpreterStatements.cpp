@@ -30,7 +30,18 @@ void VbsInterpreter::recordErr() {
     err_->description = pending_.description.empty()
                             ? std::u16string(vbsErrorMessage(pending_.number))
                             : pending_.description;
-    err_->source = pending_.source.empty() ? std::u16string(kVbsErrObjectSource) : pending_.source;
+    err_->source = !pending_.source.empty()             ? pending_.source
+                   : isVbsCompileError(pending_.number) ? std::u16string(kVbsErrObjectCompileSource)
+                                                        : std::u16string(kVbsErrObjectSource);
+    if (err_->raisedNumber != 0 && err_->raisedNumber == pending_.number) {
+        err_->helpFile = std::move(err_->raisedHelpFile);
+        err_->helpContext = err_->raisedHelpContext;
+    } else {
+        err_->helpFile.clear();
+        err_->helpContext = 0;
+    }
+    err_->raisedNumber = 0;
+    err_->raisedHelpFile.clear();
     pending_ = ScriptError();
     errPositioned_ = false;
 }
@@ -126,7 +137,13 @@ VbsFlow VbsInterpreter::exec(Stmt& s, VbsFrame& f) {
         }
     case StmtKind::With: {
         Variant v;
-        if (!eval(*s.expr, f, v)) return VbsFlow::Error;
+        // A With header that fails under Resume Next runs the body with no
+        // object; `With 12` needs an object.
+        if (!eval(*s.expr, f, v) ||
+            (!v.isObject() && !raise(vbsErr::kObjectRequired, s.expr.get()))) {
+            if (!resumeHere(f)) return VbsFlow::Error;
+            v.clear();
+        }
         Variant& slot = *f.slots[s.withSlot];
         slot = std::move(v);
         VbsFlow r = execBlock(s.body, f);
@@ -167,13 +184,20 @@ bool VbsInterpreter::condition(Expr& e, VbsFrame& f, bool& out) {
 
 VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
     Variant subject;
-    if (!eval(*s.expr, f, subject)) return VbsFlow::Error;
+    // A subject that fails under Resume Next goes on with the first case's
+    // statements, as the statement after the header.
+    auto failed = [&] {
+        if (!resumeHere(f)) return VbsFlow::Error;
+        return s.cases.empty() ? VbsFlow::Normal : execBlock(s.cases.front().body, f);
+    };
+    if (!eval(*s.expr, f, subject)) return failed();
     if (subject.isObject()) {
         Variant d;
-        if (!check(defaultValue(subject, d), s.expr.get())) return VbsFlow::Error;
+        if (!check(defaultValue(subject, d), s.expr.get())) return failed();
         subject = std::move(d);
     }
-    Operand sk = s.expr->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+    // A literal subject does not convert a string case; a literal case does.
+    const Operand sk = Operand::Value;
     for (auto& c : s.cases) {
         if (c.tests.empty()) return execBlock(c.body, f);
         for (auto& t : c.tests) {
@@ -253,16 +277,17 @@ bool VbsInterpreter::toNumber(const Variant& v, double& d) {
 
 VbsFlow VbsInterpreter::forLoop(Stmt& s, VbsFrame& f) {
     Variant start, end, step = Variant::integer(1);
-    if (!eval(*s.expr, f, start)) return VbsFlow::Error;
-    if (!eval(*s.expr2, f, end)) return VbsFlow::Error;
-    if (s.expr3 && !eval(*s.expr3, f, step)) return VbsFlow::Error;
+    // The counter is set only once the whole header has worked.
+    auto failed = [&] { return loopHeaderFailed(s, f, vbsErr::kForNotInitialized); };
+    if (!eval(*s.expr, f, start)) return failed();
+    if (!eval(*s.expr2, f, end)) return failed();
+    if (s.expr3 && !eval(*s.expr3, f, step)) return failed();
     double endD = 0, stepD = 0;
-    if (!toNumber(end, endD) && !check(toDouble(end, endD), s.expr2.get())) return VbsFlow::Error;
-    if (!toNumber(step, stepD) && !check(toDouble(step, stepD), s.expr3.get()))
-        return VbsFlow::Error;
+    if (!toNumber(end, endD) && !check(toDouble(end, endD), s.expr2.get())) return failed();
+    if (!toNumber(step, stepD) && !check(toDouble(step, stepD), s.expr3.get())) return failed();
     if (!start.isNumeric() && start.type() != VarType::Empty) {
         double d;
-        if (!check(toDouble(start, d), s.expr.get())) return VbsFlow::Error;
+        if (!check(toDouble(start, d), s.expr.get())) return failed();
         if (start.type() == VarType::String) start = Variant::double_(d);
     }
     if (!step.isNumeric()) {
@@ -330,9 +355,22 @@ VbsFlow VbsInterpreter::forLoop(Stmt& s, VbsFrame& f) {
     return VbsFlow::Normal;
 }
 
+// A loop header that failed under On Error Resume Next: its error is taken,
+// the body runs once, and `afterBody` (when not 0) is taken as the loop's end
+// finds it uninitialised. Without Resume Next the error stands.
+VbsFlow VbsInterpreter::loopHeaderFailed(Stmt& s, VbsFrame& f, int32_t afterBody) {
+    if (!resumeHere(f)) return VbsFlow::Error;
+    VbsFlow r = execBlock(s.body, f);
+    if (r == VbsFlow::ExitFor) return VbsFlow::Normal;
+    if (r != VbsFlow::Normal || !afterBody) return r;
+    raise(afterBody, s.target.get());
+    return resumeHere(f) ? VbsFlow::Normal : VbsFlow::Error;
+}
+
 VbsFlow VbsInterpreter::forEach(Stmt& s, VbsFrame& f) {
     Variant coll;
-    if (!eval(*s.expr, f, coll)) return VbsFlow::Error;
+    auto failed = [&] { return loopHeaderFailed(s, f, 0); };
+    if (!eval(*s.expr, f, coll)) return failed();
     if (coll.isArray()) {
         SafeArray* a = coll.asArray();
         for (size_t i = 0; a && i < a->data.size(); ++i) {
@@ -340,16 +378,16 @@ VbsFlow VbsInterpreter::forEach(Stmt& s, VbsFrame& f) {
             Variant item = a->data[i];
             if (!assign(*s.target, f, std::move(item), item.isObject())) return VbsFlow::Error;
             VbsFlow r = execBlock(s.body, f);
-            if (r == VbsFlow::ExitFor) break;
+            if (r == VbsFlow::ExitFor) return VbsFlow::Normal;
             if (r != VbsFlow::Normal) return r;
         }
-        return VbsFlow::Normal;
+        return forEachDone(s, f);
     }
-    if (!coll.isObject()) return raise(vbsErr::kNotCollection, s.expr.get()), VbsFlow::Error;
-    if (!coll.asObject()) return raise(vbsErr::kObjectNotSet, s.expr.get()), VbsFlow::Error;
+    if (!coll.isObject()) return raise(vbsErr::kNotCollection, s.expr.get()), failed();
+    if (!coll.asObject()) return raise(vbsErr::kObjectNotSet, s.expr.get()), failed();
     std::unique_ptr<Enumerator> en;
-    if (!check(coll.asObject()->newEnum(en), s.expr.get())) return VbsFlow::Error;
-    if (!en) return raise(vbsErr::kNotCollection, s.expr.get()), VbsFlow::Error;
+    if (!check(coll.asObject()->newEnum(en), s.expr.get())) return failed();
+    if (!en) return raise(vbsErr::kNotCollection, s.expr.get()), failed();
     Variant item;
     while (en->next(item)) {
         if (!tick()) return VbsFlow::Error;
@@ -357,10 +395,15 @@ VbsFlow VbsInterpreter::forEach(Stmt& s, VbsFrame& f) {
         if (!assign(*s.target, f, std::move(item), isObj)) return VbsFlow::Error;
         item.clear();
         VbsFlow r = execBlock(s.body, f);
-        if (r == VbsFlow::ExitFor) break;
+        if (r == VbsFlow::ExitFor) return VbsFlow::Normal;
         if (r != VbsFlow::Normal) return r;
     }
-    return VbsFlow::Normal;
+    return forEachDone(s, f);
+}
+
+// A For Each that ran out of elements leaves its variable Empty.
+VbsFlow VbsInterpreter::forEachDone(Stmt& s, VbsFrame& f) {
+    return assign(*s.target, f, Variant(), false) ? VbsFlow::Normal : VbsFlow::Error;
 }
 
 VbsFlow VbsInterpreter::doLoop(Stmt& s, VbsFrame& f) {

@@ -84,8 +84,10 @@ private:
         while (at(Tok::Newline) || at(Tok::Colon))
             ++p_;
     }
+    // `End` closes a statement as a colon would: `Else y = 2 End If`.
     bool atEos(bool inlineIf) const {
-        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || (inlineIf && atKw(Kw::Else));
+        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || atKw(Kw::End) ||
+               (inlineIf && atKw(Kw::Else));
     }
     bool endOfStatement(bool inlineIf) {
         if (failed()) return false;

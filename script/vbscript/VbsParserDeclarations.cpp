@@ -274,8 +274,12 @@ bool VbsParser::procedure(bool isPublic, VbsClass* cls) {
     if (cls) {
         if (!addClassProc(*cls, std::move(proc), start)) return false;
     } else {
+        // A procedure defined twice in one text: the last definition wins.
         for (auto& q : unit_.procs)
-            if (equalsNoCase(q->name, proc->name)) return errorAt(vbsErr::kNameRedefined, start);
+            if (equalsNoCase(q->name, proc->name)) {
+                q = std::move(proc);
+                return true;
+            }
         unit_.procs.push_back(std::move(proc));
     }
     return true;

@@ -113,7 +113,8 @@ ExprPtr VbsParser::compareExpr() {
             return l;
         }
         ++p_;
-        ExprPtr r = concatExpr();
+        // `a <> Not b`: a Not on the right takes the rest of the comparison.
+        ExprPtr r = atKw(Kw::Not) ? notExpr() : concatExpr();
         if (!r) return nullptr;
         if (isIs) {
             auto e = node(ExprKind::Is, at);
@@ -197,9 +198,11 @@ ExprPtr VbsParser::unaryExpr() {
             // Fold: -32768 is a Long literal negated, as VBScript types it.
             if (neg) {
                 Variant r;
-                if (!opNeg(operand->value, r))
+                if (!opNeg(operand->value, r)) {
                     operand->value = std::move(r);
-                else {
+                    // a negated literal compares with a string as a value does
+                    operand->numericLiteral = false;
+                } else {
                     auto e = node(ExprKind::Unary, at);
                     e->unOp = UnaryOp::Neg;
                     e->left = std::move(operand);
@@ -353,10 +356,7 @@ ExprPtr VbsParser::postfix(ExprPtr base) {
             e->name = cur().text;
             ++p_;
         } else if (at.type == Tok::Name && !at.bracketed && at.kw == Kw::Me) {
-            if (!class_) {
-                error(vbsErr::kInvalidMe);
-                return nullptr;
-            }
+            // `Me` outside a class compiles too; it names no instance there.
             e = node(ExprKind::Me, at);
             ++p_;
         } else {
@@ -368,6 +368,23 @@ ExprPtr VbsParser::postfix(ExprPtr base) {
     for (;;) {
         if (at(Tok::LParen)) {
             size_t parenPos = p_;
+            // `(f)(v)` and `((o.M))(v)`: arguments applied to a parenthesised
+            // name go to the name itself.
+            if (e->kind == ExprKind::Paren) {
+                Expr* inner = e->left.get();
+                while (inner->kind == ExprKind::Paren)
+                    inner = inner->left.get();
+                if ((inner->kind == ExprKind::Ident || inner->kind == ExprKind::Member) &&
+                    !inner->hasParens) {
+                    ExprPtr keep;
+                    for (ExprPtr* q = &e->left;; q = &(*q)->left)
+                        if ((*q)->kind != ExprKind::Paren) {
+                            keep = std::move(*q);
+                            break;
+                        }
+                    e = std::move(keep);
+                }
+            }
             if ((e->kind == ExprKind::Ident || e->kind == ExprKind::Member) && !e->hasParens) {
                 e->hasParens = true;
                 if (!argList(e->args)) return nullptr;

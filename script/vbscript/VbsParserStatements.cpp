@@ -17,7 +17,7 @@ bool VbsParser::block(Block& out, const std::function<bool()>& isEnd, int32_t mi
     }
 }
 
-bool VbsParser::statement(Block& out, Ctx ctx, bool inlineIf) {
+bool VbsParser::statement(Block& out, Ctx /*ctx*/, bool inlineIf) {
     if (failed()) return false;
     const Token& at = cur();
     if (at.type == Tok::Dot) return callOrAssign(out, inlineIf);
@@ -45,12 +45,15 @@ bool VbsParser::statement(Block& out, Ctx ctx, bool inlineIf) {
         }
         return dim(out, true);
     }
+    // Procedures and classes may be declared inside a block of the global
+    // code (`If ... Then Sub S ... End If`); they belong to the text as a
+    // whole either way.
     case Kw::Sub:
     case Kw::Function:
-        if (ctx != Ctx::TopLevel || inlineIf) return error(vbsErr::kExpectedStatement);
+        if (proc_ != unit_.top.get() || inlineIf) return error(vbsErr::kExpectedStatement);
         return procedure(true, nullptr);
     case Kw::Class:
-        if (ctx != Ctx::TopLevel || inlineIf) return error(vbsErr::kExpectedStatement);
+        if (proc_ != unit_.top.get() || inlineIf) return error(vbsErr::kExpectedStatement);
         return classDecl();
     case Kw::If:
         return ifStmt(out);
@@ -90,11 +93,16 @@ bool VbsParser::statement(Block& out, Ctx ctx, bool inlineIf) {
     case Kw::Call: {
         auto s = stmt(StmtKind::Call, at);
         ++p_;
-        if (!(at.type == Tok::Name) ||
-            !(isNameToken(cur()) || atKw(Kw::Me) || at.type == Tok::Dot)) {
-            if (!isNameToken(cur()) && !atKw(Kw::Me) && !this->at(Tok::Dot))
-                return error(vbsErr::kExpectedIdentifier);
+        // `Call (New C).Method` and `Call ((f)) (v)` call through a
+        // parenthesised value or name.
+        if (this->at(Tok::LParen)) {
+            s->target = primary();
+            if (!s->target) return false;
+            out.push_back(std::move(s));
+            return true;
         }
+        if (!isNameToken(cur()) && !atKw(Kw::Me) && !this->at(Tok::Dot))
+            return error(vbsErr::kExpectedIdentifier);
         s->target = postfix(nullptr);
         if (!s->target) return false;
         out.push_back(std::move(s));
@@ -319,7 +327,7 @@ bool VbsParser::selectStmt(Block& out) {
                 break;
             }
         }
-        if (!atEos(false)) return error(vbsErr::kExpectedEndOfStatement);
+        // A statement may follow the tests on the same line: `Case 1  x = 1`.
         if (!block(c.body, isEnd, vbsErr::kExpectedEnd)) return false;
         bool isElse = c.tests.empty();
         s->cases.push_back(std::move(c));

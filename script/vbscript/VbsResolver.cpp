@@ -113,8 +113,10 @@ void VbsResolver::resolveStmt(Stmt& st, Scope& s) {
     if (st.expr3) resolveExpr(*st.expr3, s);
     for (auto& d : st.dims) {
         // ReDim declares its variable, also under Option Explicit.
+        // Erase declares nothing: an unknown name is an illegal assignment.
         bool saved = s.explicitNames;
         if (st.kind == StmtKind::ReDim) s.explicitNames = false;
+        if (st.kind == StmtKind::Erase) s.explicitNames = true;
         resolveExpr(*d.target, s);
         s.explicitNames = saved;
         for (auto& x : d.bounds)
@@ -148,7 +150,7 @@ void VbsResolver::toLiteral(Expr& e, const Variant& v) {
     }
     e.kind = ExprKind::Literal;
     e.value = v;
-    e.numericLiteral = v.isNumeric();
+    e.numericLiteral = false; // a constant compares with a string as a value does
 }
 
 void VbsResolver::resolveExpr(Expr& e, Scope& s, bool callContext) {

@@ -211,7 +211,11 @@ public:
             if (id == kTest) return test(subject, result);
             if (id == kExecute) return execute(subject, result);
             std::u16string replacement;
-            if (ScriptError e = toString(args[1], replacement)) return e;
+            // The replacement is text by the automation rule, where True is "-1".
+            if (args[1].type() == VarType::Boolean)
+                replacement = args[1].asBoolean() ? u"-1" : u"0";
+            else if (ScriptError e = toString(args[1], replacement))
+                return e;
             return replace(subject, replacement, result);
         }
         default:

@@ -118,8 +118,9 @@ const OpCase kBinaryCases[] = {
      Operand::NumericLiteral, Operand::Value},
     {"text vs literal not numeric", BinaryOp::Eq, S("abc"), I(1), "err 13", Operand::Value,
      Operand::NumericLiteral},
-    {"number variable sorts before text", BinaryOp::Eq, I(1), S("1"), "Boolean:False"},
-    {"number variable less than text", BinaryOp::Lt, D(1e300), S("0"), "Boolean:True"},
+    {"number variable meets text as text", BinaryOp::Eq, I(1), S("1"), "Boolean:True"},
+    {"number variable orders as text", BinaryOp::Lt, I(10), S("9"), "Boolean:True"},
+    {"big number variable orders as text", BinaryOp::Lt, D(1e300), S("0"), "Boolean:False"},
     {"bool vs text", BinaryOp::Eq, B(true), S("True"), "Boolean:True"},
     {"null eq null", BinaryOp::Eq, N(), N(), "Null"},
     {"empty eq zero", BinaryOp::Eq, E(), I(0), "Boolean:True"},
@@ -168,7 +169,7 @@ const UnaryCase kUnaryCases[] = {
     {true, N(), "Null"},
     {true, Y(1), "Byte:254"},
     {true, D(1.5), "Long:-3"},
-    {true, E(), "Integer:-1"},
+    {true, E(), "Long:-1"},
 };
 INSTANTIATE_TEST_SUITE_P(Values, UnaryOperator, ::testing::ValuesIn(kUnaryCases),
                          rowNames(kUnaryCases, unaryLabel));

@@ -46,3 +46,34 @@ End Sub
 Dim f(1)
 Fill f
 AssertEqual f(0), "filled", "arrays are passed ByRef"
+Dim grid : grid = Array(Array(1, 2), Array(3, 4))
+grid(0)(1) = 5
+AssertEqual grid(0)(1), 5, "an element of an element is written in place"
+AssertEqual grid(1)(0), 3, "the other elements stay"
+Dim deeper : deeper = Array(Array(Array(0)))
+deeper(0)(0)(0) = "deep"
+AssertEqual deeper(0)(0)(0), "deep", "three levels of elements"
+Dim holder : holder = Array(Empty)
+Set holder(0) = New Box
+Dim boxes : boxes = Array(Array(Nothing))
+Set boxes(0)(0) = holder(0)
+AssertTrue boxes(0)(0) Is holder(0), "Set through an element of an element"
+Dim dicts : dicts = Array(CreateObject("Scripting.Dictionary"))
+dicts(0)("k") = "v"
+AssertEqual dicts(0)("k"), "v", "an object in an array takes the last index as its default member's"
+Dim fixedOne(2), copied
+copied = fixedOne
+copied = "text"
+AssertEqual copied, "text", "a copy of a fixed array is an ordinary value"
+Dim copiedArr : copiedArr = fixedOne
+ReDim Preserve copiedArr(5)
+AssertEqual UBound(copiedArr), CLng(5), "a copy of a fixed array can be resized"
+On Error Resume Next
+grid(0)(9) = 1
+AssertErr 9, "an element of an element out of range"
+fixedOne = Array(1)
+AssertErr 10, "a fixed array itself still cannot be replaced"
+On Error GoTo 0
+Class Box
+    Public Value
+End Class

@@ -99,3 +99,36 @@ Class WithConst
 End Class
 Dim wc : Set wc = New WithConst
 AssertEqual wc.Times(2), 6, "class constant"
+Dim r424 : r424 = x.Count
+AssertErr 424, "reading a member of Nothing needs an object"
+x.Touch
+AssertErr 424, "calling a member of Nothing needs an object"
+Erase neverDeclaredAnywhere
+AssertErr 501, "Erase of an undeclared name"
+Class LetTarget
+    Public Got, Name
+    Public Property Let Item(v)
+        If IsObject(v) Then Got = "object " & TypeName(v) Else Got = "value " & v
+    End Property
+    Public Default Function Value()
+        Value = 42
+    End Function
+End Class
+Class ValueSource
+    Public Default Property Get Value()
+        Value = "inner"
+    End Property
+End Class
+Dim lt : Set lt = New LetTarget
+lt.Item = New ValueSource
+AssertEqual lt.Got, "object ValueSource", "a Property Let given an object receives the object"
+lt.Item = 7
+AssertEqual lt.Got, "value 7", "a Property Let given a value"
+lt.Name = New ValueSource
+AssertEqual lt.Name, "inner", "a field given an object stores its default value"
+Set lt.Item = New ValueSource
+AssertErr 438, "Set on a property with only Let"
+AssertEqual lt(), 42, "x() calls the default member"
+lt.Name = "abc"
+Dim scalarIndexed : scalarIndexed = lt.Name(0)
+AssertErr 438, "indexing a scalar field"

@@ -97,3 +97,41 @@ For i = 1 To 3
 Next
 AssertEqual s, "12", "counter changed to a Double inside the loop"
 AssertEqual i, 3.5, "the Double counter keeps stepping"
+Dim elem, eachCount
+For Each elem In Array(1, 2)
+Next
+Expect "For Each leaves its variable Empty", elem, "Empty"
+For Each elem In Array(1, 2)
+    If elem = 1 Then Exit For
+Next
+Expect "Exit For keeps the element", elem, "Integer:1"
+On Error Resume Next
+Dim hdr, hdrRuns : hdr = "kept" : hdrRuns = 0
+For hdr = 1 To "abc"
+    hdrRuns = hdrRuns + 1
+Next
+AssertErr 92, "a For whose bound fails ends as not initialised"
+AssertEqual hdrRuns, 1, "a For whose bound fails runs its body once"
+AssertEqual hdr, "kept", "a For whose bound fails leaves the counter"
+hdrRuns = 0
+For Each elem In 5
+    hdrRuns = hdrRuns + 1
+Next
+AssertErr 451, "For Each over a number"
+AssertEqual hdrRuns, 1, "For Each over a number runs its body once"
+hdrRuns = 0
+Select Case 1 / 0
+Case 5
+    hdrRuns = hdrRuns + 1
+Case Else
+    hdrRuns = hdrRuns + 10
+End Select
+AssertErr 11, "a failing Select Case subject"
+AssertEqual hdrRuns, 1, "a failing Select Case subject goes on in the first case"
+hdrRuns = 0
+With 12
+    hdrRuns = hdrRuns + 1
+End With
+AssertErr 424, "With needs an object"
+AssertEqual hdrRuns, 1, "a failing With header runs its body"
+On Error GoTo 0

@@ -108,3 +108,32 @@ Do
 Loop While 1 / 0
 AssertEqual r, 1, "error in a Loop While test leaves the loop"
 AssertErr 11, "Loop While test error recorded"
+On Error Resume Next
+Err.Raise 1000, "src", "desc", "help.chm", 42
+AssertEqual Err.HelpFile, "help.chm", "Raise keeps the help file"
+AssertEqual Err.HelpContext, CLng(42), "Raise keeps the help context"
+Err.Raise 2001
+AssertEqual Err.Source, "src", "a bare Raise keeps the source of an uncleared error"
+AssertEqual Err.Description, "desc", "a bare Raise of an unknown number keeps the description"
+AssertEqual Err.HelpFile, "help.chm", "a bare Raise keeps the help file"
+Err.Raise 6
+AssertEqual Err.Description, "Overflow", "a bare Raise of a known number describes it"
+Err.Clear
+Err.Raise 2000
+AssertEqual Err.Source, "Microsoft VBScript runtime error", "a Raise after Clear has the default source"
+AssertEqual Err.HelpFile, "", "a Raise after Clear has no help file"
+Err.Clear
+Err.Raise &h8007000E&
+AssertErr 7, "an out-of-memory HRESULT is error 7"
+Err.Raise &h80070057&
+AssertErr 5, "an invalid-argument HRESULT is error 5"
+Err.Raise &h800A0009&
+AssertErr 9, "a script-facility HRESULT is its low word"
+Err.Raise &h20000&
+AssertErr 5, "a positive number past 65535 is refused"
+Err.Raise &h80004005&
+AssertErr &h80004005&, "an unmapped HRESULT stays as it is"
+Dim zeroDiv : zeroDiv = 1 / 0
+AssertEqual Err.HelpFile, "", "a run-time error has no help file"
+Err.Clear
+On Error GoTo 0

@@ -21,3 +21,18 @@ ExecuteGlobal "Class Dyn : Public V : End Class"
 Dim o : Set o = New Dyn
 o.V = 2
 AssertEqual o.V, 2, "class from ExecuteGlobal"
+Expect "Eval of Null", Eval(Null), "Null"
+On Error Resume Next
+Execute 7
+AssertErr 13, "Execute takes only text"
+ExecuteGlobal 7
+AssertErr 13, "ExecuteGlobal takes only text"
+Dim ev : ev = Eval(1)
+AssertErr 13, "Eval takes only text"
+Execute "x = ("
+AssertEqual Err.Source, "Microsoft VBScript compilation error", "code that does not compile: source"
+AssertErr 1002, "code that does not compile: Syntax error"
+ExecuteGlobal "Option Explicit : Dim declaredOnce : declaredOnce = 1"
+ExecuteGlobal "notDeclaredHere = 2"
+AssertErr 0, "Option Explicit of one ExecuteGlobal text stays in it"
+On Error GoTo 0

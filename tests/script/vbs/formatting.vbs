@@ -19,3 +19,5 @@ On Error Resume Next
 Dim x
 x = FormatNumber("abc") : AssertErr 13, "FormatNumber text"
 x = FormatDateTime(d, 9) : AssertErr 5, "FormatDateTime kind"
+x = FormatNumber(Null) : AssertErr 13, "FormatNumber of Null"
+x = FormatPercent(Null) : AssertErr 13, "FormatPercent of Null"

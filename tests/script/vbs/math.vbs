@@ -1,4 +1,5 @@
 ' Math functions and Rnd.
+Expect "Rnd(0) before any Rnd is the first seed's value", Rnd(0), "Single:0.01953125"
 Expect "Abs", Abs(-2.5), "Double:2.5"
 Expect "Abs Integer", Abs(-3), "Integer:3"
 Expect "Fix", Fix(-2.7), "Double:-2"

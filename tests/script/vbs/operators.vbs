@@ -34,12 +34,33 @@ AssertEqual True Eqv True, True, "Eqv"
 AssertEqual "abc" < "abd", True, "string comparison"
 AssertEqual "10" = 10, True, "string with numeric literal converts the string"
 Dim n : n = 10
-AssertEqual "10" = n, False, "string with numeric variable compares as text"
+AssertEqual "10" = n, True, "string with numeric variable compares as text"
+AssertEqual "9" > n, True, "string with numeric variable orders as text"
+AssertEqual "xyz" = -1, False, "a negated literal compares as text"
+AssertEqual "-1" = -1, True, "a negated literal meets its own text"
+AssertEqual "xyz" = vbCr, False, "a constant compares as a value"
+AssertEqual "10.0" = 10, True, "a numeric literal converts the string"
+Select Case "10"
+Case 10 : AssertTrue True, "a literal case converts the string"
+Case Else : AssertTrue False, "a literal case converts the string"
+End Select
+Select Case 10
+Case "10.0" : AssertTrue False, "a literal subject does not convert the case"
+Case Else : AssertTrue True, "a literal subject does not convert the case"
+End Select
+Dim bNot : bNot = 0
+AssertEqual 1 <> Not bNot, True, "Not as the right operand of a comparison"
 AssertEqual 1 < 2 And 2 < 3, True, "comparisons before And"
 Dim o1, o2
 Set o1 = New Tester : Set o2 = o1
 AssertEqual o1 Is o2, True, "Is on the same object"
 AssertEqual o1 Is Nothing, False, "Is Nothing"
+Expect "Empty Or 0 is a Long", Empty Or 0, "Long:0"
+Expect "Empty And True is a Long", Empty And True, "Long:0"
+Expect "Not Empty is a Long", Not Empty, "Long:-1"
+Expect "Byte 0 Imp Null keeps the Byte", CByte(0) Imp Null, "Byte:255"
+Expect "Null Imp a full Byte keeps the Byte", Null Imp CByte(255), "Byte:255"
+Expect "Null Imp a partial Byte is Null", Null Imp CByte(1), "Null"
 On Error Resume Next
 Dim r
 r = 1 / 0

@@ -37,7 +37,7 @@ AssertEqual Early(False), "after", "no Exit"
 
 Dim a(2) : a(0) = 5
 Inc a(0)
-AssertEqual a(0), 5, "array elements are passed as copies"
+AssertEqual a(0), 6, "array elements are passed by reference"
 
 Dim g : g = 0
 Sub SetGlobal() : g = 42 : End Sub
@@ -70,3 +70,18 @@ Function Deep(n)
 End Function
 v = Deep(1)
 AssertErr 28, "deep recursion"
+Sub Bump(ByRef v)
+    v = v + 1
+End Sub
+Dim elems : elems = Array(1, 2)
+Bump elems(1)
+AssertEqual elems(1), 3, "an element passed ByRef is written back"
+Dim grid2 : grid2 = Array(Array(10))
+Bump grid2(0)(0)
+AssertEqual grid2(0)(0), 11, "an element of an element passed ByRef is written back"
+Sub Shrink(ByRef v)
+    ReDim elems(0)
+    v = "gone"
+End Sub
+Shrink elems(1)
+AssertEqual UBound(elems), CLng(0), "a callee that resizes the array leaves no stale element"

@@ -34,3 +34,9 @@ re.Pattern = "(unclosed"
 Dim x
 x = re.Test("a") : AssertErr 5017, "bad pattern"
 x = ms(5) : AssertErr 5, "Matches index"
+Dim byName
+Set byName = CreateObject("VBScript.RegExp")
+AssertErr 0, "CreateObject makes a RegExp"
+byName.Pattern = "b+"
+AssertEqual byName.Replace("abbc", "-"), "a-c", "a RegExp made by CreateObject works"
+AssertEqual byName.Replace("abbc", True), "a-1c", "a Boolean replacement is its number's text"

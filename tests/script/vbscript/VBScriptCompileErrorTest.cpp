@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Exit Do", 1039, "Invalid 'exit' statement", 1, 6, "Exit Do"},
         Case{"If x Then\n  y = 1\n", 1014, "Expected 'End'", 3, 1, ""},
         Case{"For i = 1 5\nNext", 1013, "Expected 'To'", 1, 11, "For i = 1 5"},
-        Case{"Me.x = 1", 1037, "Invalid use of 'Me' keyword", 1, 1, "Me.x = 1"},
+        Case{"Sub A\nSub B\nEnd Sub\nEnd Sub", 1024, "Expected statement", 2, 1, "Sub B"},
         Case{"Set x 1", 1011, "Expected '='", 1, 7, "Set x 1"},
         Case{"Class A\n Public Default Property Let X(v)\n End Property\nEnd Class", 1056,
              "'Default' can be specified only on 'Property Get'", 2, 26,
