@@ -7,9 +7,7 @@
 #include "script/core/VariantOps.h"
 #include "service/clsOperation.h"
 #include "service/modParameterList.h"
-#include "tests/support/FakeClock.h"
 
-#include <QDateTime>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -43,8 +41,7 @@ std::string StatementFor(const ParameterRow& row, const std::string& language) {
     std::vector<std::string> ran;
     OperationHost host{nullptr, [&] { return DbValue(language); },
                        [&](const std::string& s) { ran.push_back(s); }, nullptr, nullptr};
-    FakeClock clock(QDateTime(QDate(2030, 1, 15), QTime(9, 0)));
-    clsOperation op(host, clock);
+    clsOperation op(host);
     op.Procedure = "Take";
     op.SetArguments(BuildArgumentList({row}, language));
     op.SetEnabled(true);
@@ -173,8 +170,7 @@ TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
         nullptr, [&] { return DbValue(language); }, [&](const std::string& s) { ran.push_back(s); },
         nullptr,
         [&](const std::string& op, const std::string& why) { refused.push_back(op + ": " + why); }};
-    FakeClock clock(QDateTime(QDate(2030, 1, 15), QTime(9, 0)));
-    clsOperation op(host, clock);
+    clsOperation op(host);
     op.OperationID = 9;
     op.Name = "nightly";
     op.SetEnabled(true);
