@@ -19,6 +19,7 @@ ManagerSeams DefaultSeams(const std::string& appFolder) {
         return ControlService(command, appFolder);
     };
     seams.popupMenu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
+    seams.openUrl = DesktopOpener();
     return seams;
 }
 

@@ -5,6 +5,7 @@
 // tests replace the service probe, the service control and the pop-up menu.
 
 #include "manager/clsServiceControlRunner.h"
+#include "manager/modWebLinks.h"
 
 #include <QPoint>
 #include <functional>
@@ -24,6 +25,8 @@ struct ManagerSeams {
     ServiceControlFunction controlService;
     // Shows a menu as a pop-up at a global position and returns when it closed.
     std::function<void(QMenu& menu, const QPoint& at)> popupMenu;
+    // Hands a web address or a local page to the desktop's browser.
+    UrlOpener openUrl;
 };
 
 // The seams of the real program for the app folder.

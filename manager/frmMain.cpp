@@ -1,6 +1,7 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/frmAbout.h"
 #include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
@@ -14,6 +15,7 @@
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
+#include "shared/modConfig.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
 
@@ -100,11 +102,11 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
         entry->setEnabled(kWizardAvailable);
     mnuConfig->setEnabled(kWizardAvailable);
-    // The Edit menu's commands and the Help menu arrive with their own changes.
+    // The Edit menu's commands arrive with their own changes.
     mnuEdit->setEnabled(false);
     RefreshEditMenu();
-    for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
-        entry->setEnabled(false);
+    webSite_ = WebSiteAddress(context_.appFolder);
+    mnuHalvorn->setVisible(!webSite_.empty());
     txtDebug->setEnabled(false);
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
@@ -137,6 +139,9 @@ void frmMain::ConnectCommands() {
     connect(mnuJavaScript, &QAction::triggered, this,
             [this] { SwitchLanguage(QStringLiteral("JScript")); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::RefreshEditMenu);
+    connect(mnuDocumentation, &QAction::triggered, this, &frmMain::ShowDocumentation);
+    connect(mnuHalvorn, &QAction::triggered, this, &frmMain::ShowWebSite);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::ShowAbout);
 
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
@@ -733,6 +738,21 @@ void frmMain::RefreshEditMenu() {
 
 void frmMain::SetDebugPreview() {
     // The immediate console arrives with its own change.
+}
+
+// ---- Help ----
+
+void frmMain::ShowDocumentation() {
+    OpenWebsite(context_.seams.openUrl, DocumentationAddress(context_.appFolder, webSite_), false);
+}
+
+void frmMain::ShowWebSite() {
+    if (!webSite_.empty()) OpenWebsite(context_.seams.openUrl, webSite_, false);
+}
+
+void frmMain::ShowAbout() {
+    frmAbout box(webSite_, context_.seams.openUrl, this);
+    box.exec();
 }
 
 } // namespace cronsage

@@ -91,6 +91,12 @@ public:
     void RefreshEditMenu();
     void SetDebugPreview();
 
+    // Help: the help pages, the web site (offered only when one is set) and
+    // the about box (modal).
+    void ShowDocumentation();
+    void ShowWebSite();
+    void ShowAbout();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -113,6 +119,7 @@ private:
     int SettingTwips(const char* column);
 
     ManagerContext context_;
+    std::string webSite_; // WebSite= of cronsage.conf, read at the start
     clsServiceControlRunner* runner_ = nullptr;
     ServiceButtons buttons_;
     bool loading_ = false;

@@ -27,18 +27,30 @@ std::string ConfigPath(std::string_view appFolder) {
     return WithTrailingSlash(appFolder) + std::string(kConfigFileName);
 }
 
-std::string DatabasePassword(std::string_view appFolder) {
-    std::string password;
+std::string ConfigValue(std::string_view appFolder, std::string_view key) {
+    std::string value;
     std::ifstream file(ConfigPath(appFolder));
     for (std::string line; std::getline(file, line);) {
         const std::string_view entry = Trimmed(line, kLineBlanks);
         if (entry.empty() || entry.front() == '#' || entry.front() == ';') continue;
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) continue;
-        if (SameText(Trimmed(entry.substr(0, equals), kLineBlanks), kDatabasePasswordKey))
-            password = Trimmed(entry.substr(equals + 1), kLineBlanks);
+        if (SameText(Trimmed(entry.substr(0, equals), kLineBlanks), key))
+            value = Trimmed(entry.substr(equals + 1), kLineBlanks);
     }
+    return value;
+}
+
+std::string DatabasePassword(std::string_view appFolder) {
+    const std::string password = ConfigValue(appFolder, kDatabasePasswordKey);
     return password.empty() ? std::string(kDefaultDatabasePassword) : password;
+}
+
+std::string WebSiteAddress(std::string_view appFolder) {
+    std::string address = ConfigValue(appFolder, kWebSiteKey);
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
 }
 
 } // namespace cronsage

@@ -14,6 +14,7 @@ inline constexpr std::string_view kDatabaseFileName = "cronsage.mdb";
 inline constexpr std::string_view kConfigFileName = "cronsage.conf";
 inline constexpr std::string_view kDatabasePasswordKey = "DatabasePassword";
 inline constexpr std::string_view kDefaultDatabasePassword = "qzvlopa";
+inline constexpr std::string_view kWebSiteKey = "WebSite";
 
 // The folder with a "/" at its end (unchanged when it has one or is empty).
 std::string WithTrailingSlash(std::string_view folder);
@@ -30,5 +31,13 @@ std::string ConfigPath(std::string_view appFolder);
 // the last DatabasePassword line counts. A missing or unreadable file, a
 // missing key or an empty value give kDefaultDatabasePassword.
 std::string DatabasePassword(std::string_view appFolder);
+
+// The value of key in cronsage.conf, read by the rules above (last line
+// counts); empty when the file, the key or the value is missing.
+std::string ConfigValue(std::string_view appFolder, std::string_view key);
+
+// The product's web site (WebSite=), without a trailing "/"; empty by default,
+// and then the manager offers no link to it.
+std::string WebSiteAddress(std::string_view appFolder);
 
 } // namespace cronsage
