@@ -5,6 +5,7 @@
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modOperationRow.h"
+#include "shared/modRunHistory.h"
 
 #include <functional>
 
@@ -71,7 +72,8 @@ std::string DeleteOperation(clsDBConnection& db, std::int32_t id) {
         db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id});
         if (db.lastErrorNumber() != 0) return false;
         db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {id});
-        return db.lastErrorNumber() == 0;
+        if (db.lastErrorNumber() != 0) return false;
+        return DeleteRunHistory(db, id).empty();
     });
 }
 

@@ -1,15 +1,16 @@
 #include "service/WindowsService.h"
 
 #include "base/modText.h"
+#include "service/clsOperationList.h"
+#include "service/clsServiceHost.h"
+#include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
-#include "service/clsOperationList.h"
-#include "service/clsServiceHost.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 #include "shared/modProcess.h"
-#include "service/modServiceLog.h"
+#include "shared/modRunHistory.h"
 
 #include <charconv>
 
@@ -52,8 +53,12 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
     operationHost_.language = [this] {
         return settings_ ? settings_->GetSetting("Language") : DbValue();
     };
-    operationHost_.run = [this](const std::string& statement) {
-        if (host_) host_->RunProcedure(statement);
+    operationHost_.run = [this](std::int32_t id, const std::string& statement) {
+        if (!host_) return;
+        const QDateTime started = clock_.Now();
+        host_->RunProcedure(statement, [&](const ScriptErrorInfo& outcome) {
+            RecordRunOf(id, started, statement, outcome);
+        });
     };
     operationHost_.log = [](const std::string& line) { LogInfo(line); };
 }
@@ -142,6 +147,15 @@ bool WindowsService::ContinueService() {
     Controller.NotifyStatus("Running");
     LogInfo("continued: " + std::to_string(operations_->Count()) + " operations loaded");
     return true;
+}
+
+void WindowsService::RecordRunOf(std::int32_t id, const QDateTime& started,
+                                 const std::string& statement, const ScriptErrorInfo& outcome) {
+    if (!connection_) return;
+    const std::string why = RecordRun(
+        *connection_, {id, started, clock_.Now(), outcome.number, outcome.description, statement});
+    if (!why.empty())
+        LogError("the run of operation " + std::to_string(id) + " was not recorded: " + why);
 }
 
 void WindowsService::ReportLoad(const char* occasion, std::int32_t id) {

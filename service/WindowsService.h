@@ -5,11 +5,12 @@
 // and queue, operation list, script host). Start, pause, continue and stop
 // are its run cycle; every 200 ms tick takes one message.
 
-#include "shared/Clock.h"
-#include "shared/IntervalTimer.h"
+#include "script/core/ScriptEngine.h"
 #include "service/clsOperation.h"
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
+#include "shared/Clock.h"
+#include "shared/IntervalTimer.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,9 @@ public:
 private:
     void Dispatch(const std::string& message);
     void ReportLoad(const char* occasion, std::int32_t id);
+    // Adds a finished run to the operation's history.
+    void RecordRunOf(std::int32_t id, const QDateTime& started, const std::string& statement,
+                     const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
 
     std::string appFolder_;

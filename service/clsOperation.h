@@ -23,8 +23,8 @@ struct OperationHost {
     std::function<void(const std::string& message)> post;
     // The "Language" setting.
     std::function<DbValue()> language;
-    // Runs one statement in the script engine and reports its failure.
-    std::function<void(const std::string& statement)> run;
+    // Runs the operation's statement in the script engine and reports its failure.
+    std::function<void(std::int32_t operationId, const std::string& statement)> run;
     // One line for the run-time log.
     std::function<void(const std::string& line)> log;
 };

@@ -39,13 +39,16 @@ void clsServiceHost::EndScript() {
     ScriptControl1.ClearError();
 }
 
-void clsServiceHost::RunProcedure(const std::string& procedureText) {
+void clsServiceHost::RunProcedure(const std::string& procedureText,
+                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
     if (ScriptControl1.ExecuteStatement(procedureText)) {
         ScriptControl1.ClearError();
+        if (ended) ended({});
         return;
     }
     const ScriptErrorInfo error = ScriptControl1.Error();
     ScriptControl1.ClearError();
+    if (ended) ended(error);
     const ErrorReport report{procedureText, error.number, error.line,
                              error.column,  error.source, error.description};
     if (CountProcesses(kManagerReceiver) < 1) {

@@ -27,8 +27,11 @@ public:
     void UpdateScript();
     // Drops all code.
     void EndScript();
-    // Executes one statement; a failure is reported and never reaches the caller.
-    void RunProcedure(const std::string& procedureText);
+    // Executes one statement; a failure is reported and never reaches the
+    // caller. ended, when given, learns the outcome (number 0: it worked)
+    // before anyone is told of a failure.
+    void RunProcedure(const std::string& procedureText,
+                      const std::function<void(const ScriptErrorInfo&)>& ended = {});
 
     clsScriptControl ScriptControl1;
 
