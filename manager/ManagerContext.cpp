@@ -1,5 +1,6 @@
 #include "manager/ManagerContext.h"
 
+#include "manager/modDesktopNotify.h"
 #include "manager/modManager.h"
 #include "shared/modProcess.h"
 
@@ -20,6 +21,7 @@ ManagerSeams DefaultSeams(const std::string& appFolder) {
     };
     seams.popupMenu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
     seams.openUrl = DesktopOpener();
+    seams.notify = DesktopNotify;
     return seams;
 }
 

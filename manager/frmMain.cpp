@@ -2,6 +2,7 @@
 
 #include "manager/CodeEdit.h"
 #include "manager/frmAbout.h"
+#include "manager/frmHistory.h"
 #include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
@@ -9,8 +10,10 @@
 #include "manager/modManager.h"
 #include "manager/modManagerMessage.h"
 #include "manager/modOperationStore.h"
+#include "manager/modRunColumns.h"
 #include "manager/modScript.h"
 #include "manager/modScriptStore.h"
+#include "shared/Clock.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -18,6 +21,7 @@
 #include "shared/modConfig.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,6 +32,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSettings>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -39,6 +45,15 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
+constexpr int kRunColumnsMs = 60'000;
+constexpr int kDesignColumns = 5; // the rest are the run columns
+constexpr int kNextRunColumn = 5;
+constexpr int kLastRunColumn = 6;
+constexpr int kLastResultColumn = 7;
+const QString kRunColumnKeys[] = {QStringLiteral("list/NextRunWidth"),
+                                  QStringLiteral("list/LastRunWidth"),
+                                  QStringLiteral("list/LastResultWidth")};
+constexpr int kRunColumnWidth = 140; // px, until the user sizes them
 constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
 const QString kModifiedTitle = QStringLiteral("Cronsage*");
@@ -107,6 +122,9 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     RefreshEditMenu();
     webSite_ = WebSiteAddress(context_.appFolder);
     mnuHalvorn->setVisible(!webSite_.empty());
+    runColumnsTimer_ = new QTimer(this);
+    runColumnsTimer_->setInterval(kRunColumnsMs);
+    connect(runColumnsTimer_, &QTimer::timeout, this, &frmMain::RefreshRunColumns);
     txtDebug->setEnabled(false);
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
@@ -146,7 +164,14 @@ void frmMain::ConnectCommands() {
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
     });
-    connect(lstObjects, &QTreeWidget::itemDoubleClicked, this, &frmMain::lstObjects_DblClick);
+    connect(lstObjects, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int column) {
+                if (column == kLastResultColumn)
+                    ShowHistory();
+                else
+                    lstObjects_DblClick();
+            });
+    connect(mnuHistory, &QAction::triggered, this, &frmMain::ShowHistory);
     // The menu's commands and their shortcuts follow the selection, so a
     // shortcut never acts on a state shown for an earlier one.
     connect(lstObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -171,6 +196,7 @@ void frmMain::Load() {
     RestoreWindow();
     loading_ = false;
     RefreshOperationList();
+    runColumnsTimer_->start();
     RefreshOperationMenu(false);
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
@@ -194,10 +220,25 @@ void frmMain::RestoreWindow() {
     pendingOuterSize_ = outer.size();
     setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     splitterTop_ = SettingTwips("hSizer");
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < kDesignColumns; ++column) {
         const std::string name = "wColumn" + std::to_string(column + 1);
         lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
     }
+    // The run columns are ours, not the design's: their widths live in the
+    // user's settings, so backups of the database do not change.
+    const auto user = UserSettings();
+    for (int column = kDesignColumns; column < lstObjects->columnCount(); ++column)
+        lstObjects->setColumnWidth(
+            column,
+            std::max(
+                0, user->value(kRunColumnKeys[column - kDesignColumns], kRunColumnWidth).toInt()));
+}
+
+std::unique_ptr<QSettings> frmMain::UserSettings() const {
+    if (!context_.seams.userSettingsFile.empty())
+        return std::make_unique<QSettings>(QString::fromStdString(context_.seams.userSettingsFile),
+                                           QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Cronsage"), QStringLiteral("Cronsage"));
 }
 
 void frmMain::StoreWindowSettings() {
@@ -216,9 +257,12 @@ void frmMain::StoreWindowSettings() {
     settings.SetSetting("wWidth", PixelsToTwips(outer.width()));
     settings.SetSetting("wState", isMinimized() ? 0 : isMaximized() ? 2 : 0);
     settings.SetSetting("hSizer", splitterTop_);
-    for (int column = 0; column < 5; ++column)
+    for (int column = 0; column < kDesignColumns; ++column)
         settings.SetSetting("wColumn" + std::to_string(column + 1),
                             PixelsToTwips(lstObjects->columnWidth(column)));
+    const auto user = UserSettings();
+    for (int column = kDesignColumns; column < lstObjects->columnCount(); ++column)
+        user->setValue(kRunColumnKeys[column - kDesignColumns], lstObjects->columnWidth(column));
 }
 
 int frmMain::ScaleWidth() const {
@@ -383,7 +427,9 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
+    schedules_.clear();
     for (const OperationListRow& row : read.rows) {
+        schedules_[row.id] = {row.fields, row.runs};
         auto* item = new QTreeWidgetItem(
             QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
                         QString::fromStdString(row.procedure), QString::fromStdString(row.type),
@@ -393,7 +439,44 @@ void frmMain::RefreshOperationList() {
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
+    RefreshRunColumns();
     SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
+}
+
+void frmMain::RefreshRunColumns() {
+    const QDateTime now =
+        (context_.seams.clock ? *context_.seams.clock : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto last = LastRuns(context_.db);
+    for (int i = 0; i < lstObjects->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstObjects->topLevelItem(i);
+        const std::int32_t id = item->data(0, Qt::UserRole).toInt();
+        const auto schedule = schedules_.find(id);
+        item->setText(kNextRunColumn,
+                      schedule == schedules_.end()
+                          ? QString()
+                          : QString::fromStdString(NextRunText(
+                                schedule->second.first, schedule->second.second, now, zone)));
+        const auto run = last.find(id);
+        item->setText(kLastRunColumn,
+                      run == last.end() ? QString()
+                                        : QString::fromStdString(RunStartText(run->second, zone)));
+        item->setText(kLastResultColumn, run == last.end()
+                                             ? QString()
+                                             : QString::fromStdString(RunResultText(run->second)));
+    }
+}
+
+void frmMain::ShowHistory() {
+    const auto selected = lstObjects->selectedItems();
+    if (selected.isEmpty()) {
+        MsgBox("Please select an operation to see its runs.", "Operation History", vbOKOnly,
+               vbInformation);
+        return;
+    }
+    frmHistory box(context_.db, selected.front()->data(0, Qt::UserRole).toInt(),
+                   selected.front()->text(0).toStdString(), QTimeZone::systemTimeZone(), this);
+    box.exec();
 }
 
 int frmMain::SelectedIndex() const {
@@ -518,6 +601,11 @@ void frmMain::HandleMessage(const std::string& text) {
     const ManagerMessage message = ReadManagerMessage(text);
     switch (message.kind) {
     case ManagerMessage::Kind::Error:
+        // The run is in the history before the service reports it.
+        RefreshRunColumns();
+        if (!isActiveWindow() && context_.seams.notify && message.report.number != 0)
+            context_.seams.notify("Cronsage: " + message.report.proc + " failed",
+                                  ErrorBoxText(message.report));
         ShowScriptError(message.report);
         break;
     case ManagerMessage::Kind::Status:
@@ -607,6 +695,7 @@ void frmMain::RefreshOperationMenu(bool popup) {
     mnuRemove->setEnabled(any);
     mnuDisable->setEnabled(any);
     mnuRunSelected->setEnabled(any);
+    mnuHistory->setEnabled(any);
     if (any) {
         const QString enabled = selected.front()->text(1);
         if (enabled == QLatin1String("True"))

@@ -11,15 +11,21 @@
 #include "script/clsScriptControl.h"
 #include "shared/ErrorReport.h"
 #include "shared/IntervalTimer.h"
+#include "shared/modSchedule.h"
 
 #include <QMainWindow>
 #include <QRect>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QSessionManager;
+class QSettings;
+class QTimer;
 
 namespace cronsage {
 
@@ -63,6 +69,11 @@ public:
     void SelectIndex(int index); // 1-based, 0 clears
     void lstObjects_MouseDown(int button, const QPoint& globalAt);
     void lstObjects_DblClick();
+    // Next Run, Last Run and Last Result of every row, from the stored
+    // schedules and the run history; also once a minute.
+    void RefreshRunColumns();
+    // The runs of the selected operation (modal).
+    void ShowHistory();
 
     // Service control, commands and status.
     void Toolbar1_ButtonClick(const QString& key);
@@ -117,9 +128,13 @@ private:
     int ScaleWidth() const;
     int ScaleHeight() const;
     int SettingTwips(const char* column);
+    std::unique_ptr<QSettings> UserSettings() const;
 
     ManagerContext context_;
     std::string webSite_; // WebSite= of cronsage.conf, read at the start
+    // The schedule of each listed operation and whether it runs, by ID.
+    std::map<std::int32_t, std::pair<ScheduleFields, bool>> schedules_;
+    QTimer* runColumnsTimer_ = nullptr;
     clsServiceControlRunner* runner_ = nullptr;
     ServiceButtons buttons_;
     bool loading_ = false;

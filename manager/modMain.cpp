@@ -75,6 +75,7 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     if (!seams.controlService) seams.controlService = real.controlService;
     if (!seams.popupMenu) seams.popupMenu = real.popupMenu;
     if (!seams.openUrl) seams.openUrl = real.openUrl;
+    if (!seams.notify) seams.notify = real.notify;
     program.window = std::make_unique<frmMain>(
         ManagerContext{appFolder, *program.db, *program.settings, std::move(seams)});
     program.window->Load();
