@@ -1,6 +1,7 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/clsRunColumns.h"
 #include "manager/frmAbout.h"
 #include "manager/frmHistory.h"
 #include "manager/frmWizard.h"
@@ -10,10 +11,8 @@
 #include "manager/modManager.h"
 #include "manager/modManagerMessage.h"
 #include "manager/modOperationStore.h"
-#include "manager/modRunColumns.h"
 #include "manager/modScript.h"
 #include "manager/modScriptStore.h"
-#include "shared/Clock.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -32,8 +31,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSettings>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -45,15 +42,7 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
-constexpr int kRunColumnsMs = 60'000;
-constexpr int kDesignColumns = 5; // the rest are the run columns
-constexpr int kNextRunColumn = 5;
-constexpr int kLastRunColumn = 6;
-constexpr int kLastResultColumn = 7;
-const QString kRunColumnKeys[] = {QStringLiteral("list/NextRunWidth"),
-                                  QStringLiteral("list/LastRunWidth"),
-                                  QStringLiteral("list/LastResultWidth")};
-constexpr int kRunColumnWidth = 140; // px, until the user sizes them
+constexpr int kDesignColumns = 5;    // the rest are the run columns
 constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
 const QString kModifiedTitle = QStringLiteral("Cronsage*");
@@ -122,9 +111,8 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     RefreshEditMenu();
     webSite_ = WebSiteAddress(context_.appFolder);
     mnuHalvorn->setVisible(!webSite_.empty());
-    runColumnsTimer_ = new QTimer(this);
-    runColumnsTimer_->setInterval(kRunColumnsMs);
-    connect(runColumnsTimer_, &QTimer::timeout, this, &frmMain::RefreshRunColumns);
+    runColumns_ = new clsRunColumns(*lstObjects, context_.db, context_.seams.clock,
+                                    context_.seams.userSettingsFile, this);
     txtDebug->setEnabled(false);
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
@@ -166,7 +154,7 @@ void frmMain::ConnectCommands() {
     });
     connect(lstObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int column) {
-                if (column == kLastResultColumn)
+                if (column == clsRunColumns::kLastResultColumn)
                     ShowHistory();
                 else
                     lstObjects_DblClick();
@@ -196,7 +184,7 @@ void frmMain::Load() {
     RestoreWindow();
     loading_ = false;
     RefreshOperationList();
-    runColumnsTimer_->start();
+    runColumns_->Start();
     RefreshOperationMenu(false);
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
@@ -224,21 +212,7 @@ void frmMain::RestoreWindow() {
         const std::string name = "wColumn" + std::to_string(column + 1);
         lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
     }
-    // The run columns are ours, not the design's: their widths live in the
-    // user's settings, so backups of the database do not change.
-    const auto user = UserSettings();
-    for (int column = kDesignColumns; column < lstObjects->columnCount(); ++column)
-        lstObjects->setColumnWidth(
-            column,
-            std::max(
-                0, user->value(kRunColumnKeys[column - kDesignColumns], kRunColumnWidth).toInt()));
-}
-
-std::unique_ptr<QSettings> frmMain::UserSettings() const {
-    if (!context_.seams.userSettingsFile.empty())
-        return std::make_unique<QSettings>(QString::fromStdString(context_.seams.userSettingsFile),
-                                           QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Cronsage"), QStringLiteral("Cronsage"));
+    runColumns_->RestoreWidths();
 }
 
 void frmMain::StoreWindowSettings() {
@@ -260,9 +234,7 @@ void frmMain::StoreWindowSettings() {
     for (int column = 0; column < kDesignColumns; ++column)
         settings.SetSetting("wColumn" + std::to_string(column + 1),
                             PixelsToTwips(lstObjects->columnWidth(column)));
-    const auto user = UserSettings();
-    for (int column = kDesignColumns; column < lstObjects->columnCount(); ++column)
-        user->setValue(kRunColumnKeys[column - kDesignColumns], lstObjects->columnWidth(column));
+    runColumns_->StoreWidths();
 }
 
 int frmMain::ScaleWidth() const {
@@ -427,9 +399,7 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
-    schedules_.clear();
     for (const OperationListRow& row : read.rows) {
-        schedules_[row.id] = {row.fields, row.runs};
         auto* item = new QTreeWidgetItem(
             QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
                         QString::fromStdString(row.procedure), QString::fromStdString(row.type),
@@ -439,32 +409,13 @@ void frmMain::RefreshOperationList() {
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
-    RefreshRunColumns();
+    runColumns_->SetRows(read.rows);
+    runColumns_->Refresh();
     SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
 }
 
 void frmMain::RefreshRunColumns() {
-    const QDateTime now =
-        (context_.seams.clock ? *context_.seams.clock : SystemClock::Instance()).Now();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const auto last = LastRuns(context_.db);
-    for (int i = 0; i < lstObjects->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lstObjects->topLevelItem(i);
-        const std::int32_t id = item->data(0, Qt::UserRole).toInt();
-        const auto schedule = schedules_.find(id);
-        item->setText(kNextRunColumn,
-                      schedule == schedules_.end()
-                          ? QString()
-                          : QString::fromStdString(NextRunText(
-                                schedule->second.first, schedule->second.second, now, zone)));
-        const auto run = last.find(id);
-        item->setText(kLastRunColumn,
-                      run == last.end() ? QString()
-                                        : QString::fromStdString(RunStartText(run->second, zone)));
-        item->setText(kLastResultColumn, run == last.end()
-                                             ? QString()
-                                             : QString::fromStdString(RunResultText(run->second)));
-    }
+    runColumns_->Refresh();
 }
 
 void frmMain::ShowHistory() {

@@ -11,23 +11,21 @@
 #include "script/clsScriptControl.h"
 #include "shared/ErrorReport.h"
 #include "shared/IntervalTimer.h"
-#include "shared/modSchedule.h"
 
 #include <QMainWindow>
 #include <QRect>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 class QSessionManager;
-class QSettings;
-class QTimer;
 
 namespace cronsage {
+
+class clsRunColumns;
 
 // The operation wizard's entry points are offered.
 inline constexpr bool kWizardAvailable = true;
@@ -128,13 +126,10 @@ private:
     int ScaleWidth() const;
     int ScaleHeight() const;
     int SettingTwips(const char* column);
-    std::unique_ptr<QSettings> UserSettings() const;
 
     ManagerContext context_;
     std::string webSite_; // WebSite= of cronsage.conf, read at the start
-    // The schedule of each listed operation and whether it runs, by ID.
-    std::map<std::int32_t, std::pair<ScheduleFields, bool>> schedules_;
-    QTimer* runColumnsTimer_ = nullptr;
+    clsRunColumns* runColumns_ = nullptr;
     clsServiceControlRunner* runner_ = nullptr;
     ServiceButtons buttons_;
     bool loading_ = false;
