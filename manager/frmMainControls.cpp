@@ -164,8 +164,7 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuDisable = Item(mnuOperation, "mnuDisable", "Disa&ble", QKeySequence(Qt::CTRL | Qt::Key_B));
     mnuDash237 = Separator(mnuOperation, "mnuDash237");
     mnuRunSelected = Item(mnuOperation, "mnuRunSelected", "&Run", QKeySequence(Qt::Key_F5));
-    mnuHistory =
-        Item(mnuOperation, "mnuHistory", "&History...", QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuHistory = Item(mnuOperation, "mnuHistory", "&History...");
     mnuDash2 = Separator(mnuOperation, "mnuDash2");
     mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
