@@ -14,9 +14,11 @@
 #include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 #include "shared/modServiceControl.h"
 
 #include <QApplication>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -111,9 +113,25 @@ public:
     int Show(const MessageBoxRequest& box) override { return DefaultAnswer(box); }
 };
 
-void StartToListShown(int runs) {
+// Runs in every operation's history, as the service records them.
+void AddHistory(const std::string& folder, int operations, int runsEach) {
+    clsDBConnection db(folder);
+    db.beginTransaction();
+    const QDateTime start(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc());
+    for (int run = 0; run < runsEach; ++run)
+        for (int id = 1; id <= operations; ++id)
+            db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, "
+                       "Description, ProcedureText) VALUES (?, ?, ?, ?, ?, 'Popup_Window');",
+                       {id, RunMomentText(start.addSecs(run * 60)),
+                        RunMomentText(start.addSecs(run * 60 + 1)), run % 7 == 0 ? 53 : 0,
+                        run % 7 == 0 ? "File not found" : ""});
+    db.commit();
+}
+
+void StartToListShown(int runs, int historyEach) {
     TempFolder folder;
     AddOperations(folder.path, 10000);
+    if (historyEach > 0) AddHistory(folder.path, 10000, historyEach);
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -129,9 +147,10 @@ void StartToListShown(int runs) {
         program.window->Timer1.SetEnabled(false);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start to the list shown, 10,000 operations (3 parameters each): "
-                "median %.1f ms, best %.1f ms, worst %.1f ms over %d starts (target < 1000 ms)\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    std::printf("start to the list shown, 10,000 operations (3 parameters each, %d runs of "
+                "history each): median %.1f ms, best %.1f ms, worst %.1f ms over %d starts "
+                "(target < 1000 ms)\n",
+                historyEach, ms[ms.size() / 2], ms.front(), ms.back(), runs);
 }
 
 void TickCost(int ticks) {
@@ -208,7 +227,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     const int ticks = argc > 2 ? std::atoi(argv[2]) : 4000;
     const int idle = argc > 3 ? std::atoi(argv[3]) : 20;
-    cronsage::StartToListShown(std::max(runs, 1));
+    cronsage::StartToListShown(std::max(runs, 1), 0);
+    cronsage::StartToListShown(std::max(runs, 1), cronsage::kRunHistoryKept);
     cronsage::TickCost(std::max(ticks, 1));
     cronsage::RealProgramIdle(std::max(idle, 1));
     return 0;

@@ -1,5 +1,6 @@
 #include "manager/ManagerContext.h"
 
+#include "manager/modDesktopNotify.h"
 #include "manager/modManager.h"
 #include "shared/modProcess.h"
 
@@ -19,6 +20,8 @@ ManagerSeams DefaultSeams(const std::string& appFolder) {
         return ControlService(command, appFolder);
     };
     seams.popupMenu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
+    seams.openUrl = DesktopOpener();
+    seams.notify = DesktopNotify;
     return seams;
 }
 

@@ -5,6 +5,7 @@
 // tests replace the service probe, the service control and the pop-up menu.
 
 #include "manager/clsServiceControlRunner.h"
+#include "manager/modWebLinks.h"
 
 #include <QPoint>
 #include <functional>
@@ -14,6 +15,7 @@ class QMenu;
 
 namespace cronsage {
 
+class Clock;
 class clsDBConnection;
 class clsDBSettings;
 
@@ -24,6 +26,15 @@ struct ManagerSeams {
     ServiceControlFunction controlService;
     // Shows a menu as a pop-up at a global position and returns when it closed.
     std::function<void(QMenu& menu, const QPoint& at)> popupMenu;
+    // Hands a web address or a local page to the desktop's browser.
+    UrlOpener openUrl;
+    // Shows a desktop notification (summary, body); never waits.
+    std::function<void(const std::string& summary, const std::string& body)> notify;
+    // Where "now" comes from for the Next Run column; null: the machine's clock.
+    const Clock* clock = nullptr;
+    // The user's settings file for what is not kept in the database (the run
+    // columns' widths); empty: the user's Qt settings of Cronsage.
+    std::string userSettingsFile;
 };
 
 // The seams of the real program for the app folder.

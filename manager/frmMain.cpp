@@ -1,6 +1,9 @@
 #include "manager/frmMain.h"
 
 #include "manager/CodeEdit.h"
+#include "manager/clsRunColumns.h"
+#include "manager/frmAbout.h"
+#include "manager/frmHistory.h"
 #include "manager/frmWizard.h"
 #include "manager/modEngine.h"
 #include "manager/modIcons.h"
@@ -14,8 +17,10 @@
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
+#include "shared/modConfig.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,6 +42,7 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
+constexpr int kDesignColumns = 5;    // the rest are the run columns
 constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
 const QString kModifiedTitle = QStringLiteral("Cronsage*");
@@ -100,10 +106,11 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     for (QAction* entry : {mnuWizard, Button("add"), Button("edit")})
         entry->setEnabled(kWizardAvailable);
     mnuConfig->setEnabled(kWizardAvailable);
-    // The Help menu arrives with its own change.
-    for (QAction* entry : {mnuDocumentation, mnuHalvorn, mnuAbout})
-        entry->setEnabled(false);
     ConnectEditCommands();
+    webSite_ = WebSiteAddress(context_.appFolder);
+    mnuHalvorn->setVisible(!webSite_.empty());
+    runColumns_ = new clsRunColumns(*lstObjects, context_.db, context_.seams.clock,
+                                    context_.seams.userSettingsFile, this);
     ApplyServiceButtons(buttons_);
     SetMainWindow(this);
 }
@@ -135,11 +142,21 @@ void frmMain::ConnectCommands() {
     connect(mnuJavaScript, &QAction::triggered, this,
             [this] { SwitchLanguage(QStringLiteral("JScript")); });
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::RefreshEditMenu);
+    connect(mnuDocumentation, &QAction::triggered, this, &frmMain::ShowDocumentation);
+    connect(mnuHalvorn, &QAction::triggered, this, &frmMain::ShowWebSite);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::ShowAbout);
 
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
     });
-    connect(lstObjects, &QTreeWidget::itemDoubleClicked, this, &frmMain::lstObjects_DblClick);
+    connect(lstObjects, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int column) {
+                if (column == clsRunColumns::kLastResultColumn)
+                    ShowHistory();
+                else
+                    lstObjects_DblClick();
+            });
+    connect(mnuHistory, &QAction::triggered, this, &frmMain::ShowHistory);
     // The menu's commands and their shortcuts follow the selection, so a
     // shortcut never acts on a state shown for an earlier one.
     connect(lstObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -164,6 +181,7 @@ void frmMain::Load() {
     RestoreWindow();
     loading_ = false;
     RefreshOperationList();
+    runColumns_->Start();
     RefreshOperationMenu(false);
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
@@ -187,10 +205,11 @@ void frmMain::RestoreWindow() {
     pendingOuterSize_ = outer.size();
     setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     splitterTop_ = SettingTwips("hSizer");
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < kDesignColumns; ++column) {
         const std::string name = "wColumn" + std::to_string(column + 1);
         lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
     }
+    runColumns_->RestoreWidths();
 }
 
 void frmMain::StoreWindowSettings() {
@@ -209,9 +228,10 @@ void frmMain::StoreWindowSettings() {
     settings.SetSetting("wWidth", PixelsToTwips(outer.width()));
     settings.SetSetting("wState", isMinimized() ? 0 : isMaximized() ? 2 : 0);
     settings.SetSetting("hSizer", splitterTop_);
-    for (int column = 0; column < 5; ++column)
+    for (int column = 0; column < kDesignColumns; ++column)
         settings.SetSetting("wColumn" + std::to_string(column + 1),
                             PixelsToTwips(lstObjects->columnWidth(column)));
+    runColumns_->StoreWidths();
 }
 
 int frmMain::ScaleWidth() const {
@@ -388,7 +408,25 @@ void frmMain::RefreshOperationList() {
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
+    runColumns_->SetRows(read.rows);
+    runColumns_->Refresh();
     SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
+}
+
+void frmMain::RefreshRunColumns() {
+    runColumns_->Refresh();
+}
+
+void frmMain::ShowHistory() {
+    const auto selected = lstObjects->selectedItems();
+    if (selected.isEmpty()) {
+        MsgBox("Please select an operation to see its runs.", "Operation History", vbOKOnly,
+               vbInformation);
+        return;
+    }
+    frmHistory box(context_.db, selected.front()->data(0, Qt::UserRole).toInt(),
+                   selected.front()->text(0).toStdString(), QTimeZone::systemTimeZone(), this);
+    box.exec();
 }
 
 int frmMain::SelectedIndex() const {
@@ -513,6 +551,11 @@ void frmMain::HandleMessage(const std::string& text) {
     const ManagerMessage message = ReadManagerMessage(text);
     switch (message.kind) {
     case ManagerMessage::Kind::Error:
+        // The run is in the history before the service reports it.
+        RefreshRunColumns();
+        if (!isActiveWindow() && context_.seams.notify && message.report.number != 0)
+            context_.seams.notify("Cronsage: " + message.report.proc + " failed",
+                                  ErrorBoxText(message.report));
         ShowScriptError(message.report);
         break;
     case ManagerMessage::Kind::Status:
@@ -602,6 +645,7 @@ void frmMain::RefreshOperationMenu(bool popup) {
     mnuRemove->setEnabled(any);
     mnuDisable->setEnabled(any);
     mnuRunSelected->setEnabled(any);
+    mnuHistory->setEnabled(any);
     if (any) {
         const QString enabled = selected.front()->text(1);
         if (enabled == QLatin1String("True"))
@@ -722,6 +766,21 @@ void frmMain::RefreshScriptMenu() {
     mnuUpdate->setEnabled(shown);
     mnuJavaScript->setEnabled(shown);
     mnuVBScript->setEnabled(shown);
+}
+
+// ---- Help ----
+
+void frmMain::ShowDocumentation() {
+    OpenWebsite(context_.seams.openUrl, DocumentationAddress(context_.appFolder, webSite_), false);
+}
+
+void frmMain::ShowWebSite() {
+    if (!webSite_.empty()) OpenWebsite(context_.seams.openUrl, webSite_, false);
+}
+
+void frmMain::ShowAbout() {
+    frmAbout box(webSite_, context_.seams.openUrl, this);
+    box.exec();
 }
 
 } // namespace cronsage

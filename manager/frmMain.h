@@ -15,13 +15,17 @@
 #include <QMainWindow>
 #include <QRect>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QSessionManager;
 
 namespace cronsage {
+
+class clsRunColumns;
 
 // The operation wizard's entry points are offered.
 inline constexpr bool kWizardAvailable = true;
@@ -63,6 +67,11 @@ public:
     void SelectIndex(int index); // 1-based, 0 clears
     void lstObjects_MouseDown(int button, const QPoint& globalAt);
     void lstObjects_DblClick();
+    // Next Run, Last Run and Last Result of every row, from the stored
+    // schedules and the run history; also once a minute.
+    void RefreshRunColumns();
+    // The runs of the selected operation (modal).
+    void ShowHistory();
 
     // Service control, commands and status.
     void Toolbar1_ButtonClick(const QString& key);
@@ -108,6 +117,12 @@ public:
     void txtDebug_Change();
     void RunConsoleLine();
 
+    // Help: the help pages, the web site (offered only when one is set) and
+    // the about box (modal).
+    void ShowDocumentation();
+    void ShowWebSite();
+    void ShowAbout();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -132,6 +147,8 @@ private:
     int SettingTwips(const char* column);
 
     ManagerContext context_;
+    std::string webSite_; // WebSite= of cronsage.conf, read at the start
+    clsRunColumns* runColumns_ = nullptr;
     clsServiceControlRunner* runner_ = nullptr;
     ServiceButtons buttons_;
     bool loading_ = false;

@@ -122,10 +122,11 @@ void frmMainControls::BuildControls(QMainWindow& window) {
 
     lstObjects = new QTreeWidget(canvas);
     lstObjects->setObjectName(QStringLiteral("lstObjects"));
-    lstObjects->setColumnCount(5);
+    lstObjects->setColumnCount(8);
     lstObjects->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Enabled"),
                                  QStringLiteral("Procedure"), QStringLiteral("Type"),
-                                 QStringLiteral("Schedule")});
+                                 QStringLiteral("Schedule"), QStringLiteral("Next Run"),
+                                 QStringLiteral("Last Run"), QStringLiteral("Last Result")});
     lstObjects->setRootIsDecorated(false);
     lstObjects->setUniformRowHeights(true);
     lstObjects->setItemsExpandable(false);
@@ -163,6 +164,7 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuDisable = Item(mnuOperation, "mnuDisable", "Disa&ble", QKeySequence(Qt::CTRL | Qt::Key_B));
     mnuDash237 = Separator(mnuOperation, "mnuDash237");
     mnuRunSelected = Item(mnuOperation, "mnuRunSelected", "&Run", QKeySequence(Qt::Key_F5));
+    mnuHistory = Item(mnuOperation, "mnuHistory", "&History...");
     mnuDash2 = Separator(mnuOperation, "mnuDash2");
     mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 

@@ -76,6 +76,7 @@ public:
     QAction* mnuDisable = nullptr;
     QAction* mnuDash237 = nullptr;
     QAction* mnuRunSelected = nullptr;
+    QAction* mnuHistory = nullptr;
     QAction* mnuDash2 = nullptr;
     QAction* mnuExit = nullptr;
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <iostream>
 
 namespace cronsage {
 
@@ -73,6 +74,8 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     if (!seams.serviceRunning) seams.serviceRunning = real.serviceRunning;
     if (!seams.controlService) seams.controlService = real.controlService;
     if (!seams.popupMenu) seams.popupMenu = real.popupMenu;
+    if (!seams.openUrl) seams.openUrl = real.openUrl;
+    if (!seams.notify) seams.notify = real.notify;
     program.window = std::make_unique<frmMain>(
         ManagerContext{appFolder, *program.db, *program.settings, std::move(seams)});
     program.window->Load();
@@ -80,7 +83,72 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     return ManagerStart::Started;
 }
 
+InformationRequest FindManagerInformationOption(int argc, const char* const* argv) {
+    // Qt reads its options with one dash or two.
+    static constexpr std::string_view kQtOptions[] = {"platform",
+                                                      "platformpluginpath",
+                                                      "platformtheme",
+                                                      "plugin",
+                                                      "qwindowgeometry",
+                                                      "qwindowicon",
+                                                      "qwindowtitle",
+                                                      "reverse",
+                                                      "session",
+                                                      "style",
+                                                      "stylesheet",
+                                                      "widgetcount",
+                                                      "display",
+                                                      "geometry",
+                                                      "name",
+                                                      "title",
+                                                      "visual",
+                                                      "ncols",
+                                                      "cmap",
+                                                      "nograb",
+                                                      "dograb",
+                                                      "sync",
+                                                      "qmljsdebugger"};
+    return FindInformationOption(argc, argv, kQtOptions);
+}
+
+std::string ManagerHelpText(std::string_view appFolder) {
+    return std::string(R"(Usage: Cronsage [QT-OPTION]...
+Opens the Cronsage manager: the window where scheduled operations are made,
+changed, run and watched, and where the shared script is written.
+
+The manager works on the database cronsage.mdb in its own folder. One copy
+runs per folder; while it runs, another start ends at once. The service
+(CronsageSvc) runs the operations whether the manager is open or not.
+
+Options:
+  -h, --help      show this help and end
+      --version   show the version and end
+Qt's own options (such as -platform offscreen or -style fusion) are accepted.
+
+Exit status: 0 when the window was closed, 1 when the manager could not
+start, 2 for an unrecognized option.
+
+Help pages: )") +
+           std::string(appFolder) + "Help/index.htm\n";
+}
+
 int RunManager(int argc, char** argv) {
+    // Answered before the display is opened, so they work without one.
+    const InformationRequest info = FindManagerInformationOption(argc, argv);
+    switch (info.option) {
+    case InformationOption::Help:
+        std::cout << ManagerHelpText(AppFolder());
+        return 0;
+    case InformationOption::Version:
+        std::cout << VersionText("Cronsage");
+        return 0;
+    case InformationOption::Unrecognized:
+        std::cerr << UnrecognizedOptionText("Cronsage", info.argument);
+        return kExitUsage;
+    case InformationOption::None:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Cronsage"));
     QApplication::setWindowIcon(AppIcon());

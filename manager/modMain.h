@@ -5,6 +5,7 @@
 // fails says why in a box and ends the program.
 
 #include "manager/ManagerContext.h"
+#include "shared/modInformationOption.h"
 
 #include <memory>
 #include <string>
@@ -47,7 +48,16 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
 // The reason the database of appFolder cannot serve the manager, or "".
 std::string CheckManagerDatabase(const std::string& appFolder, clsDBConnection& db);
 
-// The program: the Qt application, StartManager, the event loop.
+// The manager's information options: the Qt options a Qt program takes
+// ("--platform", "--style", ...) are known words, every other "--word" is a
+// usage error.
+InformationRequest FindManagerInformationOption(int argc, const char* const* argv);
+
+// The text of "Cronsage --help", naming the help pages of appFolder.
+std::string ManagerHelpText(std::string_view appFolder);
+
+// The program: "--help" and "--version" answered without a display, else the
+// Qt application, StartManager, the event loop.
 int RunManager(int argc, char** argv);
 
 } // namespace cronsage

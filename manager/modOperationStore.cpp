@@ -5,6 +5,7 @@
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modOperationRow.h"
+#include "shared/modRunHistory.h"
 
 #include <functional>
 
@@ -43,9 +44,19 @@ OperationListRead ReadOperationList(clsDBConnection& db) {
         const ScheduleText texts =
             ScheduleTexts(row.scheduleType, row.incrementType, row.incrementInterval,
                           row.executeDate, row.executeTime);
+        ScheduleFields fields;
+        const bool usable = !OperationRowProblem(row);
+        if (usable) {
+            fields.scheduleType = static_cast<int>(*row.scheduleType);
+            fields.incrementType = static_cast<int>(*row.incrementType);
+            fields.incrementInterval = static_cast<std::int16_t>(row.incrementInterval);
+            fields.executeDate = row.executeDate;
+            fields.executeTime = row.executeTime;
+        }
         read.rows.push_back({row.id, row.name,
                              row.enabled ? (*row.enabled ? "True" : "False") : std::string(),
-                             DisplayName(row.procName), texts.type, texts.schedule});
+                             DisplayName(row.procName), texts.type, texts.schedule, fields,
+                             usable && row.enabled.value_or(false)});
     }
     return read;
 }
@@ -71,7 +82,8 @@ std::string DeleteOperation(clsDBConnection& db, std::int32_t id) {
         db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id});
         if (db.lastErrorNumber() != 0) return false;
         db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {id});
-        return db.lastErrorNumber() == 0;
+        if (db.lastErrorNumber() != 0) return false;
+        return DeleteRunHistory(db, id).empty();
     });
 }
 

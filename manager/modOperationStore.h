@@ -4,6 +4,8 @@
 // of the operation list, enabling and disabling, and removal. Widget-free, so
 // the commands' effect on the database is tested on its own.
 
+#include "shared/modSchedule.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +23,15 @@ struct OperationListRow {
     std::string procedure; // in display form
     std::string type;
     std::string schedule;
-    friend bool operator==(const OperationListRow&, const OperationListRow&) = default;
+    // What the run columns need: the schedule (a missing or unusable type
+    // reads as manual) and whether it is enabled.
+    ScheduleFields fields;
+    bool runs = false;
+    // Rows compare by what the list shows of them.
+    friend bool operator==(const OperationListRow& a, const OperationListRow& b) {
+        return a.id == b.id && a.name == b.name && a.enabled == b.enabled &&
+               a.procedure == b.procedure && a.type == b.type && a.schedule == b.schedule;
+    }
 };
 
 struct OperationListRead {

@@ -11,6 +11,7 @@
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 #include "shared/modProcess.h"
+#include "shared/modRunHistory.h"
 
 #include <charconv>
 
@@ -55,8 +56,12 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
             return DbValue();
         return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
     };
-    operationHost_.run = [this](const std::string& statement) {
-        if (host_) host_->RunProcedure(statement);
+    operationHost_.run = [this](std::int64_t id, const std::string& statement) {
+        if (!host_) return;
+        const QDateTime started = clock_.Now();
+        host_->RunProcedure(statement, [&](const ScriptErrorInfo& outcome) {
+            RecordRunOf(id, started, statement, outcome);
+        });
     };
     operationHost_.refuse = [this](const std::string& procedure, const std::string& why) {
         if (host_) host_->ReportRefusal(procedure, why);
@@ -164,6 +169,15 @@ bool WindowsService::ContinueService() {
     Controller.NotifyStatus("Running");
     LogInfo("continued: " + std::to_string(operations_->Count()) + " operations loaded");
     return true;
+}
+
+void WindowsService::RecordRunOf(std::int64_t id, const QDateTime& started,
+                                 const std::string& statement, const ScriptErrorInfo& outcome) {
+    if (!connection_) return;
+    const std::string why = RecordRun(
+        *connection_, {id, started, clock_.Now(), outcome.number, outcome.description, statement});
+    if (!why.empty())
+        LogError("the run of operation " + std::to_string(id) + " was not recorded: " + why);
 }
 
 void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {

@@ -7,6 +7,7 @@
 // each 200 ms tick (messages from the other programs), and at once, as a
 // queued call on the event loop, after the service posted to its own queue.
 
+#include "script/core/ScriptEngine.h"
 #include "service/clsOperation.h"
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
@@ -71,6 +72,9 @@ public:
 private:
     void Dispatch(const std::string& message);
     void ReportLoad(const char* occasion, std::int64_t id);
+    // Adds a finished run to the operation's history.
+    void RecordRunOf(std::int64_t id, const QDateTime& started, const std::string& statement,
+                     const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
     // Posts to the service's own queue and asks for a pass at once.
     void PostToSelf(const std::string& message);

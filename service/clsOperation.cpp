@@ -54,7 +54,7 @@ void clsOperation::StartOperation() {
         return;
     }
     if (host_.log) host_.log("run " + label + ": " + Procedure);
-    if (host_.run) host_.run(statement);
+    if (host_.run) host_.run(OperationID, statement);
 }
 
 void clsOperation::ScheduledEvent() {

@@ -24,8 +24,8 @@ struct OperationHost {
     std::function<void(const std::string& message)> post;
     // The "Language" setting.
     std::function<DbValue()> language;
-    // Runs one statement in the script engine and reports its failure.
-    std::function<void(const std::string& statement)> run;
+    // Runs the operation's statement in the script engine and reports its failure.
+    std::function<void(std::int64_t operationId, const std::string& statement)> run;
     // One line for the run-time log.
     std::function<void(const std::string& line)> log;
     // Reports a run that was refused before any statement was built: the

@@ -90,7 +90,8 @@ ErrorReport clsServiceHost::Describe(const std::string& procedureText,
                        error.column,  error.source, error.description};
 }
 
-void clsServiceHost::RunProcedure(const std::string& procedureText) {
+void clsServiceHost::RunProcedure(const std::string& procedureText,
+                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
     if (loadError_) {
         LogError("not run, the script did not load (error " + std::to_string(loadError_->number) +
                  " at line " + std::to_string(loadError_->line) + ", column " +
@@ -99,11 +100,18 @@ void clsServiceHost::RunProcedure(const std::string& procedureText) {
     }
     if (ScriptControl1.ExecuteStatement(procedureText)) {
         ScriptControl1.ClearError();
+        if (ended) ended({});
         return;
     }
     const ScriptErrorInfo error = ScriptControl1.Error();
     ScriptControl1.ClearError();
-    Report(Describe(procedureText, error));
+    const ErrorReport report = Describe(procedureText, error);
+    if (ended) {
+        ScriptErrorInfo outcome = error;
+        outcome.description = report.description;
+        ended(outcome);
+    }
+    Report(report);
 }
 
 void clsServiceHost::ReportRefusal(const std::string& procedure, const std::string& why) {

@@ -37,7 +37,10 @@ public:
     // Drops all code.
     void EndScript();
     // Executes one statement; a failure is reported and never reaches the caller.
-    void RunProcedure(const std::string& procedureText);
+    // ended, when given, learns the outcome (number 0: it worked) before
+    // anyone is told of a failure.
+    void RunProcedure(const std::string& procedureText,
+                      const std::function<void(const ScriptErrorInfo&)>& ended = {});
     // Reports a run refused before its statement was built: `procedure` names
     // the operation, `why` the value that could not be used.
     void ReportRefusal(const std::string& procedure, const std::string& why);

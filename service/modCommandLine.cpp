@@ -135,19 +135,8 @@ CommandLineResult ParseCommandLine(std::string text, clsServiceController& contr
 }
 
 InformationRequest FindInformationOption(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return {InformationOption::Help, {}};
-        if (arg == "--version") return {InformationOption::Version, {}};
-        // "--install 1" and "--uninstall" still read as commands, as every
-        // switch character in front of a command is dropped.
-        if (arg.size() > 2 && arg.starts_with("--")) {
-            const std::string word = Lower(std::string(arg.substr(2)));
-            if (word != "install" && word != "uninstall")
-                return {InformationOption::Unrecognized, std::string(arg)};
-        }
-    }
-    return {};
+    static constexpr std::string_view kCommandWords[] = {"install", "uninstall"};
+    return FindInformationOption(argc, argv, kCommandWords);
 }
 
 std::string ServiceHelpText(std::string_view appFolder) {
@@ -183,15 +172,11 @@ Help pages: )" +
 }
 
 std::string ServiceVersionText() {
-    const Application app;
-    return std::string(kServiceProgram) + " (Cronsage) " + app.AppMajor() + "." + app.AppMinor() +
-           "." + app.AppRevision() + "\n" + app.AppLegalCopyright() + "\n";
+    return VersionText(kServiceProgram);
 }
 
 std::string UnrecognizedOptionText(std::string_view option) {
-    const std::string program(kServiceProgram);
-    return program + ": unrecognized option '" + std::string(option) + "'\nTry '" + program +
-           " --help' for more information.\n";
+    return UnrecognizedOptionText(kServiceProgram, option);
 }
 
 } // namespace cronsage

@@ -3,6 +3,8 @@
 // The service's command line ("install N", "uninstall") and the number
 // conversion it uses, with the errors that end the program.
 
+#include "shared/modInformationOption.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,14 +41,9 @@ struct CommandLineResult {
 // controller. handled false: the program runs as the service.
 CommandLineResult ParseCommandLine(std::string text, clsServiceController& controller);
 
-// The information options, each an argument of its own: "--help" (or "-h")
-// and "--version" print and end the program; any other "--word" that does
-// not name a command is a usage error. The first one found counts.
-enum class InformationOption { None, Help, Version, Unrecognized };
-struct InformationRequest {
-    InformationOption option = InformationOption::None;
-    std::string argument; // the unrecognized option as given
-};
+// The service's information options (modInformationOption): "--install" and
+// "--uninstall" still read as commands, as every switch character in front
+// of a command is dropped.
 InformationRequest FindInformationOption(int argc, const char* const* argv);
 
 // The texts of "--help" (naming the help pages of appFolder) and "--version",
@@ -54,8 +51,5 @@ InformationRequest FindInformationOption(int argc, const char* const* argv);
 std::string ServiceHelpText(std::string_view appFolder);
 std::string ServiceVersionText();
 std::string UnrecognizedOptionText(std::string_view option);
-
-// Exit status of a usage error, as command-line programs give it.
-inline constexpr int kExitUsage = 2;
 
 } // namespace cronsage

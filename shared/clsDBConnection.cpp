@@ -3,6 +3,7 @@
 #include "base/modText.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modRunHistory.h"
 
 #include <cctype>
 #include <exception>
@@ -105,6 +106,9 @@ bool clsDBConnection::openOnce() {
         setStoreError(status);
         return false;
     }
+    // Older databases gain the run history here; one that cannot take it
+    // (read-only) works on without.
+    static_cast<void>(EnsureRunHistory(opened));
     database_ = std::move(opened);
     return true;
 }

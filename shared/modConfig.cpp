@@ -63,4 +63,11 @@ RunTimeLimitSetting RunTimeLimit(std::string_view appFolder) {
     return setting;
 }
 
+std::string WebSiteAddress(std::string_view appFolder) {
+    std::string address = ConfigValue(appFolder, kWebSiteKey).value_or("");
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+
 } // namespace cronsage

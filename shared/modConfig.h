@@ -16,6 +16,7 @@ inline constexpr std::string_view kConfigFileName = "cronsage.conf";
 inline constexpr std::string_view kDatabasePasswordKey = "DatabasePassword";
 inline constexpr std::string_view kDefaultDatabasePassword = "qzvlopa";
 inline constexpr std::string_view kRunTimeLimitKey = "RunTimeLimit";
+inline constexpr std::string_view kWebSiteKey = "WebSite";
 
 // The folder with a "/" at its end (unchanged when it has one or is empty).
 std::string WithTrailingSlash(std::string_view folder);
@@ -45,5 +46,9 @@ struct RunTimeLimitSetting {
     std::string problem;
 };
 RunTimeLimitSetting RunTimeLimit(std::string_view appFolder);
+
+// The product's web site (WebSite=), without a trailing "/"; empty by default,
+// and then the manager offers no link to it.
+std::string WebSiteAddress(std::string_view appFolder);
 
 } // namespace cronsage

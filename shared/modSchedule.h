@@ -29,6 +29,7 @@ struct ScheduleFields {
     std::int16_t incrementInterval = 0;
     std::string executeDate; // as stored: "3/9/2025", the short date form, or "2025-03-09"
     std::string executeTime; // as stored: "9:05 AM", or "21:05"
+    friend bool operator==(const ScheduleFields&, const ScheduleFields&) = default;
 };
 
 struct NextDue {

@@ -1,5 +1,7 @@
 -- The four tables of cronsage.mdb. The build tool runs this file once on a new,
--- empty database; the programs never create or alter tables.
+-- empty database; the programs never alter these tables. The run history
+-- (RunHistory, shared/modRunHistory.cpp) is made by the first program that
+-- opens the database, so older databases gain it too.
 --
 -- Conventions: counters are INTEGER PRIMARY KEY AUTOINCREMENT (an ID is never
 -- reused), text compares without regard to case (COLLATE NOCASE), and a column

@@ -15,4 +15,12 @@ mkdir -p "$out"
 # No session bus or desktop settings: the pictures show Qt's own look.
 env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x720x24" "$build/tools/screenshots/manager_screens" "$app" "$out"
+# A help page as a browser shows it, when a headless Chromium is at hand.
+browser=$(command -v chromium || command -v chromium-browser || true)
+if [ -n "$browser" ] && [ -f "$build/app/Help/index.htm" ]; then
+    page="file://$(cd "$build/app/Help" && pwd)/index.htm"
+    "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1024,900 \
+        --screenshot="$(cd "$out" && pwd)/help-index.png" "$page" 2>/dev/null ||
+        echo "the help page could not be rendered" >&2
+fi
 echo "Look at the pictures in $out"

@@ -8,6 +8,7 @@
 #include "shared/modCommon.h"
 #include "shared/modDefaultScripts.h"
 #include "shared/modGUID.h"
+#include "shared/modRunHistory.h"
 #include "utility/BackupFormat.h"
 #include "utility/BackupReader.h"
 #include "utility/BackupWriter.h"
@@ -379,6 +380,10 @@ std::string clsArchive::ResetIn(clsDBConnection& db, int options, bool setOrigin
     if (error.empty() && HasOption(options, kTableOperations)) {
         error = run("DELETE FROM OperationParams");
         if (error.empty()) error = run("DELETE FROM Operations");
+        // The runs belong to the operations that go; the history is no part
+        // of a backup, so nothing brings them back.
+        if (error.empty() && !ClearRunHistory(db).empty())
+            error = StoreFailure(db, "The database cannot be reset");
     }
     if (error.empty() && setOriginal) error = run("DELETE FROM MessageQueue");
     return error;

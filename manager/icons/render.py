@@ -63,6 +63,14 @@ def main() -> None:
         render(HERE / source, size, HERE / str(size) / "cronsage.png")
         written.append(f"{size}/cronsage.png")
 
+    # The about box's picture, also at twice the size for high-density screens.
+    for scale, name in ((1, "about.png"), (2, "about@2x.png")):
+        out = HERE / "about" / name
+        out.parent.mkdir(exist_ok=True)
+        subprocess.run(["rsvg-convert", "-w", str(415 * scale), "-h", str(101 * scale), "-o",
+                        str(out), str(HERE / "about.svg")], check=True)
+        written.append(f"about/{name}")
+
     files = "\n".join(f"    <file>{name}</file>" for name in sorted(written))
     (HERE / "icons.qrc").write_text(
         "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/manager/icons\">\n"

@@ -10,10 +10,12 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
+#include <QProcess>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace cronsage {
 namespace {
@@ -92,6 +94,100 @@ TEST(StartManager, SecondCopyEndsSilentlyAndTheFirstKeepsItsWindow) {
     EXPECT_EQ(second.db, nullptr) << "the second copy does not even open the database";
     EXPECT_TRUE(boxes->boxes.empty());
     EXPECT_TRUE(first.window->isVisible());
+}
+
+} // namespace
+} // namespace cronsage
+
+namespace cronsage {
+namespace {
+
+struct OptionCase {
+    const char* name;
+    std::vector<const char*> args; // after the program name
+    InformationOption option;
+    const char* argument;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ManagerOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ManagerOptionTest, AnswersInformationAndLeavesQtOptionsToQt) {
+    const OptionCase& c = GetParam();
+    std::vector<const char*> argv{"Cronsage"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto found = FindManagerInformationOption(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(found.option, c.option);
+    EXPECT_EQ(found.argument, c.argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ManagerOptionTest,
+    ::testing::Values(
+        OptionCase{"Nothing", {}, InformationOption::None, ""},
+        OptionCase{"Help", {"--help"}, InformationOption::Help, ""},
+        OptionCase{"ShortHelp", {"-h"}, InformationOption::Help, ""},
+        OptionCase{"Version", {"--version"}, InformationOption::Version, ""},
+        OptionCase{"QtOptionWithOneDash", {"-platform", "offscreen"}, InformationOption::None, ""},
+        OptionCase{"QtOptionWithTwo",
+                   {"--platform", "offscreen", "--STYLE=fusion"},
+                   InformationOption::None,
+                   ""},
+        OptionCase{
+            "HelpAfterQtOptions", {"--platform", "xcb", "--help"}, InformationOption::Help, ""},
+        OptionCase{"Misspelt", {"--verison"}, InformationOption::Unrecognized, "--verison"},
+        OptionCase{"HelpWithAValue", {"--help=all"}, InformationOption::Unrecognized, "--help=all"},
+        OptionCase{
+            "ServiceCommandIsNotOurs", {"--install"}, InformationOption::Unrecognized, "--install"},
+        OptionCase{"LoneDashes", {"--"}, InformationOption::None, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The real program, without any display: the information options never open one.
+TEST(ManagerCommandLine, HelpAndVersionNeedNoDisplay) {
+    struct Run {
+        QStringList args;
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    const Run runs[] = {
+        {{QStringLiteral("--help")}, 0, QStringLiteral("Usage: Cronsage [QT-OPTION]...\n"), {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Cronsage (Cronsage) "), {}},
+        {{QStringLiteral("--bogus")},
+         2,
+         {},
+         QStringLiteral("Cronsage: unrecognized option '--bogus'\nTry 'Cronsage --help' for more "
+                        "information.\n")},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.args.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(CRONSAGE_MANAGER_BINARY), run.args);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), run.exitCode);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(out.startsWith(run.out)) << out.toStdString();
+        if (run.err.isEmpty())
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        else
+            EXPECT_EQ(err, run.err);
+    }
+}
+
+TEST(ManagerCommandLine, HelpNamesTheHelpPagesOfTheFolder) {
+    const std::string help = ManagerHelpText("/opt/cron sage/");
+    EXPECT_NE(help.find("\n  -h, --help "), std::string::npos);
+    EXPECT_NE(help.find("\n      --version "), std::string::npos);
+    EXPECT_TRUE(help.ends_with("\nHelp pages: /opt/cron sage/Help/index.htm\n")) << help;
 }
 
 } // namespace

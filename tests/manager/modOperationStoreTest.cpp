@@ -2,8 +2,10 @@
 #include "manager/modOperationStore.h"
 
 #include "shared/clsDBConnection.h"
+#include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -78,6 +80,17 @@ TEST_F(OperationStoreTest, DeleteRemovesTheOperationWithItsParametersOnly) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OperationParams WHERE ParentID = " +
                     std::to_string(kept) + ";"),
               2);
+}
+
+TEST_F(OperationStoreTest, DeleteTakesTheOperationsRunsAlong) {
+    const auto gone = Add("gone", 0, 0, 0, true, 1);
+    const auto kept = Add("kept", 0, 0, 0, true, 1);
+    const QDateTime when(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
+    for (const auto id : {gone, gone, kept})
+        ASSERT_EQ(RecordRun(db, {id, when, when, 0, "", "Probe"}), "");
+    EXPECT_EQ(DeleteOperation(db, gone), "");
+    EXPECT_TRUE(ReadRunHistory(db, gone).empty());
+    EXPECT_EQ(ReadRunHistory(db, kept).size(), 1u);
 }
 
 TEST_F(OperationStoreTest, FailedDeleteLeavesBothTablesAsTheyWere) {

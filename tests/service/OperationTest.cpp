@@ -25,7 +25,7 @@ struct Recorder {
     OperationHost host{
         [this](const std::string& m) { posted.push_back(m); },
         [this] { return DbValue(language); },
-        [this](const std::string& s) { ran.push_back(s); },
+        [this](std::int32_t, const std::string& s) { ran.push_back(s); },
         nullptr,
     };
 };

@@ -197,6 +197,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RunTimeLimitCase{"PastADay", "RunTimeLimit=86401\n", 0, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct WebSiteCase {
+    const char* name;
+    const char* conf; // nullptr: no file
+    const char* address;
+};
+
+void PrintTo(const WebSiteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WebSiteAddressTest : public ::testing::TestWithParam<WebSiteCase> {};
+
+TEST_P(WebSiteAddressTest, ComesFromTheFolderAndIsEmptyByDefault) {
+    const WebSiteCase& c = GetParam();
+    TempAppFolder folder(false);
+    if (c.conf) folder.writeConfig(c.conf);
+    EXPECT_EQ(WebSiteAddress(folder.path()), c.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WebSiteAddressTest,
+    ::testing::Values(WebSiteCase{"NoFile", nullptr, ""},
+                      WebSiteCase{"OnlyThePassword", "DatabasePassword=s3cret\n", ""},
+                      WebSiteCase{"Plain", "WebSite=https://example.org\n", "https://example.org"},
+                      WebSiteCase{"TrailingSlashesDropped",
+                                  " website = https://example.org/docs// \n",
+                                  "https://example.org/docs"},
+                      WebSiteCase{"CommentedOut", "# WebSite=https://example.org\n", ""},
+                      WebSiteCase{"EmptyValueHides", "WebSite=https://a.example\nWebSite=\n", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ConfigTest, DatabasePathIsInTheFolder) {
     EXPECT_EQ(DatabasePath("/opt/cronsage"), "/opt/cronsage/cronsage.mdb");
     EXPECT_EQ(DatabasePath("/opt/cronsage/"), "/opt/cronsage/cronsage.mdb");

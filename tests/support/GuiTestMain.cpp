@@ -1,9 +1,11 @@
 // One main for every widget test. The platform is offscreen whatever the
 // environment says, so tests never open windows on a desktop and behave the
-// same everywhere; "-platform xcb" on the command line shows them.
+// same everywhere; "-platform xcb" on the command line shows them. User
+// settings go to Qt's test folders.
 #include "tests/support/GuiTestMain.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,6 +24,9 @@ ScriptedMessageBox& SessionMessageBox() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // What a window keeps in the user's settings goes to Qt's test folders,
+    // never into the settings of the person running the tests.
+    QStandardPaths::setTestModeEnabled(true);
     cronsage::gSessionBox = std::make_shared<cronsage::ScriptedMessageBox>();
     cronsage::SetMessageBoxFace(cronsage::gSessionBox);
     ::testing::InitGoogleTest(&argc, argv);

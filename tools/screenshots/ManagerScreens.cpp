@@ -19,6 +19,7 @@
 #include "shared/modConfig.h"
 #include "shared/modDatabaseFactory.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,8 +80,23 @@ bool Prepare(const std::string& appFolder) {
                    {op.name, op.proc, op.schedule, op.increment, op.interval, op.date, op.time,
                     op.enabled});
     db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, wLeft = 0, wTop = 0, "
-               "wWidth = 14400, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
-               "wColumn2 = 1050, wColumn3 = 2850, wColumn4 = 2100, wColumn5 = 5550 WHERE ID = 1;");
+               "wWidth = 15300, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
+               "wColumn2 = 900, wColumn3 = 2250, wColumn4 = 2100, wColumn5 = 2250 WHERE ID = 1;");
+    // A few days of runs, one of them failed, for the run columns and the history.
+    db.dbQuery("DELETE FROM RunHistory;");
+    Recordset ids;
+    db.rsQuery(ids, "SELECT ID, Name FROM Operations ORDER BY ID;");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (; !ids.eof(); ids.moveNext()) {
+        const auto id = static_cast<std::int32_t>(ids.field("ID")->toInt64());
+        const bool coffee = ids.field("Name")->toText() == "Coffee break";
+        for (int run = 12; run >= 1; --run) {
+            const QDateTime start = now.addSecs(-7200LL * run - 600LL * id);
+            const bool failed = coffee && run % 5 == 1;
+            RecordRun(db, {id, start, start.addMSecs(180 + 37 * run), failed ? 53 : 0,
+                           failed ? "File not found" : "", "Probe"});
+        }
+    }
     return true;
 }
 
@@ -259,6 +275,25 @@ int main(int argc, char** argv) {
         w.RunConsoleLine();
     });
     walk.Add([&] { walk.Shot("console-value.png"); });
+    // The run columns, the history of the selected operation, the about box.
+    walk.Add([&] {
+        w.ViewScriptCommand();
+        w.lstObjects->setColumnWidth(5, 120);
+        w.lstObjects->setColumnWidth(6, 140);
+        w.lstObjects->setColumnWidth(7, 140);
+        w.SelectIndex(2);
+        w.RefreshRunColumns();
+    });
+    walk.Add([&] { walk.Shot("main-run-columns.png"); });
+    walk.Add([&] {
+        walk.ShootWhileOpen("history.png");
+        w.ShowHistory();
+    });
+    walk.Add([&] {
+        w.ViewScriptCommand();
+        walk.ShootWhileOpen("about.png");
+        w.ShowAbout();
+    });
 
     // The operation wizard: both pages, the date picker, each parameter editor.
     clsDBConnection wizardDb(appFolder);

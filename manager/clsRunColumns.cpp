@@ -1,0 +1,86 @@
+#include "manager/clsRunColumns.h"
+
+#include "manager/modRunColumns.h"
+#include "shared/Clock.h"
+#include "shared/modRunHistory.h"
+
+#include <QSettings>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace cronsage {
+
+namespace {
+
+constexpr int kRefreshMs = 60'000;
+const QString kWidthKeys[] = {QStringLiteral("list/NextRunWidth"),
+                              QStringLiteral("list/LastRunWidth"),
+                              QStringLiteral("list/LastResultWidth")};
+constexpr int kDefaultWidth = 140; // px, until the user sizes them
+
+} // namespace
+
+clsRunColumns::clsRunColumns(QTreeWidget& list, clsDBConnection& db, const Clock* clock,
+                             std::string userSettingsFile, QObject* parent)
+    : QObject(parent), list_(list), db_(db), clock_(clock),
+      userSettingsFile_(std::move(userSettingsFile)) {
+    timer_ = new QTimer(this);
+    timer_->setInterval(kRefreshMs);
+    connect(timer_, &QTimer::timeout, this, &clsRunColumns::Refresh);
+}
+
+void clsRunColumns::SetRows(const std::vector<OperationListRow>& rows) {
+    schedules_.clear();
+    for (const OperationListRow& row : rows)
+        schedules_[row.id] = {row.fields, row.runs};
+}
+
+void clsRunColumns::Refresh() {
+    const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto last = LastRuns(db_);
+    for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_.topLevelItem(i);
+        const std::int32_t id = item->data(0, Qt::UserRole).toInt();
+        const auto schedule = schedules_.find(id);
+        const auto run = last.find(id);
+        std::string next, started, result;
+        if (schedule != schedules_.end())
+            next = NextRunText(schedule->second.first, schedule->second.second, now, zone);
+        if (run != last.end()) {
+            started = RunStartText(run->second, zone);
+            result = RunResultText(run->second);
+        }
+        item->setText(kNextRunColumn, QString::fromStdString(next));
+        item->setText(kLastRunColumn, QString::fromStdString(started));
+        item->setText(kLastResultColumn, QString::fromStdString(result));
+    }
+}
+
+void clsRunColumns::Start() {
+    timer_->start();
+}
+
+std::unique_ptr<QSettings> clsRunColumns::UserSettings() const {
+    if (!userSettingsFile_.empty())
+        return std::make_unique<QSettings>(QString::fromStdString(userSettingsFile_),
+                                           QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Cronsage"), QStringLiteral("Cronsage"));
+}
+
+void clsRunColumns::RestoreWidths() {
+    const auto user = UserSettings();
+    for (int column = kFirstColumn; column <= kLastResultColumn; ++column)
+        list_.setColumnWidth(
+            column,
+            std::max(0, user->value(kWidthKeys[column - kFirstColumn], kDefaultWidth).toInt()));
+}
+
+void clsRunColumns::StoreWidths() {
+    const auto user = UserSettings();
+    for (int column = kFirstColumn; column <= kLastResultColumn; ++column)
+        user->setValue(kWidthKeys[column - kFirstColumn], list_.columnWidth(column));
+}
+
+} // namespace cronsage

@@ -1,0 +1,62 @@
+#pragma once
+
+// The operation list's run columns after the five of the layout: Next Run,
+// Last Run and Last Result. Fills them from the listed schedules and the run
+// history, again every minute, and keeps their widths in the user's settings
+// (not the database's settings row, so backups do not change).
+
+#include "manager/modOperationStore.h"
+#include "shared/modSchedule.h"
+
+#include <QObject>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QSettings;
+class QTimer;
+class QTreeWidget;
+
+namespace cronsage {
+
+class Clock;
+class clsDBConnection;
+
+class clsRunColumns : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kFirstColumn = 5;
+    static constexpr int kNextRunColumn = 5;
+    static constexpr int kLastRunColumn = 6;
+    static constexpr int kLastResultColumn = 7;
+
+    // clock null: the machine's. userSettingsFile empty: the user's Qt
+    // settings of Cronsage.
+    clsRunColumns(QTreeWidget& list, clsDBConnection& db, const Clock* clock,
+                  std::string userSettingsFile, QObject* parent);
+
+    // The schedules of the rows just listed (each row's item carries its ID).
+    void SetRows(const std::vector<OperationListRow>& rows);
+    // Writes the three cells of every row.
+    void Refresh();
+    // Refreshes once a minute from now on.
+    void Start();
+    void RestoreWidths();
+    void StoreWidths();
+
+private:
+    std::unique_ptr<QSettings> UserSettings() const;
+
+    QTreeWidget& list_;
+    clsDBConnection& db_;
+    const Clock* clock_;
+    std::string userSettingsFile_;
+    std::map<std::int32_t, std::pair<ScheduleFields, bool>> schedules_;
+    QTimer* timer_ = nullptr;
+};
+
+} // namespace cronsage

@@ -1,0 +1,42 @@
+#pragma once
+
+// The about box: the product picture, the version and, when a web site is
+// set, its address as a link that opens it.
+
+#include "manager/modWebLinks.h"
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace cronsage {
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+
+public:
+    // webSite empty: the link is hidden.
+    frmAbout(std::string webSite, UrlOpener opener, QWidget* parent = nullptr);
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label2 = nullptr; // the version line
+    QLabel* Label4 = nullptr; // the web site
+    QPushButton* Command1 = nullptr;
+
+    // Opens the web site, as its menu command does.
+    void Label4_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string webSite_;
+    UrlOpener opener_;
+};
+
+// "2.1.0": the program's major, minor and revision numbers.
+std::string VersionNumbers();
+
+} // namespace cronsage

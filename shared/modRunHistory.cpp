@@ -1,0 +1,121 @@
+#include "shared/modRunHistory.h"
+
+#include "shared/Database.h"
+#include "shared/Statement.h"
+#include "shared/Transaction.h"
+#include "shared/clsDBConnection.h"
+
+namespace cronsage {
+
+namespace {
+
+constexpr const char* kCreate =
+    "CREATE TABLE IF NOT EXISTS RunHistory ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " OperationID INTEGER NOT NULL,"
+    " StartedUtc TEXT NOT NULL,"
+    " EndedUtc TEXT NOT NULL,"
+    " Outcome INTEGER NOT NULL DEFAULT 0,"
+    " Description TEXT,"
+    " ProcedureText TEXT);"
+    "CREATE INDEX IF NOT EXISTS RunHistoryByOperation ON RunHistory (OperationID, ID);";
+
+RunRecord ReadRecord(const Recordset& rs) {
+    RunRecord run;
+    run.operationId = rs.field("OperationID")->toInt64();
+    run.started = RunMomentFromText(rs.field("StartedUtc")->toText());
+    run.ended = RunMomentFromText(rs.field("EndedUtc")->toText());
+    run.number = static_cast<std::int32_t>(rs.field("Outcome")->toInt64());
+    run.description = rs.field("Description")->toText();
+    run.procedure = rs.field("ProcedureText")->toText();
+    return run;
+}
+
+std::string Failure(clsDBConnection& db) {
+    return db.lastErrorNumber() == 0 ? std::string() : db.lastErrorDescription();
+}
+
+} // namespace
+
+std::string RunMomentText(const QDateTime& moment) {
+    return moment.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+QDateTime RunMomentFromText(std::string_view text) {
+    return QDateTime::fromString(
+               QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+               Qt::ISODateWithMs)
+        .toUTC();
+}
+
+DbStatus EnsureRunHistory(Database& db) {
+    // Asking first keeps an open of a database that has the table free of
+    // any write.
+    Statement probe;
+    if (DbStatus status = probe.prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                            "AND name = 'RunHistory';");
+        !status)
+        return status;
+    if (DbStatus stepped = probe.step(); !stepped) return stepped;
+    if (probe.hasRow()) return {};
+    probe.finalize();
+    return db.exec(kCreate);
+}
+
+std::string RecordRun(clsDBConnection& db, const RunRecord& run) {
+    if (!db.isTable(kRunHistoryTable)) return "the database has no run history";
+    Transaction unit(db.database());
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
+    db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, Description, "
+               "ProcedureText) VALUES (?, ?, ?, ?, ?, ?);",
+               {run.operationId, RunMomentText(run.started), RunMomentText(run.ended), run.number,
+                run.description, run.procedure});
+    if (std::string why = Failure(db); !why.empty()) return why;
+    db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ? AND ID <= (SELECT ID FROM RunHistory "
+               "WHERE OperationID = ? ORDER BY ID DESC LIMIT 1 OFFSET ?);",
+               {run.operationId, run.operationId, kRunHistoryKept});
+    if (std::string why = Failure(db); !why.empty()) return why;
+    if (DbStatus committed = unit.commit(); !committed) return committed.message();
+    return {};
+}
+
+std::vector<RunRecord> ReadRunHistory(clsDBConnection& db, std::int64_t operationId, int limit) {
+    std::vector<RunRecord> runs;
+    if (!db.isTable(kRunHistoryTable)) return runs;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM RunHistory WHERE OperationID = ? ORDER BY ID DESC LIMIT ?;",
+                    {operationId, limit}))
+        return runs;
+    runs.reserve(rs.rowCount());
+    for (; !rs.eof(); rs.moveNext())
+        runs.push_back(ReadRecord(rs));
+    return runs;
+}
+
+std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db) {
+    std::map<std::int64_t, RunRecord> last;
+    if (!db.isTable(kRunHistoryTable)) return last;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM RunHistory WHERE ID IN "
+                        "(SELECT MAX(ID) FROM RunHistory GROUP BY OperationID);"))
+        return last;
+    for (; !rs.eof(); rs.moveNext()) {
+        RunRecord run = ReadRecord(rs);
+        last.emplace(run.operationId, std::move(run));
+    }
+    return last;
+}
+
+std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId) {
+    if (!db.isTable(kRunHistoryTable)) return {};
+    db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ?;", {operationId});
+    return Failure(db);
+}
+
+std::string ClearRunHistory(clsDBConnection& db) {
+    if (!db.isTable(kRunHistoryTable)) return {};
+    db.dbQuery("DELETE FROM RunHistory;");
+    return Failure(db);
+}
+
+} // namespace cronsage

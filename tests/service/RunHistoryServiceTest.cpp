@@ -1,0 +1,96 @@
+// The service records every run it makes, in-process under a fake clock:
+// start and end moments, the outcome of a good and of a failing run, and the
+// statement that ran.
+#include "service/WindowsService.h"
+#include "service/clsOperationList.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
+#include "shared/modRunHistory.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cronsage {
+namespace {
+
+const QDateTime kNow(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
+
+class RunHistoryServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', VBScriptText = ? WHERE ID = 1;",
+            {"Sub Good(tag)\r\nEnd Sub\r\n"
+             "Sub Bad(tag)\r\nErr.Raise 1000, \"Probe\", \"it broke: \" & tag\r\nEnd Sub\r\n"});
+    }
+
+    std::int32_t AddOperation(const std::string& procedure) {
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES "
+                   "(?, ?, 0, 1);",
+                   {procedure, procedure});
+        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                   "VALUES (?, 1, 3, 'x');",
+                   {id});
+        return id;
+    }
+
+    void RunNow(std::int32_t id) {
+        settings.Message(kServiceReceiver,
+                         std::string(kVerbStartOperation) + ":" + std::to_string(id));
+        service.ProcessMessages();
+    }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    clsDBSettings settings{db};
+    ScopedScriptedMessageBox boxes;
+    FakeClock clock{kNow};
+    WindowsService service{folder.path(), clock};
+};
+
+TEST_F(RunHistoryServiceTest, EveryRunIsRecordedWithItsOutcome) {
+    const auto good = AddOperation("Good");
+    const auto bad = AddOperation("Bad");
+    ASSERT_FALSE(service.InitializeService());
+    service.ServiceTimer.SetEnabled(false);
+
+    RunNow(good);
+    clock.Set(kNow.addSecs(90));
+    RunNow(bad);
+
+    const auto goodRuns = ReadRunHistory(db, good);
+    ASSERT_EQ(goodRuns.size(), 1u);
+    EXPECT_EQ(goodRuns[0].number, 0);
+    EXPECT_EQ(goodRuns[0].description, "");
+    EXPECT_EQ(goodRuns[0].procedure, "Good \"x\"");
+    EXPECT_EQ(goodRuns[0].started, kNow);
+    EXPECT_EQ(goodRuns[0].ended, kNow);
+
+    const auto badRuns = ReadRunHistory(db, bad);
+    ASSERT_EQ(badRuns.size(), 1u);
+    EXPECT_EQ(badRuns[0].number, 1000);
+    EXPECT_EQ(badRuns[0].description, "it broke: x");
+    EXPECT_EQ(badRuns[0].started, kNow.addSecs(90));
+    EXPECT_FALSE(boxes->boxes.empty()) << "the failure is still reported";
+}
+
+TEST_F(RunHistoryServiceTest, RunsGoOnWhenTheHistoryCannotBeWritten) {
+    const auto good = AddOperation("Good");
+    ASSERT_FALSE(service.InitializeService());
+    service.ServiceTimer.SetEnabled(false);
+    db.dbQuery("DROP TABLE RunHistory;");
+    ASSERT_EQ(db.lastErrorNumber(), 0);
+    RunNow(good);
+    RunNow(good);
+    EXPECT_TRUE(LastRuns(db).empty());
+    EXPECT_TRUE(service.Running());
+}
+
+} // namespace
+} // namespace cronsage
