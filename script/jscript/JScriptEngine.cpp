@@ -4,10 +4,10 @@
 #include "script/core/ComponentRegistry.h"
 #include "script/core/Dispatch.h"
 #include "script/core/VariantOps.h"
-#include "script/core/clsAutomationObject.h"
 #include "script/jscript/DuktapeValue.h"
 #include "script/jscript/JScriptBootstrap.h"
 #include "script/jscript/JScriptErrors.h"
+#include "script/jscript/JsComponentWrapper.h"
 #include "script/jscript/JsObjectDispatch.h"
 #include "script/jscript/modJScriptConditional.h"
 #include "script/jscript/modJScriptDiagnose.h"
@@ -18,7 +18,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <duktape.h>
-#include <unordered_map>
 
 // Duktape reports errors with longjmp. Every native function below therefore
 // does its C++ work in a helper that returns before anything is thrown, so no
@@ -28,17 +27,7 @@ namespace cronsage {
 
 namespace {
 
-#define CS_HIDDEN(name) DUK_HIDDEN_SYMBOL("cs" name)
-constexpr const char* kWrapperId = CS_HIDDEN("id");
-constexpr const char* kMemberTarget = CS_HIDDEN("target");
-constexpr const char* kMemberId = CS_HIDDEN("member");
-constexpr const char* kMemberKind = CS_HIDDEN("kind");
-constexpr const char* kErrorNumber = CS_HIDDEN("number");
-constexpr const char* kErrorSource = CS_HIDDEN("source");
-constexpr const char* kHandler = CS_HIDDEN("handler");
 constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host additions
-
-constexpr duk_ret_t kThrow = -1000; // a helper left an error on the stack
 
 // A fatal Duktape error (an internal panic) jumps back to the call that
 // entered the heap instead of ending the process.
@@ -53,36 +42,11 @@ void onFatal(void*, const char*) {
     std::abort();
 }
 
-// Member names of objects from other parts of the library that are methods;
-// our own components say so through clsAutomationObject.
-struct KnownMethods {
-    std::u16string_view typeName;
-    std::u16string_view names[8];
-};
-constexpr KnownMethods kKnownMethods[] = {
-    {u"Dictionary", {u"Add", u"Exists", u"Items", u"Keys", u"Remove", u"RemoveAll"}},
-    {u"IRegExp2", {u"Test", u"Execute", u"Replace"}},
-    {u"RegExp", {u"Test", u"Execute", u"Replace"}},
-};
-
-bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
-    if (auto* own = dynamic_cast<clsAutomationObject*>(obj)) return own->isMethod(id);
-    std::u16string type = obj->typeName();
-    for (const auto& k : kKnownMethods) {
-        if (!equalsNoCase(k.typeName, type)) continue;
-        for (auto n : k.names)
-            if (!n.empty() && equalsNoCase(n, name)) return true;
-    }
-    return false;
-}
-
-// DefaultValue: toString/valueOf of an automation object, which read its
-// default member.
-enum class MemberCall : int { Method = 0, PropertyWithArgs = 1, DefaultValue = 2 };
-
-class JScriptEngine final : public ScriptEngine, public DuktapeObjectBridge {
+// The heap's user data is the engine, seen as a JsHeapUser; the wrappers'
+// native functions find their table through it.
+class JScriptEngine final : public ScriptEngine, public DuktapeObjectBridge, public JsHeapUser {
 public:
-    explicit JScriptEngine(const ScriptHost& host) : host_(host) {}
+    explicit JScriptEngine(const ScriptHost& host) : host_(host) { wrappers = &wrappers_; }
     ~JScriptEngine() override { destroyHeap(); }
 
     bool addCode(std::string_view code, ScriptErrorInfo& err) override {
@@ -105,7 +69,7 @@ public:
     static JScriptEngine& of(duk_context* ctx) {
         duk_memory_functions mf;
         duk_get_memory_functions(ctx, &mf);
-        return *static_cast<JScriptEngine*>(mf.udata);
+        return *static_cast<JScriptEngine*>(static_cast<JsHeapUser*>(mf.udata));
     }
 
     // Native functions (plain C entry points) and their C++ bodies.
@@ -122,17 +86,8 @@ public:
     static duk_ret_t nErrorDescription(duk_context* ctx) {
         return finish(ctx, of(ctx).errorNumber(ctx, true));
     }
-    static duk_ret_t nTrapGet(duk_context* ctx) { return finish(ctx, of(ctx).trapGet(ctx)); }
-    static duk_ret_t nTrapSet(duk_context* ctx) { return finish(ctx, of(ctx).trapSet(ctx)); }
-    static duk_ret_t nTrapHas(duk_context* ctx) { return finish(ctx, of(ctx).trapHas(ctx)); }
-    static duk_ret_t nMember(duk_context* ctx) { return finish(ctx, of(ctx).callMember(ctx)); }
-    static duk_ret_t nFinalize(duk_context* ctx) { return finish(ctx, of(ctx).finalize(ctx)); }
     static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
-    static duk_ret_t nPut(duk_context* ctx) { return finish(ctx, of(ctx).putWithArgs(ctx)); }
     static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
-    static duk_ret_t nDefaultCall(duk_context* ctx) {
-        return finish(ctx, of(ctx).defaultCall(ctx));
-    }
     // Compiles the host additions kept for first use and runs them with the
     // caller's (global, hide, native Date). Only Duktape work: may throw.
     static duk_ret_t nExtras(duk_context* ctx) {
@@ -142,18 +97,11 @@ public:
         duk_call(ctx, 3);
         return 1;
     }
-    static duk_ret_t nFalse(duk_context* ctx) {
-        duk_push_false(ctx);
-        return 1;
-    }
 
 private:
     enum class Mode { Program, Eval };
 
-    static duk_ret_t finish(duk_context* ctx, duk_ret_t rc) {
-        if (rc == kThrow) return duk_throw(ctx);
-        return rc;
-    }
+    static duk_ret_t finish(duk_context* ctx, duk_ret_t rc) { return jsFinish(ctx, rc); }
 
     // Plain memory functions; they exist to carry the engine pointer to the
     // native functions (duk_get_memory_functions hands it back).
@@ -167,27 +115,14 @@ private:
     template <class F> duk_int_t guarded(F& body, duk_idx_t nargs, duk_idx_t nrets);
     void describeError(duk_idx_t idx, bool compiling, std::string_view code, ScriptErrorInfo& err);
 
-    void pushScriptError(duk_context* ctx, const ScriptError& e);
-    Dispatch* wrapperTarget(duk_context* ctx, duk_idx_t idx);
-
     duk_ret_t createObject(duk_context* ctx, int nameArg);
     duk_ret_t items(duk_context* ctx);
     duk_ret_t errorNumber(duk_context* ctx, bool wantDescription);
-    duk_ret_t trapGet(duk_context* ctx);
-    duk_ret_t trapSet(duk_context* ctx);
-    duk_ret_t trapHas(duk_context* ctx);
-    duk_ret_t callMember(duk_context* ctx);
-    duk_ret_t finalize(duk_context* ctx);
     duk_ret_t step(duk_context* ctx);
-    duk_ret_t putWithArgs(duk_context* ctx);
     duk_ret_t typeOf(duk_context* ctx);
-    duk_ret_t defaultCall(duk_context* ctx);
-    duk_ret_t invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
-                            std::span<Variant> args);
 
     const ScriptHost& host_;
     duk_context* ctx_ = nullptr;
-    bool closing_ = false;
     uint64_t budget_ = 0;
     uint64_t steps_ = 0;
     bool running_ = false;
@@ -195,11 +130,8 @@ private:
     std::chrono::milliseconds timeLimit_{0};
     std::chrono::steady_clock::time_point deadline_;
     bool timeHit_ = false;
-    // Every automation object a script holds, by wrapper id. Released here,
-    // deterministically, when the heap goes; a wrapper's finalizer releases its
-    // entry earlier when the script drops the last reference.
-    std::unordered_map<uint32_t, Ref<Dispatch>> wrappers_;
-    uint32_t nextWrapper_ = 1;
+    // The automation objects the script holds.
+    JsComponentWrapper wrappers_{*this};
     // Shared with the script objects components hold.
     std::shared_ptr<JsHeapLink> link_ = std::make_shared<JsHeapLink>();
     // Conditional compilation state, kept from one piece of code to the next.
@@ -220,7 +152,7 @@ template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, du
         // and let the next call start a fresh one.
         ctx_ = nullptr;
         link_->ctx = nullptr;
-        wrappers_.clear();
+        wrappers_.abandon();
         rc = DUK_EXEC_ERROR - 1;
     }
     tlsGuard = previous;
@@ -230,7 +162,7 @@ template <class F> duk_int_t JScriptEngine::guarded(F& body, duk_idx_t nargs, du
 bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
     if (ctx_) return true;
     ctx_ = duk_create_heap(&JScriptEngine::alloc, &JScriptEngine::realloc, &JScriptEngine::free,
-                           this, &onFatal);
+                           static_cast<JsHeapUser*>(this), &onFatal);
     link_ = std::make_shared<JsHeapLink>();
     link_->ctx = ctx_;
     link_->bridge = this;
@@ -255,7 +187,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
-            {"__csPut", &JScriptEngine::nPut, 4},
+            {"__csPut", &JsComponentWrapper::nPut, 4},
             {"__csExtras", &JScriptEngine::nExtras, 3},
             {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
         };
@@ -268,19 +200,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
         }
         duk_pop(ctx);
 
-        // One handler object serves every wrapper.
-        duk_push_global_stash(ctx);
-        duk_push_object(ctx);
-        duk_push_c_function(ctx, &JScriptEngine::nTrapGet, 3);
-        duk_put_prop_string(ctx, -2, "get");
-        duk_push_c_function(ctx, &JScriptEngine::nTrapSet, 4);
-        duk_put_prop_string(ctx, -2, "set");
-        duk_push_c_function(ctx, &JScriptEngine::nTrapHas, 2);
-        duk_put_prop_string(ctx, -2, "has");
-        duk_push_c_function(ctx, &JScriptEngine::nFalse, 2);
-        duk_put_prop_string(ctx, -2, "deleteProperty");
-        duk_put_prop_string(ctx, -2, kHandler);
-        duk_pop(ctx);
+        JsComponentWrapper::installHandler(ctx);
 
         if (!pushHostAdditions(ctx, JsAdditions::Bootstrap)) return DUK_RET_RANGE_ERROR;
         duk_push_global_object(ctx);
@@ -300,16 +220,11 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
 }
 
 void JScriptEngine::destroyHeap() {
-    closing_ = true;
-    // Components first, in a known order; the heap's finalizers then find
-    // nothing left to release.
-    std::unordered_map<uint32_t, Ref<Dispatch>> held;
-    held.swap(wrappers_);
-    held.clear();
+    wrappers_.beginClose();
     link_->ctx = nullptr;
     if (ctx_) duk_destroy_heap(ctx_);
     ctx_ = nullptr;
-    closing_ = false;
+    wrappers_.endClose();
 }
 
 bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, ScriptErrorInfo& err) {
@@ -401,12 +316,12 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
     auto read = [&](duk_context* ctx) -> duk_ret_t {
         if (duk_is_error(ctx, -1)) {
             f.isError = true;
-            if (duk_get_prop_string(ctx, -1, kErrorNumber)) {
+            if (duk_get_prop_string(ctx, -1, kJsErrorNumber)) {
                 // Raised by a component: its own number, description, source.
                 f.hasOwnNumber = true;
                 f.number = duk_get_number(ctx, -1);
                 duk_pop(ctx);
-                duk_get_prop_string(ctx, -1, kErrorSource);
+                duk_get_prop_string(ctx, -1, kJsErrorSource);
                 f.source = textAt(ctx, -1);
             }
             duk_pop(ctx);
@@ -503,90 +418,21 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
     }
 }
 
-void JScriptEngine::pushScriptError(duk_context* ctx, const ScriptError& e) {
-    std::u16string description = e.description;
-    if (description.empty())
-        for (char c : jsErrorText(e.number))
-            description += static_cast<char16_t>(c);
-    std::string text = utf16ToCesu8(description);
-    duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", text.c_str());
-    duk_push_int(ctx, e.number);
-    duk_put_prop_string(ctx, -2, kErrorNumber);
-    pushText(ctx, e.source);
-    duk_put_prop_string(ctx, -2, kErrorSource);
-    duk_push_string(ctx, "number");
-    duk_push_int(ctx, static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(e.number & 0xFFFF)));
-    duk_def_prop(ctx, -3,
-                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
-    // Blame the script line that made the call: the nearest activation with
-    // a line (native functions and traps have none).
-    for (duk_int_t level = -2; level >= -16; --level) {
-        duk_inspect_callstack_entry(ctx, level);
-        if (duk_is_undefined(ctx, -1)) {
-            duk_pop(ctx);
-            break;
-        }
-        duk_get_prop_string(ctx, -1, "lineNumber");
-        duk_int_t line = duk_get_int(ctx, -1);
-        duk_pop_2(ctx);
-        if (line > 0) {
-            duk_push_string(ctx, "lineNumber");
-            duk_push_int(ctx, line);
-            duk_def_prop(ctx, -3,
-                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
-                             DUK_DEFPROP_SET_CONFIGURABLE);
-            break;
-        }
-    }
-}
-
 void JScriptEngine::pushObject(duk_context* ctx, Dispatch* obj) {
     if (!obj) {
         duk_push_null(ctx);
         return;
     }
     if (JsObjectDispatch::pushOriginal(*link_, ctx, obj)) return;
-    uint32_t id = nextWrapper_++;
-    wrappers_.emplace(id, Ref<Dispatch>(obj));
-    // The proxy's target is a function, so that the object can be called:
-    // obj(args) reads its default member.
-    duk_push_c_function(ctx, &JScriptEngine::nDefaultCall, DUK_VARARGS);
-    duk_push_uint(ctx, id);
-    duk_put_prop_string(ctx, -2, kWrapperId);
-    duk_push_c_function(ctx, &JScriptEngine::nFinalize, 2);
-    duk_set_finalizer(ctx, -2);
-    duk_push_global_stash(ctx);
-    duk_get_prop_string(ctx, -1, kHandler);
-    duk_remove(ctx, -2);
-    duk_push_proxy(ctx, 0);
+    wrappers_.push(ctx, obj);
 }
 
 Variant JScriptEngine::scriptObject(duk_context* ctx, duk_idx_t idx) {
     return Variant::object(new JsObjectDispatch(link_, ctx, idx));
 }
 
-Dispatch* JScriptEngine::wrapperTarget(duk_context* ctx, duk_idx_t idx) {
-    if (!duk_is_object(ctx, idx)) return nullptr;
-    if (!duk_get_prop_string(ctx, idx, kWrapperId)) {
-        duk_pop(ctx);
-        return nullptr;
-    }
-    auto id = static_cast<uint32_t>(duk_get_uint(ctx, -1));
-    duk_pop(ctx);
-    auto it = wrappers_.find(id);
-    return it == wrappers_.end() ? nullptr : it->second.get();
-}
-
 Dispatch* JScriptEngine::objectAt(duk_context* ctx, duk_idx_t idx) {
-    return wrapperTarget(ctx, idx);
-}
-
-duk_ret_t JScriptEngine::finalize(duk_context* ctx) {
-    if (closing_) return 0;
-    if (duk_get_prop_string(ctx, 0, kWrapperId))
-        wrappers_.erase(static_cast<uint32_t>(duk_get_uint(ctx, -1)));
-    duk_pop(ctx);
-    return 0;
+    return wrappers_.target(ctx, idx);
 }
 
 duk_ret_t JScriptEngine::step(duk_context* ctx) {
@@ -596,8 +442,8 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
         ++steps_;
         if (budget_ && steps_ > budget_) {
             budgetHit_ = true;
-            pushScriptError(ctx, ScriptError(jsErr::kOutOfStack));
-            return kThrow;
+            pushJsScriptError(ctx, ScriptError(jsErr::kOutOfStack));
+            return kJsThrow;
         }
         // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
         if ((timeLimit_.count() > 0 || host_.interrupt) &&
@@ -605,10 +451,10 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
                           ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed)) ||
                            std::chrono::steady_clock::now() >= deadline_)))) {
             timeHit_ = true;
-            pushScriptError(
+            pushJsScriptError(
                 ctx, ScriptError(autoErr::kUserInterrupt,
                                  std::u16string(automationErrorText(autoErr::kUserInterrupt))));
-            return kThrow;
+            return kJsThrow;
         }
     }
     duk_push_true(ctx);
@@ -619,16 +465,16 @@ duk_ret_t JScriptEngine::createObject(duk_context* ctx, int nameArg) {
     // GetObject(path, name): only the class name means anything here.
     std::u16string name = duk_is_string(ctx, nameArg) ? textAt(ctx, nameArg) : std::u16string();
     if (nameArg == 0 && !duk_is_constructor_call(ctx) && name.empty()) {
-        pushScriptError(ctx, ScriptError(jsErr::kCantCreateObject));
-        return kThrow;
+        pushJsScriptError(ctx, ScriptError(jsErr::kCantCreateObject));
+        return kJsThrow;
     }
     Ref<Dispatch> obj;
     ScriptError e = host_.registry ? host_.registry->create(name, host_, obj)
                                    : ScriptError(jsErr::kCantCreateObject);
     if (!e && !obj) e = ScriptError(jsErr::kCantCreateObject);
     if (e) {
-        pushScriptError(ctx, e);
-        return kThrow;
+        pushJsScriptError(ctx, e);
+        return kJsThrow;
     }
     pushObject(ctx, obj.get());
     return 1;
@@ -639,15 +485,15 @@ duk_ret_t JScriptEngine::items(duk_context* ctx) {
         duk_dup(ctx, 0);
         return 1;
     }
-    Dispatch* obj = wrapperTarget(ctx, 0);
+    Dispatch* obj = wrappers_.target(ctx, 0);
     if (!obj) {
-        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
-        return kThrow;
+        pushJsScriptError(ctx, ScriptError(jsErr::kObjectExpected));
+        return kJsThrow;
     }
     std::unique_ptr<Enumerator> en;
     if (ScriptError e = obj->newEnum(en); e || !en) {
-        pushScriptError(ctx, e ? e : ScriptError(jsErr::kNotCollection));
-        return kThrow;
+        pushJsScriptError(ctx, e ? e : ScriptError(jsErr::kNotCollection));
+        return kJsThrow;
     }
     duk_idx_t arr = duk_push_array(ctx);
     Variant item;
@@ -666,7 +512,7 @@ duk_ret_t JScriptEngine::errorNumber(duk_context* ctx, bool wantDescription) {
     duk_get_prop_string(ctx, 0, "message");
     std::string message = utf16ToUtf8(textAt(ctx, -1));
     duk_pop(ctx);
-    if (duk_get_prop_string(ctx, 0, kErrorNumber)) {
+    if (duk_get_prop_string(ctx, 0, kJsErrorNumber)) {
         number = duk_get_int(ctx, -1);
         description = message;
     } else {
@@ -684,156 +530,6 @@ duk_ret_t JScriptEngine::errorNumber(duk_context* ctx, bool wantDescription) {
                      static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF)));
     }
     return 1;
-}
-
-duk_ret_t JScriptEngine::invokeToStack(duk_context* ctx, Dispatch* obj, DispId id, InvokeKind kind,
-                                       std::span<Variant> args) {
-    Variant result;
-    Ref<Dispatch> keep(obj); // the call may drop the script's last reference
-    if (ScriptError e = obj->invoke(id, kind, args, result)) {
-        pushScriptError(ctx, e);
-        return kThrow;
-    }
-    pushVariant(ctx, result, *this);
-    return 1;
-}
-
-duk_ret_t JScriptEngine::trapGet(duk_context* ctx) {
-    // (target, key, receiver)
-    Dispatch* obj = wrapperTarget(ctx, 0);
-    if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
-        duk_push_undefined(ctx);
-        return 1;
-    }
-    std::u16string name = textAt(ctx, 1);
-    DispId id = obj->getIdOfName(name);
-    // Converting the object to text or a number reads its default member,
-    // as JScript does ("" + file is the file's path).
-    const bool defaultValue = id == kDispIdUnknown && (name == u"toString" || name == u"valueOf");
-    if (defaultValue) id = kDispIdValue;
-    if (id == kDispIdUnknown) {
-        // What the language itself looks up on any object (JSON, the
-        // constructor) must not fail.
-        if (name == u"toJSON" || name == u"constructor" || name == u"inspect") {
-            duk_push_undefined(ctx);
-            return 1;
-        }
-        pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
-        return kThrow;
-    }
-    auto pushMember = [&](MemberCall call) {
-        duk_push_c_function(ctx, &JScriptEngine::nMember, DUK_VARARGS);
-        duk_dup(ctx, 0);
-        duk_put_prop_string(ctx, -2, kMemberTarget);
-        duk_push_int(ctx, id);
-        duk_put_prop_string(ctx, -2, kMemberId);
-        duk_push_int(ctx, static_cast<int>(call));
-        duk_put_prop_string(ctx, -2, kMemberKind);
-        return 1;
-    };
-    if (defaultValue) return pushMember(MemberCall::DefaultValue);
-    if (isMethodMember(obj, id, name)) return pushMember(MemberCall::Method);
-    Variant result;
-    Ref<Dispatch> keep(obj);
-    ScriptError e = obj->invoke(id, InvokeKind::PropertyGet, {}, result);
-    // A property that needs arguments (Item(key)) is read by calling it.
-    if (e.number == jsErr::kWrongArgCount) return pushMember(MemberCall::PropertyWithArgs);
-    // An object of unknown shape whose member cannot be read as a value is
-    // taken for a method; the call then reports its own errors.
-    if (e && !dynamic_cast<clsAutomationObject*>(obj)) return pushMember(MemberCall::Method);
-    if (e) {
-        pushScriptError(ctx, e);
-        return kThrow;
-    }
-    pushVariant(ctx, result, *this);
-    return 1;
-}
-
-duk_ret_t JScriptEngine::trapSet(duk_context* ctx) {
-    // (target, key, value, receiver)
-    Dispatch* obj = wrapperTarget(ctx, 0);
-    if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
-        duk_push_false(ctx);
-        return 1;
-    }
-    DispId id = obj->getIdOfName(textAt(ctx, 1));
-    if (id == kDispIdUnknown) {
-        pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
-        return kThrow;
-    }
-    Variant value[1] = {variantAt(ctx, 2, *this)};
-    InvokeKind kind = value[0].isObject() ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut;
-    Variant ignored;
-    Ref<Dispatch> keep(obj);
-    if (ScriptError e = obj->invoke(id, kind, value, ignored)) {
-        pushScriptError(ctx, e);
-        return kThrow;
-    }
-    duk_push_true(ctx);
-    return 1;
-}
-
-duk_ret_t JScriptEngine::trapHas(duk_context* ctx) {
-    Dispatch* obj = wrapperTarget(ctx, 0);
-    bool has = obj && duk_is_string(ctx, 1) && obj->getIdOfName(textAt(ctx, 1)) != kDispIdUnknown;
-    duk_push_boolean(ctx, has);
-    return 1;
-}
-
-duk_ret_t JScriptEngine::defaultCall(duk_context* ctx) {
-    // Called through the proxy: the current function is the proxy's target.
-    duk_idx_t n = duk_get_top(ctx);
-    duk_push_current_function(ctx);
-    Dispatch* obj = wrapperTarget(ctx, -1);
-    duk_pop(ctx);
-    if (!obj) {
-        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
-        return kThrow;
-    }
-    std::vector<Variant> args;
-    args.reserve(static_cast<size_t>(n));
-    for (duk_idx_t i = 0; i < n; ++i)
-        args.push_back(variantAt(ctx, i, *this));
-    const bool method = isMethodMember(obj, kDispIdValue, {});
-    return invokeToStack(ctx, obj, kDispIdValue,
-                         method ? InvokeKind::Method : InvokeKind::PropertyGet, args);
-}
-
-duk_ret_t JScriptEngine::putWithArgs(duk_context* ctx) {
-    // (object, member name or null for the default member, [arguments], value)
-    Dispatch* obj = wrapperTarget(ctx, 0);
-    if (!obj) {
-        pushScriptError(ctx, ScriptError(jsErr::kCannotAssign));
-        return kThrow;
-    }
-    DispId id = kDispIdValue;
-    if (!duk_is_null_or_undefined(ctx, 1)) {
-        duk_dup(ctx, 1);
-        std::u16string name = safeTextAt(ctx, -1);
-        duk_pop(ctx);
-        id = obj->getIdOfName(name);
-        if (id == kDispIdUnknown) {
-            pushScriptError(ctx, ScriptError(jsErr::kNoSuchMember));
-            return kThrow;
-        }
-    }
-    std::vector<Variant> args;
-    auto n = static_cast<duk_uarridx_t>(duk_is_array(ctx, 2) ? duk_get_length(ctx, 2) : 0);
-    args.reserve(n + 1);
-    for (duk_uarridx_t i = 0; i < n; ++i) {
-        duk_get_prop_index(ctx, 2, i);
-        args.push_back(variantAt(ctx, -1, *this));
-        duk_pop(ctx);
-    }
-    args.push_back(variantAt(ctx, 3, *this));
-    InvokeKind kind = args.back().isObject() ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut;
-    Variant ignored;
-    Ref<Dispatch> keep(obj);
-    if (ScriptError e = obj->invoke(id, kind, args, ignored)) {
-        pushScriptError(ctx, e);
-        return kThrow;
-    }
-    return 0;
 }
 
 duk_ret_t JScriptEngine::typeOf(duk_context* ctx) {
@@ -855,7 +551,7 @@ duk_ret_t JScriptEngine::typeOf(duk_context* ctx) {
         type = "string";
         break;
     case DUK_TYPE_OBJECT:
-        if (duk_is_function(ctx, 0) && !wrapperTarget(ctx, 0)) type = "function";
+        if (duk_is_function(ctx, 0) && !wrappers_.target(ctx, 0)) type = "function";
         break;
     case DUK_TYPE_LIGHTFUNC:
         type = "function";
@@ -865,44 +561,6 @@ duk_ret_t JScriptEngine::typeOf(duk_context* ctx) {
     }
     duk_push_string(ctx, type);
     return 1;
-}
-
-duk_ret_t JScriptEngine::callMember(duk_context* ctx) {
-    duk_idx_t n = duk_get_top(ctx);
-    duk_push_current_function(ctx);
-    duk_get_prop_string(ctx, -1, kMemberTarget);
-    Dispatch* obj = wrapperTarget(ctx, -1);
-    duk_pop(ctx);
-    duk_get_prop_string(ctx, -1, kMemberId);
-    DispId id = duk_get_int(ctx, -1);
-    duk_get_prop_string(ctx, -2, kMemberKind);
-    auto call = static_cast<MemberCall>(duk_get_int(ctx, -1));
-    duk_pop_3(ctx);
-    if (!obj) {
-        pushScriptError(ctx, ScriptError(jsErr::kObjectExpected));
-        return kThrow;
-    }
-    std::vector<Variant> args;
-    args.reserve(static_cast<size_t>(n));
-    for (duk_idx_t i = 0; i < n; ++i)
-        args.push_back(variantAt(ctx, i, *this));
-    if (call == MemberCall::DefaultValue) {
-        Variant result;
-        Ref<Dispatch> keep(obj);
-        if (ScriptError e = obj->invoke(kDispIdValue, InvokeKind::PropertyGet, {}, result)) {
-            // No default member, or one that needs arguments: the object has
-            // no value of its own.
-            if (e.number == jsErr::kWrongArgCount || e.number == jsErr::kNoSuchMember)
-                e = ScriptError(jsErr::kNoSuchMember);
-            pushScriptError(ctx, e);
-            return kThrow;
-        }
-        pushVariant(ctx, result, *this);
-        return 1;
-    }
-    return invokeToStack(ctx, obj, id,
-                         call == MemberCall::Method ? InvokeKind::Method : InvokeKind::PropertyGet,
-                         args);
 }
 
 } // namespace
