@@ -9,6 +9,7 @@
 #include "service/modParameterList.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -40,7 +41,8 @@ function Evil() { calls += 100; }
 std::string StatementFor(const ParameterRow& row, const std::string& language) {
     std::vector<std::string> ran;
     OperationHost host{nullptr, [&] { return DbValue(language); },
-                       [&](const std::string& s) { ran.push_back(s); }, nullptr, nullptr};
+                       [&](std::int64_t, const std::string& s) { ran.push_back(s); }, nullptr,
+                       nullptr};
     clsOperation op(host);
     op.Procedure = "Take";
     op.SetArguments(BuildArgumentList({row}, language));
@@ -167,8 +169,8 @@ TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
     std::vector<std::string> refused;
     std::string language = "JScript";
     OperationHost host{
-        nullptr, [&] { return DbValue(language); }, [&](const std::string& s) { ran.push_back(s); },
-        nullptr,
+        nullptr, [&] { return DbValue(language); },
+        [&](std::int64_t, const std::string& s) { ran.push_back(s); }, nullptr,
         [&](const std::string& op, const std::string& why) { refused.push_back(op + ": " + why); }};
     clsOperation op(host);
     op.OperationID = 9;
