@@ -243,9 +243,8 @@ inline bool VbsInterpreter::tick() {
     return countStep();
 }
 
-// The storage of a plain variable reference (no arguments), or nullptr.
-inline Variant* VbsInterpreter::varRef(Expr& e, VbsFrame& f) {
-    if (e.kind != ExprKind::Ident || e.hasParens || !e.args.empty()) return nullptr;
+// The storage a name stands for, with or without arguments after it.
+inline Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
     switch (e.ref.kind) {
     case RefKind::Local:
         return f.slots[e.ref.index];
@@ -254,11 +253,17 @@ inline Variant* VbsInterpreter::varRef(Expr& e, VbsFrame& f) {
     case RefKind::Field:
         return f.me ? &f.me->fields[static_cast<size_t>(e.ref.index)] : nullptr;
     case RefKind::Late:
-        if (bindLate(e, false)) return varRef(e, f);
+        if (bindLate(e, false)) return identStorage(e, f);
         return nullptr;
     default:
         return nullptr;
     }
+}
+
+// The storage of a plain variable reference (no arguments), or nullptr.
+inline Variant* VbsInterpreter::varRef(Expr& e, VbsFrame& f) {
+    if (e.kind != ExprKind::Ident || e.hasParens || !e.args.empty()) return nullptr;
+    return identStorage(e, f);
 }
 
 // A variable's or literal's value in place, without a copy; anything else

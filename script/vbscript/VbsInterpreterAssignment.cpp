@@ -103,23 +103,6 @@ bool VbsInterpreter::storeChain(Expr& t, VbsFrame& f, Variant& v, bool isSet, bo
     return true;
 }
 
-// The storage a name stands for, with or without arguments after it.
-Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
-    switch (e.ref.kind) {
-    case RefKind::Local:
-        return f.slots[e.ref.index];
-    case RefKind::Global:
-        return e.ref.global->kind == VbsGlobal::Kind::Variable ? &e.ref.global->value : nullptr;
-    case RefKind::Field:
-        return f.me ? &f.me->fields[static_cast<size_t>(e.ref.index)] : nullptr;
-    case RefKind::Late:
-        if (bindLate(e, false)) return identStorage(e, f);
-        return nullptr;
-    default:
-        return nullptr;
-    }
-}
-
 // A Property Let of a script class given an object receives the object
 // itself; every other Let stores the object's default value.
 bool VbsInterpreter::letTakesObject(Expr& t, VbsFrame& f) {
