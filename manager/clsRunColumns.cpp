@@ -42,7 +42,7 @@ void clsRunColumns::Refresh() {
     const auto last = LastRuns(db_);
     for (int i = 0; i < list_.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_.topLevelItem(i);
-        const std::int32_t id = item->data(0, Qt::UserRole).toInt();
+        const std::int64_t id = item->data(0, Qt::UserRole).toLongLong();
         const auto schedule = schedules_.find(id);
         const auto run = last.find(id);
         std::string next, started, result;

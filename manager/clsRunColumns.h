@@ -55,7 +55,7 @@ private:
     clsDBConnection& db_;
     const Clock* clock_;
     std::string userSettingsFile_;
-    std::map<std::int32_t, std::pair<ScheduleFields, bool>> schedules_;
+    std::map<std::int64_t, std::pair<ScheduleFields, bool>> schedules_;
     QTimer* timer_ = nullptr;
 };
 

@@ -12,7 +12,7 @@
 
 namespace cronsage {
 
-frmHistory::frmHistory(clsDBConnection& db, std::int32_t operationId, const std::string& name,
+frmHistory::frmHistory(clsDBConnection& db, std::int64_t operationId, const std::string& name,
                        const QTimeZone& zone, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmHistory"));

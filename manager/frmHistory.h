@@ -17,7 +17,7 @@ class frmHistory : public QDialog {
     Q_OBJECT
 
 public:
-    frmHistory(clsDBConnection& db, std::int32_t operationId, const std::string& name,
+    frmHistory(clsDBConnection& db, std::int64_t operationId, const std::string& name,
                const QTimeZone& zone = QTimeZone::systemTimeZone(), QWidget* parent = nullptr);
 
     QTreeWidget* lstRuns = nullptr;

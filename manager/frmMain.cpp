@@ -404,7 +404,7 @@ void frmMain::RefreshOperationList() {
                         QString::fromStdString(row.procedure), QString::fromStdString(row.type),
                         QString::fromStdString(row.schedule)});
         item->setIcon(0, icon);
-        item->setData(0, Qt::UserRole, row.id);
+        item->setData(0, Qt::UserRole, qlonglong{row.id});
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
@@ -424,7 +424,7 @@ void frmMain::ShowHistory() {
                vbInformation);
         return;
     }
-    frmHistory box(context_.db, selected.front()->data(0, Qt::UserRole).toInt(),
+    frmHistory box(context_.db, selected.front()->data(0, Qt::UserRole).toLongLong(),
                    selected.front()->text(0).toStdString(), QTimeZone::systemTimeZone(), this);
     box.exec();
 }
@@ -435,10 +435,10 @@ int frmMain::SelectedIndex() const {
     return lstObjects->indexOfTopLevelItem(selected.front()) + 1;
 }
 
-std::optional<std::int32_t> frmMain::SelectedTag() const {
+std::optional<std::int64_t> frmMain::SelectedTag() const {
     const auto selected = lstObjects->selectedItems();
     if (selected.isEmpty()) return std::nullopt;
-    return selected.front()->data(0, Qt::UserRole).toInt();
+    return selected.front()->data(0, Qt::UserRole).toLongLong();
 }
 
 void frmMain::SelectIndex(int index) {

@@ -63,7 +63,7 @@ public:
     // The operation list.
     void RefreshOperationList();
     int SelectedIndex() const; // 1-based, 0 for none
-    std::optional<std::int32_t> SelectedTag() const;
+    std::optional<std::int64_t> SelectedTag() const;
     void SelectIndex(int index); // 1-based, 0 clears
     void lstObjects_MouseDown(int button, const QPoint& globalAt);
     void lstObjects_DblClick();

@@ -286,7 +286,7 @@ void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMess
 }
 
 void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int32_t id, QWidget* owner, const Clock& clock) {
+                            std::int64_t id, QWidget* owner, const Clock& clock) {
     // Prepared afresh and discarded on every way out, a failed load included.
     auto wizard = std::make_unique<frmWizard>(db, sendMessage, clock, owner);
     wizard->setWindowTitle(QStringLiteral("Edit Operation"));

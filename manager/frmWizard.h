@@ -33,7 +33,7 @@ public:
     frmWizard(clsDBConnection& db, ServiceMessenger sendMessage,
               const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
 
-    std::int32_t EditID = 0;
+    std::int64_t EditID = 0;
     // index 0 "&Next >" / "&Finish", 1 "< &Back", 2 "&Cancel"
     std::array<QPushButton*, 3> Command1{};
     usrWizOperation* usrWizOperation1 = nullptr;
@@ -75,7 +75,7 @@ private:
 void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage, QWidget* owner,
                            const Clock& clock = SystemClock::Instance());
 void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int32_t id, QWidget* owner,
+                            std::int64_t id, QWidget* owner,
                             const Clock& clock = SystemClock::Instance());
 
 } // namespace cronsage

@@ -61,7 +61,7 @@ OperationListRead ReadOperationList(clsDBConnection& db) {
     return read;
 }
 
-std::optional<bool> StoredEnabled(clsDBConnection& db, std::int32_t id) {
+std::optional<bool> StoredEnabled(clsDBConnection& db, std::int64_t id) {
     Recordset rs;
     if (!db.rsQuery(rs, "SELECT Enabled FROM Operations WHERE ID = ?;", {id}) || rs.eof())
         return std::nullopt;
@@ -70,14 +70,14 @@ std::optional<bool> StoredEnabled(clsDBConnection& db, std::int32_t id) {
     return value.toBool();
 }
 
-std::string SetOperationEnabled(clsDBConnection& db, std::int32_t id, bool enabled) {
+std::string SetOperationEnabled(clsDBConnection& db, std::int64_t id, bool enabled) {
     db.dbQuery("UPDATE Operations SET Enabled = ? WHERE ID = ?;", {enabled, id});
     if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
     if (db.changes() == 0) return "the operation no longer exists";
     return {};
 }
 
-std::string DeleteOperation(clsDBConnection& db, std::int32_t id) {
+std::string DeleteOperation(clsDBConnection& db, std::int64_t id) {
     return InTransaction(db, [&] {
         db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id});
         if (db.lastErrorNumber() != 0) return false;

@@ -17,7 +17,7 @@ class clsDBConnection;
 
 // One row of the operation list, its five cells as shown.
 struct OperationListRow {
-    std::int32_t id = 0;
+    std::int64_t id = 0;
     std::string name;
     std::string enabled;   // "True", "False", or "" when not stored
     std::string procedure; // in display form
@@ -43,12 +43,12 @@ OperationListRead ReadOperationList(clsDBConnection& db);
 
 // The stored Enabled flag of the operation; none when the row is gone or
 // cannot be read.
-std::optional<bool> StoredEnabled(clsDBConnection& db, std::int32_t id);
+std::optional<bool> StoredEnabled(clsDBConnection& db, std::int64_t id);
 
 // Each returns why it failed, or an empty text.
-std::string SetOperationEnabled(clsDBConnection& db, std::int32_t id, bool enabled);
+std::string SetOperationEnabled(clsDBConnection& db, std::int64_t id, bool enabled);
 // Deletes the operation's parameters and the operation as one unit: both or
 // neither.
-std::string DeleteOperation(clsDBConnection& db, std::int32_t id);
+std::string DeleteOperation(clsDBConnection& db, std::int64_t id);
 
 } // namespace cronsage

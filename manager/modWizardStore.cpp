@@ -22,7 +22,7 @@ bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbVa
 
 } // namespace
 
-SaveResult SaveOperationRecord(clsDBConnection& db, std::int32_t editId,
+SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                                const OperationRecord& record) {
     SaveResult result;
     if (!db.beginTransaction()) {
@@ -36,7 +36,7 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int32_t editId,
         return result;
     };
 
-    std::int32_t id = editId;
+    std::int64_t id = editId;
     if (id == 0) {
         if (!Write(
                 db,
@@ -47,7 +47,7 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int32_t editId,
                  record.incrementInterval},
                 result.error))
             return fail(result.error);
-        id = static_cast<std::int32_t>(db.lastInsertRowId());
+        id = db.lastInsertRowId();
     } else {
         if (!Write(db,
                    "UPDATE Operations SET Name = ?, Enabled = ?, ProcName = ?, ScheduleType = ?, "
@@ -77,7 +77,7 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int32_t editId,
     return result;
 }
 
-LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int32_t id) {
+LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int64_t id) {
     LoadedOperation loaded;
     Recordset rs;
     if (!db.rsQuery(rs, "SELECT * FROM Operations WHERE ID = ?;", {id}) &&

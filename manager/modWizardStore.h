@@ -29,14 +29,14 @@ struct OperationRecord {
 };
 
 struct SaveResult {
-    std::int32_t id = 0; // the operation's ID once saved
+    std::int64_t id = 0; // the operation's ID once saved
     std::string error;   // why nothing was saved; empty when saved
 };
 
 // Writes the operation and replaces its parameter rows in one transaction:
 // every statement is checked, and on any failure nothing stays changed.
 // editId 0 makes a new operation; an editId whose row is gone is a failure.
-SaveResult SaveOperationRecord(clsDBConnection& db, std::int32_t editId,
+SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                                const OperationRecord& record);
 
 struct LoadedParam {
@@ -51,6 +51,6 @@ struct LoadedOperation {
     std::string error;               // why it could not be read; empty when read
 };
 
-LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int32_t id);
+LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int64_t id);
 
 } // namespace cronsage

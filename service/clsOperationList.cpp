@@ -38,6 +38,7 @@ std::optional<std::int64_t> WholeNumber(const DbValue& value) {
 // as ReadOperationRow reads a recordset.
 OperationRow RowOf(const Statement& rows) {
     OperationRow row;
+    row.id = rows.column(0).toInt64();
     row.name = rows.column(1).toText();
     row.procName = rows.column(2).toText();
     row.scheduleType = WholeNumber(rows.column(3));

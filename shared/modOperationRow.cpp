@@ -24,8 +24,7 @@ bool FitsInt(std::int64_t value) {
 
 OperationRow ReadOperationRow(const Recordset& rs) {
     OperationRow row;
-    const std::int64_t id = FieldOf(rs, "ID").toInt64();
-    row.id = FitsInt(id) ? static_cast<std::int32_t>(id) : 0;
+    row.id = FieldOf(rs, "ID").toInt64();
     row.name = FieldOf(rs, "Name").toText();
     row.procName = FieldOf(rs, "ProcName").toText();
     row.scheduleType = WholeNumber(FieldOf(rs, "ScheduleType"));

@@ -13,7 +13,7 @@
 namespace cronsage {
 
 struct OperationRow {
-    std::int32_t id = 0;
+    std::int64_t id = 0;
     std::string name;
     std::string procName;
     std::optional<std::int64_t> scheduleType;  // none when the column is Null

@@ -84,13 +84,13 @@ protected:
             EXPECT_TRUE(stopped.ok) << stopped.description;
         }
     }
-    std::int32_t AddOperation(clsDBConnection& db, const std::string& name,
+    std::int64_t AddOperation(clsDBConnection& db, const std::string& name,
                               const std::string& procedure, const std::string& argument) {
         db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
                    "(?, ?, 0, 0, 0, '', '', 1);",
                    {name, procedure});
-        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        const auto id = db.lastInsertRowId();
         db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                    "VALUES (?, 1, 3, ?);",
                    {id, argument});

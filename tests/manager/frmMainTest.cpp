@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace cronsage {
@@ -76,12 +77,12 @@ protected:
 
     virtual ServiceControlResult Control(ServiceCommand) { return {true, ""}; }
 
-    std::int32_t AddOperation(const std::string& name, bool enabled = true, int parameters = 1) {
+    std::int64_t AddOperation(const std::string& name, bool enabled = true, int parameters = 1) {
         db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
                    "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
                    {name, enabled});
-        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        const auto id = db.lastInsertRowId();
         for (int i = 1; i <= parameters; ++i)
             db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                        "VALUES (?, ?, 3, 'x');",
@@ -108,7 +109,7 @@ protected:
         return names;
     }
     std::string Setting(const char* column) { return settings.GetSetting(column).toText(); }
-    static std::string Id(std::int32_t id) { return std::to_string(id); }
+    static std::string Id(std::int64_t id) { return std::to_string(id); }
     void Type(const std::string& text) {
         window->CodeEdit1->SetText(QString::fromStdString(text));
         ASSERT_TRUE(window->CodeEdit1->Modified());
@@ -300,6 +301,60 @@ INSTANTIATE_TEST_SUITE_P(
                                "Enable/Disable Operation"},
                       HintCase{"Run", &frmMain::RunSelected, "Please select an operation to run.",
                                "Run Operation"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The list's rows carry 64-bit IDs: a command on an operation whose ID is past
+// 32 bits reaches that operation, never the one its low half names.
+struct WideIdCommandCase {
+    const char* name;
+    void (frmMain::*command)();
+    const char* message;
+    std::vector<std::string> stored; // ID Name Enabled Parameters, by ID
+};
+
+class WideIdCommandTest : public MainWindowTest,
+                          public ::testing::WithParamInterface<WideIdCommandCase> {};
+
+TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
+    for (const auto& [id, name, parameters] :
+         {std::tuple{std::int64_t{2}, "narrow", 1}, {(std::int64_t{1} << 32) + 2, "wide", 2}}) {
+        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
+                   {id, name});
+        for (int i = 1; i <= parameters; ++i)
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, ?, 3, 'x');",
+                       {id, i});
+    }
+    frmMain& w = Open();
+    w.SelectIndex(2);
+    ASSERT_EQ(w.SelectedTag(), (std::int64_t{1} << 32) + 2);
+    (w.*GetParam().command)();
+    EXPECT_EQ(Column("SELECT ID || ' ' || Name || ' ' || Enabled || ' ' || "
+                     "(SELECT COUNT(*) FROM OperationParams p WHERE p.ParentID = o.ID) "
+                     "FROM Operations o ORDER BY ID;"),
+              GetParam().stored);
+    const auto queue = Queue();
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.back(), GetParam().message);
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WideIdCommandTest,
+    ::testing::Values(WideIdCommandCase{"Remove",
+                                        &frmMain::RemoveOperation,
+                                        "removeoperation:4294967298",
+                                        {"2 narrow 1 1"}},
+                      WideIdCommandCase{"Disable",
+                                        &frmMain::ChangeEnabled,
+                                        "updateoperation:4294967298",
+                                        {"2 narrow 1 1", "4294967298 wide 0 2"}},
+                      WideIdCommandCase{"Run",
+                                        &frmMain::RunSelected,
+                                        "startoperation:4294967298",
+                                        {"2 narrow 1 1", "4294967298 wide 1 2"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, RunWithoutASelectionStillStoresAndSendsTheScript) {

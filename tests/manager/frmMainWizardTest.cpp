@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cronsage {
@@ -121,6 +122,33 @@ TEST_F(MainWizardTest, EditOpensTheSelectedOperationAndRefreshesTheList) {
     EXPECT_EQ(captions, std::vector<std::string>{"Edit Operation"});
     EXPECT_EQ(Listed(), std::vector<std::string>{"After"});
     EXPECT_EQ(Queue().size(), 1u);
+}
+
+TEST_F(MainWizardTest, EditOfAWideIdLeavesTheOperationOfItsLowHalfAlone) {
+    static constexpr std::int64_t kWide = (std::int64_t{1} << 32) + 2;
+    for (const auto& [id, name] : {std::pair{std::int64_t{2}, "Narrow"}, {kWide, "Wide"}})
+        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, 'Say_Hello', 2, 2, 1, '3/9/2030', '9:05 AM', 1);",
+                   {id, name});
+    window->RefreshOperationList();
+    window->SelectIndex(2);
+    fill = [](frmWizard& wizard) {
+        EXPECT_EQ(wizard.EditID, kWide);
+        EXPECT_EQ(wizard.usrWizOperation1->Description(), "Wide");
+        wizard.usrWizOperation1->SetDescription("Edited");
+        wizard.Command1_Click(0);
+        wizard.Command1_Click(0);
+    };
+    window->EditOperation();
+    Recordset rs;
+    db.rsQuery(rs, "SELECT ID, Name FROM Operations ORDER BY ID;");
+    std::vector<std::string> stored;
+    for (; !rs.eof(); rs.moveNext())
+        stored.push_back(rs.field(0)->toText() + " " + rs.field(1)->toText());
+    EXPECT_EQ(stored, (std::vector<std::string>{"2 Narrow", "4294967298 Edited"}));
+    EXPECT_EQ(Queue(), std::vector<std::string>{"updateoperation:4294967298"});
+    EXPECT_TRUE(boxes->boxes.empty());
 }
 
 } // namespace

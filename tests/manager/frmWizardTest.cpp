@@ -103,16 +103,16 @@ protected:
         wizard.Command1_Click(0);
     }
 
-    std::vector<std::int32_t> Ids() {
-        std::vector<std::int32_t> ids;
+    std::vector<std::int64_t> Ids() {
+        std::vector<std::int64_t> ids;
         Recordset rs;
         db.rsQuery(rs, "SELECT ID FROM Operations ORDER BY ID;");
         for (; !rs.eof(); rs.moveNext())
-            ids.push_back(static_cast<std::int32_t>(rs.field(0)->toInt64()));
+            ids.push_back(rs.field(0)->toInt64());
         return ids;
     }
 
-    StoredOperation Stored(std::int32_t id) {
+    StoredOperation Stored(std::int64_t id) {
         StoredOperation stored;
         Recordset rs;
         db.rsQuery(rs,
@@ -133,13 +133,13 @@ protected:
         return stored;
     }
 
-    std::int32_t Insert(const std::vector<DbValue>& operation,
+    std::int64_t Insert(const std::vector<DbValue>& operation,
                         const std::vector<std::vector<DbValue>>& params) {
         db.dbQuery(
             "INSERT INTO Operations (Name, ProcName, ScheduleType, ExecuteDate, ExecuteTime, "
             "IncrementType, IncrementInterval, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
             std::span<const DbValue>(operation));
-        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        const auto id = db.lastInsertRowId();
         for (const auto& row : params) {
             std::vector<DbValue> values{id};
             values.insert(values.end(), row.begin(), row.end());
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Editing keeps what was not touched ----
 
 TEST_F(WizardTest, FinishWithoutChangesKeepsTheStoredOperation) {
-    const std::int32_t id =
+    const std::int64_t id =
         Insert({"Nightly", "All_Kinds", 0, "", "", 1, 7, true},
                {{1, 1, "true"}, {2, 2, "3.5"}, {3, 3, "two\r\nlines"}, {4, 3, "/x"}, {5, 4, "99"}});
     const StoredOperation before = Stored(id);
@@ -270,11 +270,11 @@ TEST_F(WizardTest, FinishWithoutChangesKeepsTheStoredOperation) {
     StoredOperation expected = before;
     expected.params[0][2] = "True"; // a true Boolean stays true, in the wizard's spelling
     EXPECT_EQ(Stored(id), expected);
-    EXPECT_EQ(Ids(), std::vector<std::int32_t>{id});
+    EXPECT_EQ(Ids(), std::vector<std::int64_t>{id});
 }
 
 TEST_F(WizardTest, LoadedTimeIsTheSpinnersBase) {
-    const std::int32_t id =
+    const std::int64_t id =
         Insert({"Later", "No_Params", 2, "4/1/2025", "11:59 AM", 2, 1, true}, {});
     auto wizard = Make();
     wizard->EditID = id;
@@ -285,7 +285,7 @@ TEST_F(WizardTest, LoadedTimeIsTheSpinnersBase) {
 
 TEST_F(WizardTest, FailedLoadShowsTheBoxAndDiscardsTheWizard) {
     // Parameter 9 has no row: saving would drop it.
-    const std::int32_t id =
+    const std::int64_t id =
         Insert({"Old", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true}, {{9, 3, "lost"}});
     int shown = 0;
     ScopedModalRunner runner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<RefusalCase>);
 
 TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
-    const std::int32_t id =
+    const std::int64_t id =
         Insert({"Kept", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true},
                {{1, 1, "True"}, {2, 2, "1"}, {3, 3, "a"}, {4, 3, "/b"}, {5, 4, "48"}});
     const StoredOperation before = Stored(id);

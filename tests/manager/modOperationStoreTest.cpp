@@ -1,11 +1,13 @@
 // The manager's reads and writes of operations, without widgets.
 #include "manager/modOperationStore.h"
 
+#include "manager/modWizardStore.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,13 +16,13 @@ namespace {
 
 class OperationStoreTest : public ::testing::Test {
 protected:
-    std::int32_t Add(const std::string& name, int scheduleType, int incrementType, int interval,
+    std::int64_t Add(const std::string& name, int scheduleType, int incrementType, int interval,
                      bool enabled, int parameters = 0) {
         db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
                    "(?, 'Popup__Window_Now', ?, ?, ?, '3/9/2025', '9:05 AM', ?);",
                    {name, scheduleType, incrementType, interval, enabled});
-        const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
+        const auto id = db.lastInsertRowId();
         for (int i = 1; i <= parameters; ++i)
             db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                        "VALUES (?, ?, 3, 'x');",
@@ -103,6 +105,109 @@ TEST_F(OperationStoreTest, FailedDeleteLeavesBothTablesAsTheyWere) {
     EXPECT_TRUE(db.beginTransaction()) << "no transaction left open";
     db.rollback();
 }
+
+// An operation ID past 32 bits names its own operation: the manager must not
+// reach the operation its low half would name.
+constexpr std::int64_t kWideId = (std::int64_t{1} << 32) + 2;
+constexpr std::int64_t kNarrowId = 2;
+
+struct WideIdCase {
+    const char* name;
+    const char* before; // run on both operations first; empty for nothing
+    // What the manager does with the wide operation; what it reports.
+    std::function<std::string(clsDBConnection&)> act;
+    const char* reported;
+    const char* wideAfter; // Name|Enabled|ProcName|params|runs, empty when gone
+};
+
+class WideIdTest : public OperationStoreTest, public ::testing::WithParamInterface<WideIdCase> {
+protected:
+    void AddWithId(std::int64_t id, const std::string& name, int parameters) {
+        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "(?, ?, 'Popup__Window_Now', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
+                   {id, name});
+        for (int i = 1; i <= parameters; ++i)
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, ?, 3, 'x');",
+                       {id, i});
+        const QDateTime when(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
+        ASSERT_EQ(RecordRun(db, {id, when, when, 0, "", "Probe"}), "");
+    }
+    std::string Snapshot(std::int64_t id) {
+        Recordset rs;
+        db.rsQuery(rs, "SELECT Name, Enabled, ProcName FROM Operations WHERE ID = ?;", {id});
+        if (rs.eof()) return "";
+        const auto text = [&](int i) { return rs.field(i).value_or(DbValue()).toText(); };
+        const auto count = [&](const char* table) {
+            return std::to_string(Count(std::string("SELECT COUNT(*) FROM ") + table +
+                                        " WHERE ParentID = " + std::to_string(id) + ";"));
+        };
+        Recordset runs;
+        db.rsQuery(runs, "SELECT COUNT(*) FROM RunHistory WHERE OperationID = ?;", {id});
+        return text(0) + "|" + text(1) + "|" + text(2) + "|" + count("OperationParams") + "|" +
+               std::to_string(runs.field(0).value_or(DbValue()).toInt64());
+    }
+};
+
+TEST_P(WideIdTest, ActsOnTheWideOperationOnly) {
+    AddWithId(kNarrowId, "narrow", 1);
+    AddWithId(kWideId, "wide", 2);
+    if (*GetParam().before) db.dbQuery(GetParam().before);
+    const std::string narrow = Snapshot(kNarrowId);
+    ASSERT_NE(narrow, "");
+    EXPECT_EQ(GetParam().act(db), GetParam().reported);
+    EXPECT_EQ(Snapshot(kWideId), GetParam().wideAfter);
+    EXPECT_EQ(Snapshot(kNarrowId), narrow);
+}
+
+std::string ListedIds(clsDBConnection& db) {
+    const OperationListRead read = ReadOperationList(db);
+    std::string listed = read.error;
+    for (const OperationListRow& row : read.rows)
+        listed += std::to_string(row.id) + "=" + row.name + ";";
+    return listed;
+}
+
+std::string Loaded(clsDBConnection& db) {
+    const LoadedOperation loaded = LoadOperationRecord(db, kWideId);
+    return loaded.error + std::to_string(loaded.row.id) + "=" + loaded.row.name + "/" +
+           std::to_string(loaded.params.size());
+}
+
+std::string Edited(clsDBConnection& db) {
+    OperationRecord record;
+    record.name = "edited";
+    record.enabled = false;
+    record.procName = "Say_Hello";
+    record.params = {{3, "y"}};
+    const SaveResult saved = SaveOperationRecord(db, kWideId, record);
+    return saved.error + std::to_string(saved.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WideIdTest,
+    ::testing::Values(
+        WideIdCase{"List", "", ListedIds, "2=narrow;4294967298=wide;",
+                   "wide|True|Popup__Window_Now|2|1"},
+        WideIdCase{"LoadForEditing", "", Loaded, "4294967298=wide/2",
+                   "wide|True|Popup__Window_Now|2|1"},
+        WideIdCase{"SaveEdits", "", Edited, "4294967298", "edited|False|Say_Hello|1|1"},
+        WideIdCase{"Disable", "",
+                   [](clsDBConnection& db) { return SetOperationEnabled(db, kWideId, false); }, "",
+                   "wide|False|Popup__Window_Now|2|1"},
+        WideIdCase{"Enable", "UPDATE Operations SET Enabled = 0;",
+                   [](clsDBConnection& db) { return SetOperationEnabled(db, kWideId, true); }, "",
+                   "wide|True|Popup__Window_Now|2|1"},
+        WideIdCase{"StoredFlag", "UPDATE Operations SET Enabled = ID <> 2;",
+                   [](clsDBConnection& db) {
+                       const auto flag = StoredEnabled(db, kWideId);
+                       return std::string(flag ? (*flag ? "True" : "False") : "none");
+                   },
+                   "True", "wide|True|Popup__Window_Now|2|1"},
+        WideIdCase{"Remove", "", [](clsDBConnection& db) { return DeleteOperation(db, kWideId); },
+                   "", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace cronsage

@@ -3,6 +3,7 @@
 #include "shared/clsDBConnection.h"
 #include "tests/support/TempAppFolder.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -51,6 +52,21 @@ TEST_F(OperationRowTest, NullsReadAsMissingAndTheRowStaysReadable) {
     EXPECT_EQ(row.executeDate, "");
     EXPECT_EQ(row.enabled, true);
 }
+
+// IDs are 64-bit: one past 32 bits reads as itself, not as 0 or its low half.
+class OperationRowIdTest : public OperationRowTest,
+                           public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(OperationRowIdTest, ReadsTheStoredId) {
+    const OperationRow row = Read("ID = " + std::to_string(GetParam()));
+    EXPECT_EQ(row.id, GetParam());
+    EXPECT_EQ(OperationRowProblem(row), std::nullopt) << "the ID is no reason to refuse a row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, OperationRowIdTest,
+                         ::testing::Values(std::int64_t{2}, std::int64_t{INT32_MAX},
+                                           std::int64_t{INT32_MAX} + 1, (std::int64_t{1} << 32) + 2,
+                                           std::int64_t{INT64_MAX}));
 
 struct ProblemCase {
     const char* name;
