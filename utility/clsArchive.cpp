@@ -316,6 +316,23 @@ std::int32_t clsArchive::GetOptionsFromBackup(std::string_view fileName) {
     return checked.ok() ? checked.options : 0;
 }
 
+namespace {
+
+// A running service would otherwise go on with the script and the operations
+// it loaded before; inside the caller's transaction, the messages go with the
+// rows or not at all.
+std::string TellServiceToReload(clsDBConnection& db) {
+    for (std::string_view verb : {kVerbUpdateScript, kVerbUpdateOperations}) {
+        db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)",
+                   {kServiceReceiver, verb});
+        if (db.lastErrorNumber() != 0)
+            return StoreFailure(db, "The service cannot be told to reload");
+    }
+    return {};
+}
+
+} // namespace
+
 std::string clsArchive::ImportFromBackup(int options, std::string_view fileName, bool /*silent*/) {
     // The file is held once, decoded in its own memory, and read as a stream
     // straight into the store.
@@ -333,15 +350,8 @@ std::string clsArchive::ImportFromBackup(int options, std::string_view fileName,
     ImportSink sink([&](int selected) { return ResetIn(db, selected, true); }, db);
     const BackupReadSummary read = ReadBackupRows(text, options, sink);
     if (!read.ok()) return read.error;
-    // A running service would otherwise go on with the script and the
-    // operations it loaded before; the messages go with the rows or not at all.
     if ((read.options & optAll) != 0) {
-        for (std::string_view verb : {kVerbUpdateScript, kVerbUpdateOperations}) {
-            db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)",
-                       {kServiceReceiver, verb});
-            if (db.lastErrorNumber() != 0)
-                return StoreFailure(db, "The service cannot be told of the restore");
-        }
+        if (auto error = TellServiceToReload(db); !error.empty()) return error;
     }
     if (DbStatus committed = restore.commit(); !committed)
         return StoreFailure(committed, "The restore cannot be stored");
@@ -355,6 +365,9 @@ std::string clsArchive::ResetDatabase(int options, bool /*silent*/, bool setOrig
     if (DbStatus begun = reset.begin(TransactionMode::Immediate); !begun)
         return StoreFailure(begun, "The reset cannot begin");
     if (std::string error = ResetIn(db, options, setOriginal); !error.empty()) return error;
+    if ((options & optAll) != 0) {
+        if (auto error = TellServiceToReload(db); !error.empty()) return error;
+    }
     if (DbStatus committed = reset.commit(); !committed)
         return StoreFailure(committed, "The reset cannot be stored");
     return {};

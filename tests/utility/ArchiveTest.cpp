@@ -372,8 +372,16 @@ TEST_P(ResetTest, EmptiesTheSelectedParts) {
     EXPECT_EQ(rs.rowCount() == 3, c.operationsKept);
     db.rsQuery(rs, "SELECT * FROM OperationParams");
     EXPECT_EQ(rs.rowCount() == 10, c.operationsKept);
-    db.rsQuery(rs, "SELECT * FROM MessageQueue");
+    db.rsQuery(rs, "SELECT * FROM MessageQueue WHERE MessageTo <> 'CronsageSvc.exe'");
     EXPECT_EQ(rs.rowCount() == 1, c.messagesKept);
+    // A reset of any part tells a running service to reload what it loaded.
+    db.rsQuery(rs, "SELECT MessageText FROM MessageQueue WHERE MessageTo = 'CronsageSvc.exe' "
+                   "ORDER BY ID");
+    std::vector<std::string> told;
+    for (; !rs.eof(); rs.moveNext())
+        told.push_back(rs.field(0)->toText());
+    const std::vector<std::string> reload{"updatescript", "updateoperations"};
+    EXPECT_EQ(told, c.options != 0 ? reload : std::vector<std::string>{});
     // The default script the reset writes holds apostrophes: it went in bound.
     EXPECT_NE(DefaultVBScript().find('\''), std::string::npos);
 }
