@@ -328,9 +328,11 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
     db.dbQuery("DELETE FROM MessageQueue;");
     ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
     ASSERT_TRUE(WaitFor([&] { return log().find("paused") != log().rfind("paused"); })) << log();
-    // Another program named like the manager may run on a shared machine.
-    if (CountProcesses(kManagerReceiver) == 0) {
-        EXPECT_TRUE(ManagerMessages().empty());
+    // Without a manager nobody is told; a program named like the manager (a
+    // stand-in of a test running beside this one) may have run at the pause,
+    // and then it was told that, and only that.
+    if (const auto told = ManagerMessages(); !told.empty()) {
+        EXPECT_EQ(told, std::vector<std::string>{"status:paused"});
     }
 
     // Stop while paused ends it cleanly.
@@ -375,10 +377,14 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
                text.find("reported to the manager") != std::string::npos;
     };
     ASSERT_TRUE(WaitFor(reported)) << log();
-    // Another program named like the manager may run on a shared machine.
-    if (CountProcesses(kManagerReceiver) == 0) {
+    // Another program named like the manager (a stand-in of a test running
+    // beside this one) may run when the error comes; the log says which way
+    // the report went, and the queue must agree with it.
+    if (log().find("reported to the manager") == std::string::npos) {
         EXPECT_NE(log().find("An error occured"), std::string::npos) << log();
         EXPECT_TRUE(ManagerMessages().empty());
+    } else {
+        EXPECT_EQ(ManagerMessages().size(), 1u) << log();
     }
     EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
 }
