@@ -96,8 +96,17 @@ std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db) {
     std::map<std::int64_t, RunRecord> last;
     if (!db.isTable(kRunHistoryTable)) return last;
     Recordset rs;
-    if (!db.rsQuery(rs, "SELECT * FROM RunHistory WHERE ID IN "
-                        "(SELECT MAX(ID) FROM RunHistory GROUP BY OperationID);"))
+    // The manager asks every minute: walk the operations the index holds one
+    // seek at a time and take each one's newest run by another seek, instead
+    // of grouping every row of the history.
+    // (The walk's column is qualified everywhere: a bare name would bind to
+    // RunHistory's own ID.)
+    if (!db.rsQuery(rs, "WITH RECURSIVE ops(op) AS ("
+                        "SELECT MIN(OperationID) FROM RunHistory UNION ALL "
+                        "SELECT (SELECT MIN(OperationID) FROM RunHistory "
+                        "WHERE OperationID > ops.op) FROM ops WHERE ops.op IS NOT NULL) "
+                        "SELECT h.* FROM ops JOIN RunHistory h ON h.ID = "
+                        "(SELECT MAX(ID) FROM RunHistory WHERE OperationID = ops.op);"))
         return last;
     for (; !rs.eof(); rs.moveNext()) {
         RunRecord run = ReadRecord(rs);
