@@ -92,7 +92,6 @@ enum class StmtKind : uint8_t {
     With,
     OnErrorResumeNext,
     OnErrorGoto0,
-    Randomize,
     Nop,
 };
 

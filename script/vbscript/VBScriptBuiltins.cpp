@@ -336,6 +336,13 @@ ScriptError fnRnd(BuiltinContext& ctx, Args a, Variant& r) {
     return {};
 }
 
+// Randomize is a statement in the language's books, but the runtime takes it
+// as a function too (`Call Randomize`, `x = Randomize(3)`); its value is Empty.
+ScriptError fnRandomize(BuiltinContext& ctx, Args a, Variant& r) {
+    r = Variant();
+    return randomize(ctx.state, given(a, 0) ? &a[0] : nullptr);
+}
+
 ScriptError fnRGB(BuiltinContext&, Args a, Variant& r) {
     int32_t c[3];
     for (int i = 0; i < 3; ++i) {
@@ -487,6 +494,7 @@ const BuiltinInfo kCoreBuiltins[] = {
     {u"MsgBox", fnMsgBox, 1, 5},
     {u"Oct", fnOct, 1, 1},
     {u"RGB", fnRGB, 3, 3},
+    {u"Randomize", fnRandomize, 0, 1},
     {u"Rnd", fnRnd, 0, 1},
     {u"Round", fnRound, 1, 2},
     {u"ScriptEngine", fnScriptEngine, 0, 0},

@@ -60,7 +60,7 @@ std::span<const BuiltinInfo> allBuiltins();
 // vbCrLf, vbTextCompare, ... (case-insensitive); nullptr when unknown.
 const Variant* findConstant(std::u16string_view name);
 
-// The Randomize statement: no argument (missing or nullptr) seeds from the
+// Randomize: no argument (missing or nullptr) seeds from the
 // clock.
 ScriptError randomize(RuntimeState& state, const Variant* seed);
 

@@ -17,7 +17,7 @@ struct KeywordEntry {
 };
 
 // Contextual words (Default, Error, Explicit, Get, Preserve, Property, Resume,
-// Step, Randomize) stay usable as names.
+// Step) stay usable as names.
 constexpr KeywordEntry kKeywords[] = {
     {u"and", Kw::And, true},
     {u"byref", Kw::ByRef, true},
@@ -64,7 +64,6 @@ constexpr KeywordEntry kKeywords[] = {
     {u"private", Kw::Private, true},
     {u"property", Kw::Property, false},
     {u"public", Kw::Public, true},
-    {u"randomize", Kw::Randomize, false},
     {u"redim", Kw::ReDim, true},
     {u"resume", Kw::Resume, false},
     {u"select", Kw::Select, true},

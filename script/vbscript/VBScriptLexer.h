@@ -88,7 +88,6 @@ enum class Kw : uint8_t {
     Private,
     Property,
     Public,
-    Randomize,
     ReDim,
     Resume,
     Select,

@@ -27,6 +27,7 @@
 #include "script/vbscript/VbsArgBuf.h"
 #include "script/vbscript/VbsErrObject.h"
 #include "script/vbscript/VbsFrame.h"
+#include "script/vbscript/VbsGlobalObject.h"
 #include "script/vbscript/VbsGlobalTable.h"
 #include "script/vbscript/VbsObject.h"
 #include "script/vbscript/VbsSlotStack.h"
@@ -197,6 +198,7 @@ private:
     RuntimeState runtime_;
     std::shared_ptr<bool> alive_; // expires with the engine: objects it made stop calling in
     Ref<VbsErrObject> err_;
+    Ref<VbsGlobalObject> globalObject_; // `Me` outside a class, made on first use
     VbsGlobalTable globals_;
     std::vector<std::unique_ptr<VbsUnit>> units_;
     VbsSlotStack stack_;

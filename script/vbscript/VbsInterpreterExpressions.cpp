@@ -93,8 +93,14 @@ bool VbsInterpreter::eval(Expr& e, VbsFrame& f, Variant& out) {
     case ExprKind::New:
         return newObject(e, out);
     case ExprKind::Me:
-        if (!f.me) return raise(vbsErr::kObjectRequired, &e);
-        out = Variant::object(f.me);
+        if (f.me) {
+            out = Variant::object(f.me);
+            return true;
+        }
+        // Outside a class, Me is the script's global scope.
+        if (!globalObject_)
+            globalObject_ = Ref<VbsGlobalObject>(new VbsGlobalObject(this, alive_, &globals_));
+        out = Variant::object(globalObject_.get());
         return true;
     }
     return true;

@@ -158,12 +158,6 @@ VbsFlow VbsInterpreter::exec(Stmt& s, VbsFrame& f) {
         f.resumeNext = false;
         err_->clear();
         return VbsFlow::Normal;
-    case StmtKind::Randomize: {
-        if (!s.expr) return check(randomize(runtime_, nullptr)) ? VbsFlow::Normal : VbsFlow::Error;
-        Variant v;
-        if (!eval(*s.expr, f, v)) return VbsFlow::Error;
-        return check(randomize(runtime_, &v)) ? VbsFlow::Normal : VbsFlow::Error;
-    }
     case StmtKind::Nop:
         return VbsFlow::Normal;
     }

@@ -79,17 +79,6 @@ bool VbsParser::statement(Block& out, Ctx /*ctx*/, bool inlineIf) {
         ++p_;
         unit_.optionExplicit = true;
         return true;
-    case Kw::Randomize: {
-        if (peek().type == Tok::Eq || peek().type == Tok::Dot) break;
-        auto s = stmt(StmtKind::Randomize, at);
-        ++p_;
-        if (!atEos(inlineIf)) {
-            s->expr = expr();
-            if (!s->expr) return false;
-        }
-        out.push_back(std::move(s));
-        return true;
-    }
     case Kw::Call: {
         auto s = stmt(StmtKind::Call, at);
         ++p_;

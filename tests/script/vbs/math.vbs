@@ -28,3 +28,19 @@ Dim x
 x = Sqr(-1) : AssertErr 5, "Sqr negative"
 x = Log(0) : AssertErr 5, "Log zero"
 x = Round(1, -1) : AssertErr 5, "Round negative places"
+
+' Randomize also takes the call forms of a function; each reseeds as the
+' statement does and yields Empty.
+Dim seqStmt, seqForm, randomizeValue
+Rnd -1 : Randomize 3 : seqStmt = Rnd & " " & Rnd
+Rnd -1 : Call Randomize(3) : seqForm = Rnd & " " & Rnd
+AssertEqual seqForm, seqStmt, "Call Randomize(3) seeds as Randomize 3"
+Rnd -1 : Randomize(3) : seqForm = Rnd & " " & Rnd
+AssertEqual seqForm, seqStmt, "Randomize(3) seeds as Randomize 3"
+Rnd -1 : randomizeValue = Randomize(3) : seqForm = Rnd & " " & Rnd
+AssertEqual seqForm, seqStmt, "x = Randomize(3) seeds as Randomize 3"
+Expect "the value of Randomize(3)", randomizeValue, "Empty"
+Rnd -1 : Randomize 4 : seqForm = Rnd & " " & Rnd
+AssertTrue seqForm <> seqStmt, "another seed, another sequence"
+Call Randomize
+Expect "Rnd after Call Randomize", TypeName(Rnd), "String:Single"
