@@ -17,6 +17,8 @@
 
 namespace cronsage {
 
+struct ScriptLocale;
+
 // An argument left out of a call (`MsgBox "x", , "t"`): an Error variant with
 // this code, as automation passes missing optional arguments.
 inline constexpr int32_t kMissingArgScode = static_cast<int32_t>(0x80020004u);
@@ -75,18 +77,25 @@ ScriptError toCondition(const Variant& v, bool& out);
 double roundHalfEven(double d) noexcept;
 
 // ---- Number and date texts --------------------------------------------------
+// Texts follow the locale of the running engine (ScriptLocaleScope), en-us
+// outside any engine; the overloads with a locale name it.
 
 std::u16string doubleToText(double d); // "0.1", "1E+20", "-1.5E-05"
 std::u16string singleToText(float f);  // seven significant digits
 std::u16string currencyToText(int64_t scaled);
 std::u16string dateToText(double oleDate); // "12/15/2026 1:05:00 PM", date or time only
+std::u16string dateToText(double oleDate, const ScriptLocale& loc);
 
 // Parses numeric text as VBScript accepts it: blanks around, sign, decimals,
-// exponent, "&H"/"&O" prefixes. False when the text is not a number.
+// group separators, exponent, "&H"/"&O" prefixes. False when the text is not
+// a number.
 bool parseNumber(std::u16string_view text, double& out);
-// Parses a date and/or time text in US forms ("12/15/2026", "Dec 15, 2026",
-// "2026-12-15", "1:05 PM", "13:05:00" ...).
+bool parseNumber(std::u16string_view text, double& out, const ScriptLocale& loc);
+// Parses a date and/or time text ("12/15/2026", "Dec 15, 2026", "2026-12-15",
+// "1:05 PM", "13:05:00" ...); numbers alone are read in the locale's order of
+// day, month and year, and month names of the locale count besides English.
 bool parseDate(std::u16string_view text, double& out);
+bool parseDate(std::u16string_view text, double& out, const ScriptLocale& loc);
 // IsNumeric / IsDate.
 bool isNumericValue(const Variant& v);
 bool isDateValue(const Variant& v);

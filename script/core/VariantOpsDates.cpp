@@ -2,6 +2,7 @@
 // conversion to and from Unix time.
 
 #include "script/core/Dispatch.h"
+#include "script/core/ScriptLocaleScope.h"
 #include "script/core/VariantOps.h"
 #include "script/core/VariantOpsInternal.h"
 
@@ -137,7 +138,43 @@ const char* const kMonthNames[] = {"january",   "february", "march",    "april",
                                    "may",       "june",     "july",     "august",
                                    "september", "october",  "november", "december"};
 
-int monthFromWord(std::u16string_view w) {
+// Letters of month and day names, the accented ones of the locales' names
+// included.
+bool isWordChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x250);
+}
+
+bool isDayName(const ScriptLocale& loc, std::u16string_view w) {
+    for (size_t i = 0; i < 7; ++i) {
+        std::u16string_view abbr = loc.names->daysShort[i];
+        if (!abbr.empty() && abbr.back() == u'.') abbr.remove_suffix(1);
+        if (equalsNoCase(w, loc.names->days[i]) || equalsNoCase(w, abbr)) return true;
+    }
+    return false;
+}
+
+// A word the locale's long date puts between its parts ("de", "den").
+bool isLongDateWord(const ScriptLocale& loc, std::u16string_view w) {
+    std::u16string_view pattern = loc.longDate;
+    for (size_t open = pattern.find(u'\''); open != std::u16string_view::npos;) {
+        const size_t close = pattern.find(u'\'', open + 1);
+        if (close == std::u16string_view::npos) break;
+        std::u16string_view literal = pattern.substr(open + 1, close - open - 1);
+        for (size_t i = 0; i < literal.size();) {
+            size_t j = i;
+            while (j < literal.size() && isWordChar(literal[j]))
+                ++j;
+            if (j > i && equalsNoCase(w, literal.substr(i, j - i))) return true;
+            i = j == i ? i + 1 : j;
+        }
+        open = pattern.find(u'\'', close + 1);
+    }
+    return false;
+}
+
+int monthFromWord(std::u16string_view w, const ScriptLocale& loc) {
+    if (int m = localMonthFromName(loc, w)) return m;
     if (w.size() < 3) return 0;
     std::string lw;
     for (char16_t c : w)
@@ -166,6 +203,10 @@ int expandYear(int y, size_t digits) {
 } // namespace
 
 bool parseDate(std::u16string_view text, double& out) {
+    return parseDate(text, out, currentLocale());
+}
+
+bool parseDate(std::u16string_view text, double& out, const ScriptLocale& loc) {
     std::u16string_view s = trimBlanks(text);
     if (s.empty()) return false;
     struct Tok {
@@ -187,10 +228,11 @@ bool parseDate(std::u16string_view text, double& out) {
             }
             toks.push_back({Tok::Num, static_cast<int>(v), j - i, {}});
             i = j;
-        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        } else if (isWordChar(c)) {
             size_t j = i;
+            // A hyphen between letters joins one name ("segunda-feira").
             while (j < s.size() &&
-                   ((s[j] >= u'a' && s[j] <= u'z') || (s[j] >= u'A' && s[j] <= u'Z')))
+                   (isWordChar(s[j]) || (s[j] == u'-' && j + 1 < s.size() && isWordChar(s[j + 1]))))
                 ++j;
             toks.push_back({Tok::Word, 0, 0, s.substr(i, j - i)});
             i = j;
@@ -200,6 +242,10 @@ bool parseDate(std::u16string_view text, double& out) {
             ++i;
         } else if (c == u'/' || c == u'-' || c == u'.' || c == u',' || isBlank(c)) {
             toks.push_back({Tok::Sep, static_cast<int>(c), 0, {}});
+            ++i;
+        } else if (c == u'年' || c == u'月' || c == u'日') {
+            // The Japanese long date ends year, month and day with these.
+            toks.push_back({Tok::Sep, u' ', 0, {}});
             ++i;
         } else {
             return false;
@@ -275,8 +321,9 @@ bool parseDate(std::u16string_view text, double& out) {
         if (t.kind == Tok::Num) {
             nums.push_back(&t);
         } else if (t.kind == Tok::Word) {
-            int m = monthFromWord(t.word);
+            int m = monthFromWord(t.word, loc);
             if (!m || monthWord) {
+                if (!m && (isDayName(loc, t.word) || isLongDateWord(loc, t.word))) continue;
                 // weekday names may lead a date ("Tue, Dec 15, 2026")
                 static const char16_t* const days[] = {u"sun", u"mon", u"tue", u"wed",
                                                        u"thu", u"fri", u"sat"};
@@ -291,6 +338,7 @@ bool parseDate(std::u16string_view text, double& out) {
             return false;
         }
     }
+    const DateOrder order = dateOrder(loc);
     double day = 0;
     if (nums.empty() && !monthWord) {
         if (!hasTime) return false;
@@ -326,21 +374,23 @@ bool parseDate(std::u16string_view text, double& out) {
                 y = nums[0]->value;
                 m = nums[1]->value;
                 d = 1;
-            } else { // "12/15": this year
+            } else { // "12/15": this year, in the locale's order of day and month
                 m = nums[0]->value;
                 d = nums[1]->value;
+                if (order == DateOrder::DayMonthYear) std::swap(m, d);
                 y = currentYear();
                 if (m > 12 && d <= 12) std::swap(m, d);
             }
         } else {
             if (nums.size() != 3) return false;
-            if (isYear(nums[0])) {
-                y = nums[0]->value;
+            if (isYear(nums[0]) || (order == DateOrder::YearMonthDay && !isYear(nums[2]))) {
+                y = isYear(nums[0]) ? nums[0]->value : expandYear(nums[0]->value, nums[0]->digits);
                 m = nums[1]->value;
                 d = nums[2]->value;
             } else {
                 m = nums[0]->value;
                 d = nums[1]->value;
+                if (order == DateOrder::DayMonthYear) std::swap(m, d);
                 y = expandYear(nums[2]->value, nums[2]->digits);
                 if (m > 12 && d <= 12) std::swap(m, d);
             }

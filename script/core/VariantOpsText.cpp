@@ -2,6 +2,7 @@
 // and dates print as.
 
 #include "script/core/Dispatch.h"
+#include "script/core/ScriptLocaleScope.h"
 #include "script/core/VariantOps.h"
 #include "script/core/VariantOpsInternal.h"
 
@@ -19,6 +20,10 @@ using namespace variantops;
 // ---- Parsing numbers ----------------------------------------------------------
 
 bool parseNumber(std::u16string_view text, double& out) {
+    return parseNumber(text, out, currentLocale());
+}
+
+bool parseNumber(std::u16string_view text, double& out, const ScriptLocale& loc) {
     std::u16string_view s = trimBlanks(text);
     if (s.empty()) return false;
     if (s.size() > 2 && s[0] == u'&' &&
@@ -65,11 +70,11 @@ bool parseNumber(std::u16string_view text, double& out) {
         if (c >= u'0' && c <= u'9') {
             buf.push_back(static_cast<char>(c));
             anyDigit = true;
-        } else if (c == u'.' && !dot) {
+        } else if (c == loc.decimal && !dot) {
             buf.push_back('.');
             dot = true;
-        } else if (c == u',' && anyDigit && !dot) {
-            // thousands separator
+        } else if ((c == loc.group || (loc.group == 0xA0 && c == u' ')) && anyDigit && !dot) {
+            // thousands separator (a no-break space also as a plain one)
         } else {
             break;
         }
@@ -97,18 +102,32 @@ bool parseNumber(std::u16string_view text, double& out) {
 
 // ---- Texts ------------------------------------------------------------------
 
+namespace {
+
+// Printed digits with the locale's decimal separator.
+std::u16string localDigits(const char* text) {
+    std::u16string s = asciiToU16(text);
+    const char16_t dec = currentLocale().decimal;
+    if (dec != u'.')
+        for (char16_t& c : s)
+            if (c == u'.') c = dec;
+    return s;
+}
+
+} // namespace
+
 std::u16string doubleToText(double d) {
     if (d == 0) return u"0";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15G", d);
-    return asciiToU16(buf);
+    return localDigits(buf);
 }
 
 std::u16string singleToText(float f) {
     if (f == 0) return u"0";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
-    return asciiToU16(buf);
+    return localDigits(buf);
 }
 
 std::u16string currencyToText(int64_t scaled) {
@@ -125,28 +144,27 @@ std::u16string currencyToText(int64_t scaled) {
         s += f;
     }
     if (neg) s.insert(0, "-");
-    return asciiToU16(s.c_str());
+    return localDigits(s.c_str());
 }
 
 std::u16string dateToText(double d) {
+    return dateToText(d, currentLocale());
+}
+
+// The short date and the long time of the locale; day zero (12/30/1899)
+// prints as its time only, midnight included, and midnight of any other day
+// as its date only.
+std::u16string dateToText(double d, const ScriptLocale& loc) {
     DateParts p = splitDate(d);
-    char buf[64];
-    std::string out;
+    std::u16string out;
     const double ip = std::trunc(d);
     const bool hasTime = p.hour || p.minute || p.second;
-    // Day zero (12/30/1899) prints as its time only, midnight included.
-    if (ip != 0 || (!hasTime && d != 0)) {
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
-        out = buf;
-    }
+    if (ip != 0 || (!hasTime && d != 0)) out = formatDatePattern(loc.shortDate, d, loc);
     if (hasTime || out.empty()) {
-        int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second,
-                      p.hour < 12 ? "AM" : "PM");
-        if (!out.empty()) out.push_back(' ');
-        out += buf;
+        if (!out.empty()) out.push_back(u' ');
+        out += formatDatePattern(loc.longTime, d, loc);
     }
-    return asciiToU16(out.c_str());
+    return out;
 }
 
 } // namespace cronsage

@@ -33,9 +33,9 @@ ScriptError boolArg(const Variant& in, bool& out);
 // vbBinaryCompare (0) or vbTextCompare (1) from an optional compare argument.
 ScriptError compareArg(Args a, size_t i, bool& textCompare);
 
-// Month and weekday names in the US language.
-std::u16string monthName(int month, bool abbreviate);
-std::u16string weekdayName(int weekday, bool abbreviate); // 1 = Sunday
+// Month and weekday names in the locale's language.
+std::u16string monthName(const ScriptLocale& loc, int month, bool abbreviate);
+std::u16string weekdayName(const ScriptLocale& loc, int weekday, bool abbreviate); // 1 = Sunday
 
 struct Table {
     const BuiltinInfo* items;

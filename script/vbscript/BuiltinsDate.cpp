@@ -5,19 +5,14 @@
 
 namespace cronsage::builtins {
 
-std::u16string monthName(int month, bool abbreviate) {
-    static const char16_t* const names[] = {u"January",   u"February", u"March",    u"April",
-                                            u"May",       u"June",     u"July",     u"August",
-                                            u"September", u"October",  u"November", u"December"};
-    std::u16string n = names[(month - 1) % 12];
-    return abbreviate ? n.substr(0, 3) : n;
+std::u16string monthName(const ScriptLocale& loc, int month, bool abbreviate) {
+    const size_t i = static_cast<size_t>((month - 1) % 12);
+    return std::u16string(abbreviate ? loc.names->monthsShort[i] : loc.names->months[i]);
 }
 
-std::u16string weekdayName(int weekday, bool abbreviate) {
-    static const char16_t* const names[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                            u"Thursday", u"Friday", u"Saturday"};
-    std::u16string n = names[(weekday - 1) % 7];
-    return abbreviate ? n.substr(0, 3) : n;
+std::u16string weekdayName(const ScriptLocale& loc, int weekday, bool abbreviate) {
+    const size_t i = static_cast<size_t>((weekday - 1) % 7);
+    return std::u16string(abbreviate ? loc.names->daysShort[i] : loc.names->days[i]);
 }
 
 namespace {
@@ -156,18 +151,18 @@ ScriptError fnWeekday(BuiltinContext&, Args a, Variant& r) {
     return {};
 }
 
-ScriptError fnMonthName(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnMonthName(BuiltinContext& ctx, Args a, Variant& r) {
     int32_t m;
     if (ScriptError e = longArg(a[0], m)) return e;
     if (m < 1 || m > 12) return ScriptError(vbsErr::kInvalidCall);
     bool abbr = false;
     if (given(a, 1))
         if (ScriptError e = boolArg(a[1], abbr)) return e;
-    r = Variant::string(monthName(m, abbr));
+    r = Variant::string(monthName(*ctx.state.locale, m, abbr));
     return {};
 }
 
-ScriptError fnWeekdayName(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnWeekdayName(BuiltinContext& ctx, Args a, Variant& r) {
     int32_t w;
     if (ScriptError e = longArg(a[0], w)) return e;
     if (w < 1 || w > 7) return ScriptError(vbsErr::kInvalidCall);
@@ -176,7 +171,7 @@ ScriptError fnWeekdayName(BuiltinContext&, Args a, Variant& r) {
         if (ScriptError e = boolArg(a[1], abbr)) return e;
     int firstDay;
     if (ScriptError e = firstDayArg(a, 2, firstDay)) return e;
-    r = Variant::string(weekdayName((w - 1 + firstDay - 1) % 7 + 1, abbr));
+    r = Variant::string(weekdayName(*ctx.state.locale, (w - 1 + firstDay - 1) % 7 + 1, abbr));
     return {};
 }
 

@@ -1,5 +1,5 @@
-// FormatNumber, FormatCurrency, FormatPercent and FormatDateTime in the US
-// forms: "," groups thousands, "." separates decimals, "$" is the currency.
+// FormatNumber, FormatCurrency, FormatPercent and FormatDateTime in the forms
+// of the engine's locale: its separators, currency and date patterns.
 #include "base/Utf.h"
 #include "script/vbscript/BuiltinsCommon.h"
 
@@ -78,7 +78,7 @@ ScriptError triState(Args a, size_t i, bool defaultValue, bool& out) {
 }
 
 struct NumberStyle {
-    int digits = 2;
+    int digits = 2; // the locale's currency digits for FormatCurrency
     bool leadingDigit = true;
     bool parens = false;
     bool group = true;
@@ -97,20 +97,65 @@ ScriptError readStyle(Args a, NumberStyle& st, bool parensDefault) {
     return {};
 }
 
-// The number laid out in the style; `prefix` and `suffix` hug the digits
-// inside the sign or parentheses.
-std::u16string layout(double v, const NumberStyle& st, const char* prefix, const char* suffix) {
-    bool isZero;
+// The digits of |v| in the style with the locale's separators; `isZero` when
+// they round to zero.
+std::u16string digitsText(double v, const NumberStyle& st, const ScriptLocale& loc, bool& isZero) {
     std::string t = fixedText(v, st.digits, isZero);
     size_t dot = t.find('.');
-    std::string ip = t.substr(0, dot), rest = dot == std::string::npos ? "" : t.substr(dot);
+    std::u16string ip = utf8ToUtf16(t.substr(0, dot));
+    std::u16string rest = dot == std::string::npos ? u"" : utf8ToUtf16(t.substr(dot + 1));
+    if (!st.leadingDigit && ip == u"0" && !rest.empty()) ip.clear();
     if (st.group && ip.size() > 3)
         for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3)
-            ip.insert(static_cast<size_t>(i), ",");
-    if (!st.leadingDigit && ip == "0" && !rest.empty()) ip.clear();
-    std::string body = std::string(prefix) + ip + rest + suffix;
-    if (v < 0 && !isZero) body = st.parens ? "(" + body + ")" : "-" + body;
-    return utf8ToUtf16(body);
+            ip.insert(static_cast<size_t>(i), 1, loc.group);
+    return rest.empty() ? ip : ip + loc.decimal + rest;
+}
+
+// A number or percentage: the sign before it, or parentheses around it.
+std::u16string layout(double v, const NumberStyle& st, const ScriptLocale& loc,
+                      std::u16string_view suffix) {
+    bool isZero;
+    std::u16string body = digitsText(v, st, loc, isZero) + std::u16string(suffix);
+    if (v < 0 && !isZero) body = st.parens ? u"(" + body + u")" : u"-" + body;
+    return body;
+}
+
+// Fills a currency form: '$' is the symbol, 'n' the digits.
+std::u16string fillCurrency(std::u16string_view form, std::u16string_view digits,
+                            const ScriptLocale& loc) {
+    std::u16string out;
+    for (char16_t c : form) {
+        if (c == u'$')
+            out += loc.currency;
+        else if (c == u'n')
+            out += digits;
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool parenthesizedForm(uint8_t negative) {
+    return negative == 0 || negative == 4 || negative == 14 || negative == 15;
+}
+
+// An amount in the locale's currency form. Asked for parentheses, a negative
+// amount gets them around its positive form (the locale's own parenthesised
+// form where it has one); asked for none, a locale whose form has them puts a
+// minus before the positive form instead.
+std::u16string currencyLayout(double v, const NumberStyle& st, const ScriptLocale& loc) {
+    static constexpr std::u16string_view kPositive[] = {u"$n", u"n$", u"$ n", u"n $"};
+    static constexpr std::u16string_view kNegative[] = {
+        u"($n)", u"-$n",  u"$-n",  u"$n-",  u"(n$)", u"-n$",  u"n-$",   u"n$-",
+        u"-n $", u"-$ n", u"n $-", u"$ n-", u"$ -n", u"n- $", u"($ n)", u"(n $)"};
+    bool isZero;
+    const std::u16string digits = digitsText(v, st, loc, isZero);
+    const std::u16string positive = fillCurrency(kPositive[loc.currencyPositive % 4], digits, loc);
+    if (v >= 0 || isZero) return positive;
+    const bool localParens = parenthesizedForm(loc.currencyNegative);
+    if (st.parens == localParens)
+        return fillCurrency(kNegative[loc.currencyNegative % 16], digits, loc);
+    return st.parens ? u"(" + positive + u")" : u"-" + positive;
 }
 
 // The Format functions take no Null: FormatNumber(Null) is a type mismatch.
@@ -119,66 +164,62 @@ ScriptError numberArg(const Variant& in, double& v) {
     return doubleArg(in, v);
 }
 
-ScriptError fnFormatNumber(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnFormatNumber(BuiltinContext& ctx, Args a, Variant& r) {
     double v;
     if (ScriptError e = numberArg(a[0], v)) return e;
     NumberStyle st;
     if (ScriptError e = readStyle(a, st, false)) return e;
-    r = Variant::string(layout(v, st, "", ""));
+    r = Variant::string(layout(v, st, *ctx.state.locale, u""));
     return {};
 }
 
-ScriptError fnFormatCurrency(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnFormatCurrency(BuiltinContext& ctx, Args a, Variant& r) {
     double v;
     if (ScriptError e = numberArg(a[0], v)) return e;
+    const ScriptLocale& loc = *ctx.state.locale;
     NumberStyle st;
-    if (ScriptError e = readStyle(a, st, true)) return e;
-    r = Variant::string(layout(v, st, "$", ""));
+    st.digits = loc.currencyDigits;
+    if (ScriptError e = readStyle(a, st, parenthesizedForm(loc.currencyNegative))) return e;
+    r = Variant::string(currencyLayout(v, st, loc));
     return {};
 }
 
-ScriptError fnFormatPercent(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnFormatPercent(BuiltinContext& ctx, Args a, Variant& r) {
     double v;
     if (ScriptError e = numberArg(a[0], v)) return e;
     NumberStyle st;
     if (ScriptError e = readStyle(a, st, false)) return e;
-    r = Variant::string(layout(v * 100.0, st, "", "%"));
+    r = Variant::string(layout(v * 100.0, st, *ctx.state.locale, u"%"));
     return {};
 }
 
-ScriptError fnFormatDateTime(BuiltinContext&, Args a, Variant& r) {
+ScriptError fnFormatDateTime(BuiltinContext& ctx, Args a, Variant& r) {
     double d;
     if (ScriptError e = dateArg(a[0], d)) return e;
     int32_t fmt = 0;
     if (given(a, 1))
         if (ScriptError e = longArg(a[1], fmt)) return e;
-    DateParts p = splitDate(d);
-    char buf[96];
+    const ScriptLocale& loc = *ctx.state.locale;
     switch (fmt) {
     case 0:
-        r = Variant::string(dateToText(d));
+        r = Variant::string(dateToText(d, loc));
         return {};
-    case 1: {
-        std::string wd = utf16ToUtf8(weekdayName(weekdayOf(d), false));
-        std::string mn = utf16ToUtf8(monthName(p.month, false));
-        std::snprintf(buf, sizeof buf, "%s, %s %d, %d", wd.c_str(), mn.c_str(), p.day, p.year);
-        break;
-    }
+    case 1:
+        r = Variant::string(formatDatePattern(loc.longDate, d, loc));
+        return {};
     case 2:
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", p.month, p.day, p.year);
-        break;
+        r = Variant::string(formatDatePattern(loc.shortDate, d, loc));
+        return {};
     case 3:
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.hour % 12 == 0 ? 12 : p.hour % 12,
-                      p.minute, p.second, p.hour < 12 ? "AM" : "PM");
-        break;
+        r = Variant::string(formatDatePattern(loc.longTime, d, loc));
+        return {};
     case 4:
-        std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
-        break;
+        // The short time is the 24-hour clock in every locale.
+        r = Variant::string(formatDatePattern(u"HH:mm", d, loc));
+        return {};
     default:
         return ScriptError(vbsErr::kInvalidCall);
     }
-    r = Variant::string(utf8ToUtf16(buf));
-    return {};
 }
 
 const BuiltinInfo kFormatBuiltins[] = {

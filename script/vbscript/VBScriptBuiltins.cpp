@@ -421,27 +421,33 @@ ScriptError fnLoadPicture(BuiltinContext&, Args, Variant&) {
 }
 
 ScriptError fnGetLocale(BuiltinContext& ctx, Args, Variant& r) {
-    r = Variant::long_(ctx.state.locale);
+    r = Variant::long_(ctx.state.locale->lcid);
     return {};
 }
 
+// The previous locale's id is the result. No argument, 0, and the ids of the
+// user's (1024) and the system's (2048) default return to the default, en-us
+// here whatever the machine's settings, so that a script runs the same on
+// every host. A locale outside our table is an invalid call.
 ScriptError fnSetLocale(BuiltinContext& ctx, Args a, Variant& r) {
-    r = Variant::long_(ctx.state.locale);
-    if (!given(a, 0)) return {};
-    Variant v;
-    if (ScriptError e = scalarArg(a[0], v)) return e;
-    if (v.isString()) {
-        // Locale names: only the US forms are carried by this engine.
-        if (v.asString().empty() || equalsNoCase(v.asString(), u"en-us")) {
-            ctx.state.locale = 1033;
-            return {};
+    const int32_t previous = ctx.state.locale->lcid;
+    const ScriptLocale* next = &defaultLocale();
+    if (given(a, 0)) {
+        Variant v;
+        if (ScriptError e = scalarArg(a[0], v)) return e;
+        if (v.isString()) {
+            std::u16string_view name = v.asString();
+            if (!name.empty() && name != u"0" && name != u"1024" && name != u"2048")
+                next = findLocale(name);
+        } else {
+            int32_t id;
+            if (ScriptError e = toLong(v, id)) return e;
+            if (id != 0 && id != 1024 && id != 2048) next = findLocale(id);
         }
-        return ScriptError(vbsErr::kInvalidCall);
+        if (!next) return ScriptError(vbsErr::kInvalidCall);
     }
-    int32_t id;
-    if (ScriptError e = toLong(v, id)) return e;
-    if (id < 0) return ScriptError(vbsErr::kInvalidCall);
-    ctx.state.locale = id == 0 ? 1033 : id;
+    ctx.state.locale = next;
+    r = Variant::long_(previous);
     return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "script/core/ScriptError.h"
 #include "script/core/ScriptHost.h"
+#include "script/core/ScriptLocale.h"
 #include "script/core/Variant.h"
 
 #include <cstdint>
@@ -27,7 +28,9 @@ struct RuntimeState {
     // Rnd: the 24-bit generator of the language and its last value.
     uint32_t rndSeed = 0x50000;
     float lastRnd = 0x50000 / 16777216.0f; // Rnd(0) before any Rnd: the first seed
-    int32_t locale = 1033;
+    // SetLocale's choice; the engine opens a ScriptLocaleScope on it for each
+    // call, so the conversions follow it.
+    const ScriptLocale* locale = &defaultLocale();
 
     double now() const;
 };

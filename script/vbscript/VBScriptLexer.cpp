@@ -1,7 +1,8 @@
 #include "script/vbscript/VBScriptLexer.h"
 
-#include "script/vbscript/VBScriptErrors.h"
+#include "script/core/ScriptLocale.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptErrors.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -221,7 +222,8 @@ public:
                     ++pos_;
                 if (pos_ >= src_.size() || src_[pos_] != '#') return fail(out, vbsErr::kSyntax, t);
                 double d = 0;
-                if (!parseDate(src_.substr(start, pos_ - start), d))
+                // A date literal is always in the US forms, whatever SetLocale chose.
+                if (!parseDate(src_.substr(start, pos_ - start), d, defaultLocale()))
                     return fail(out, vbsErr::kSyntax, t);
                 ++pos_;
                 t.type = Tok::Date;

@@ -4,6 +4,7 @@
 #include "script/vbscript/VbsInterpreter.h"
 
 #include "base/Utf.h"
+#include "script/core/ScriptLocaleScope.h"
 #include "script/vbscript/VbsResolver.h"
 
 #include <pthread.h>
@@ -83,6 +84,7 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     steps_ = 0;
     aborting_ = false;
     TimedCall timed(*this);
+    ScriptLocaleScope locale(runtime_.locale);
     stackLimit_ = computeStackLimit();
     callDepth_ = 0;
     bool ok = runUnit(*unit, nullptr, result);

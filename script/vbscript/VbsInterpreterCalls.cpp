@@ -1,6 +1,7 @@
 // VbsInterpreter: calls of script procedures, built-ins and automation objects;
 // Eval, Execute, ExecuteGlobal and GetRef.
 
+#include "script/core/ScriptLocaleScope.h"
 #include "script/vbscript/VbsInterpreter.h"
 #include "script/vbscript/VbsProcRef.h"
 #include "script/vbscript/VbsResolver.h"
@@ -373,6 +374,7 @@ ScriptError VbsInterpreter::callFromOutside(VbsProc* p, VbsObject* me, std::span
     bool savedPos = errPositioned_;
     errPositioned_ = false;
     if (stackLimit_ == 0) stackLimit_ = computeStackLimit();
+    ScriptLocaleScope locale(runtime_.locale);
     bool ok = callProcValues(p, me, args, &result);
     ScriptError out;
     if (!ok) out = std::move(pending_);
