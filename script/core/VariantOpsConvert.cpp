@@ -167,6 +167,15 @@ ScriptError toCurrency(const Variant& v, int64_t& out) {
         out = v.asCurrency();
         return {};
     }
+    if (v.type() == VarType::LongLong || v.type() == VarType::ULongLong) {
+        // exact: scaling through a Double would round the last digits
+        constexpr int64_t kMaxWhole = INT64_MAX / 10000;
+        const bool big = v.type() == VarType::ULongLong && v.asUInt64() > INT64_MAX;
+        const int64_t x = v.asInt64();
+        if (big || x > kMaxWhole || x < -kMaxWhole) return ScriptError(autoErr::kOverflow);
+        out = x * 10000;
+        return {};
+    }
     double d;
     if (ScriptError e = toDouble(v, d)) return e;
     const double scaled = roundHalfEven(d * 10000.0);
