@@ -174,7 +174,7 @@ public:
     bool isObject() const noexcept { return type_ == VarType::Object; }
     bool isNothing() const noexcept { return type_ == VarType::Object && obj_ == nullptr; }
     bool isArray() const noexcept { return type_ == VarType::Array; }
-    bool isNumeric() const noexcept; // Integer..Currency, Byte, Boolean excluded
+    bool isNumeric() const noexcept; // the number subtypes; Boolean and Date excluded
 
     // Raw payload access; the caller has checked type().
     int16_t asInteger() const noexcept { return i16_; }

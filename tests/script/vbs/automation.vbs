@@ -130,6 +130,39 @@ r = CCur(ull)
 AssertErr 6, "CCur of an unsigned 64-bit past Currency overflows"
 On Error GoTo 0
 
+' In statements and the other built-ins.
+Dim i, turns
+turns = 0
+For i = 1 To t.Make(19, "3")
+    turns = turns + 1
+Next
+AssertEqual turns, 3, "a For bound"
+turns = 0
+For i = t.Make(20, "1") To 3
+    turns = turns + 1
+Next
+AssertEqual turns, 3, "a For start"
+Select Case ul
+    Case 4294967295
+        AssertTrue True, "Select Case"
+    Case Else
+        AssertFail "Select Case", "no case matched"
+End Select
+If t.Make(21, "1") Then AssertTrue True, "a condition" Else AssertFail "a condition", "not taken"
+Expect "Hex of an unsigned 16-bit", Hex(ui), "String:FFFF"
+Expect "Round of a signed byte", Round(sb), "Integer:-100"
+Expect "Fix of an unsigned 16-bit", Fix(ui), "Long:65535"
+Expect "Sgn of a 64-bit", Sgn(ll), "Integer:-1"
+Expect "Len of an unsigned 64-bit", Len(ull), "Long:20"
+Expect "Join", Join(Array(sb, ull), ","), "String:-100,18446744073709551615"
+Dim held(1)
+held(0) = ull
+Expect "held in an array", held(0), "ULongLong:18446744073709551615"
+On Error Resume Next
+r = Hex(ul)
+AssertErr 6, "Hex of an unsigned 32-bit past Long overflows"
+On Error GoTo 0
+
 ' They pass back into a component as they are.
 AssertEqual VarType(t.Echo(ull)), 21, "passed to a component unchanged"
 
