@@ -21,6 +21,8 @@ struct ScriptErrorInfo {
     int32_t line = 0;   // 1-based within the code added; 0 when unknown
     int32_t column = 0; // 1-based; 0 when unknown
     std::string text;   // the source line of a compilation error
+    std::string helpFile; // of an error raised with one (Err.Raise, a component)
+    int32_t helpContext = 0;
 
     void clear() { *this = ScriptErrorInfo{}; }
 };

@@ -7,11 +7,14 @@ namespace cronsage {
 
 // A script-visible failure carried as a value: number 0 means success. An empty
 // description stands for the language's own text for the number (see the error
-// table); an empty source for the engine's "runtime error" source.
+// table); an empty source for the engine's "runtime error" source. A help file
+// and context travel with it from Err.Raise or a component to the script's Err.
 struct ScriptError {
     int32_t number = 0;
+    int32_t helpContext = 0;
     std::u16string description;
     std::u16string source;
+    std::u16string helpFile;
 
     ScriptError() = default;
     explicit ScriptError(int32_t n) : number(n) {}

@@ -51,6 +51,11 @@ bool Variant::isNumeric() const noexcept {
     case VarType::Double:
     case VarType::Currency:
     case VarType::Byte:
+    case VarType::SByte:
+    case VarType::UInteger:
+    case VarType::ULong:
+    case VarType::LongLong:
+    case VarType::ULongLong:
         return true;
     default:
         return false;

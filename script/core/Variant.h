@@ -31,7 +31,14 @@ enum class VarType : uint16_t {
     Error = 10,
     Boolean = 11,
     Variant = 12,
+    // The integer subtypes components may return; the language has no literal
+    // of them and takes part in arithmetic through its own types.
+    SByte = 16,
     Byte = 17,
+    UInteger = 18,
+    ULong = 19,
+    LongLong = 20,
+    ULongLong = 21,
     Array = 8192, // flag: an array of Variant is Array | Variant (8204)
 };
 
@@ -125,6 +132,31 @@ public:
         r.u8_ = v;
         return r;
     }
+    static Variant sbyte(int8_t v) noexcept {
+        Variant r(VarType::SByte);
+        r.i64_ = v;
+        return r;
+    }
+    static Variant uinteger(uint16_t v) noexcept {
+        Variant r(VarType::UInteger);
+        r.i64_ = v;
+        return r;
+    }
+    static Variant ulong(uint32_t v) noexcept {
+        Variant r(VarType::ULong);
+        r.i64_ = v;
+        return r;
+    }
+    static Variant longlong(int64_t v) noexcept {
+        Variant r(VarType::LongLong);
+        r.i64_ = v;
+        return r;
+    }
+    static Variant ulonglong(uint64_t v) noexcept {
+        Variant r(VarType::ULongLong);
+        r.u64_ = v;
+        return r;
+    }
     static Variant error(int32_t scode) noexcept {
         Variant r(VarType::Error);
         r.i32_ = scode;
@@ -142,7 +174,7 @@ public:
     bool isObject() const noexcept { return type_ == VarType::Object; }
     bool isNothing() const noexcept { return type_ == VarType::Object && obj_ == nullptr; }
     bool isArray() const noexcept { return type_ == VarType::Array; }
-    bool isNumeric() const noexcept; // Integer..Currency, Byte, Boolean excluded
+    bool isNumeric() const noexcept; // the number subtypes; Boolean and Date excluded
 
     // Raw payload access; the caller has checked type().
     int16_t asInteger() const noexcept { return i16_; }
@@ -154,6 +186,9 @@ public:
     bool asBoolean() const noexcept { return b_; }
     uint8_t asByte() const noexcept { return u8_; }
     int32_t asError() const noexcept { return i32_; }
+    // SByte, UInteger, ULong and LongLong widened; ULongLong as its bits.
+    int64_t asInt64() const noexcept { return i64_; }
+    uint64_t asUInt64() const noexcept { return u64_; }
     const std::u16string& asString() const noexcept { return str_->text; }
     Dispatch* asObject() const noexcept { return obj_; }
     SafeArray* asArray() const noexcept { return arr_; }
@@ -187,6 +222,7 @@ private:
         float f32_;
         double f64_;
         int64_t i64_;
+        uint64_t u64_;
         bool b_;
         uint8_t u8_;
         StringRep* str_;

@@ -56,6 +56,12 @@ ScriptError defaultValue(const Variant& v, Variant& out);
 
 // ---- Conversions (CInt, CLng, ... rules) -------------------------------------
 
+// A component's integer subtype (SByte, UInteger, ULong, LongLong, ULongLong)
+// as the language's own subtype that holds its every value, the one it takes
+// part in arithmetic as: SByte as Integer, UInteger as Long, the wider ones as
+// Double (a 64-bit value past 2^53 rounds). Any other value is copied as it is.
+Variant toOwnSubtype(const Variant& v);
+
 ScriptError toInteger(const Variant& v, int16_t& out); // banker's rounding, 6, 13, 94
 ScriptError toLong(const Variant& v, int32_t& out);    // banker's rounding
 ScriptError toByte(const Variant& v, uint8_t& out);    // banker's rounding

@@ -348,6 +348,7 @@ ScriptError opNeg(const Variant& a, Variant& r) {
         return opNeg(dv, r);
     }
     default:
+        if (isComponentInteger(a.type())) return opNeg(toOwnSubtype(a), r);
         return ScriptError(autoErr::kTypeMismatch);
     }
 }

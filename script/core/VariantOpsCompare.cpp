@@ -18,6 +18,59 @@ using namespace variantops;
 
 // ---- Comparison ------------------------------------------------------------------
 
+namespace {
+
+// An integer of any subtype: `big` marks an unsigned 64-bit value past the
+// signed range, held in `u`; any other value is `s`.
+struct ExactInteger {
+    bool big = false;
+    int64_t s = 0;
+    uint64_t u = 0;
+};
+
+bool exactInteger(const Variant& v, ExactInteger& out) {
+    switch (v.type()) {
+    case VarType::Empty:
+        out = {};
+        return true;
+    case VarType::Boolean:
+        out.s = v.asBoolean() ? -1 : 0;
+        return true;
+    case VarType::Byte:
+        out.s = v.asByte();
+        return true;
+    case VarType::Integer:
+        out.s = v.asInteger();
+        return true;
+    case VarType::Long:
+        out.s = v.asLong();
+        return true;
+    case VarType::SByte:
+    case VarType::UInteger:
+    case VarType::ULong:
+    case VarType::LongLong:
+        out.s = v.asInt64();
+        return true;
+    case VarType::ULongLong:
+        out.big = v.asUInt64() > static_cast<uint64_t>(INT64_MAX);
+        out.u = v.asUInt64();
+        out.s = out.big ? 0 : v.asInt64();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int compareExact(const ExactInteger& x, const ExactInteger& y) {
+    if (x.big || y.big) {
+        if (x.big && y.big) return (x.u > y.u) - (x.u < y.u);
+        return x.big ? 1 : -1;
+    }
+    return (x.s > y.s) - (x.s < y.s);
+}
+
+} // namespace
+
 ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool textCompare,
                           Operand aKind, Operand bKind) {
     // Fast paths for the common scalar pairs.
@@ -82,6 +135,15 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
         }
         cmp = strFirst ? c : -c;
         return {};
+    }
+    if (ta == VarType::LongLong || ta == VarType::ULongLong || tb == VarType::LongLong ||
+        tb == VarType::ULongLong) {
+        // 64-bit values compare exactly with every integer; a Double would round them.
+        ExactInteger x, y;
+        if (exactInteger(a, x) && exactInteger(b, y)) {
+            cmp = compareExact(x, y);
+            return {};
+        }
     }
     Num x, y;
     bool nx, ny;
@@ -167,6 +229,9 @@ ScriptError toLogic(const Variant& in, Logic& out) {
         return {};
     case VarType::Integer:
         out = {false, VarType::Integer, in.asInteger()};
+        return {};
+    case VarType::SByte:
+        out = {false, VarType::Integer, in.asInt64()};
         return {};
     case VarType::Long:
         out = {false, VarType::Long, in.asLong()};

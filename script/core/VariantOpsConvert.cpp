@@ -56,6 +56,15 @@ ScriptError toDoubleAllowNull(const Variant& v, double& out, bool& isNull) {
 ScriptError integral(const Variant& v, double lo, double hi, double& out) {
     bool isNull;
     double d;
+    if (v.type() == VarType::LongLong || v.type() == VarType::ULongLong) {
+        // exact: a 64-bit value past 2^53 would round into range as a Double
+        const bool big = v.type() == VarType::ULongLong && v.asUInt64() > INT64_MAX;
+        const int64_t x = v.asInt64();
+        if (big || x < static_cast<int64_t>(lo) || x > static_cast<int64_t>(hi))
+            return ScriptError(autoErr::kOverflow);
+        out = static_cast<double>(x);
+        return {};
+    }
     if (v.type() == VarType::Currency) {
         // exact: Currency carries four decimals
         const int64_t c = v.asCurrency();
@@ -77,6 +86,22 @@ ScriptError integral(const Variant& v, double lo, double hi, double& out) {
 }
 
 } // namespace
+
+Variant toOwnSubtype(const Variant& v) {
+    switch (v.type()) {
+    case VarType::SByte:
+        return Variant::integer(static_cast<int16_t>(v.asInt64()));
+    case VarType::UInteger:
+        return Variant::long_(static_cast<int32_t>(v.asInt64()));
+    case VarType::ULong:
+    case VarType::LongLong:
+        return Variant::double_(static_cast<double>(v.asInt64()));
+    case VarType::ULongLong:
+        return Variant::double_(static_cast<double>(v.asUInt64()));
+    default:
+        return v;
+    }
+}
 
 ScriptError toInteger(const Variant& v, int16_t& out) {
     if (v.type() == VarType::Integer) {
@@ -140,6 +165,15 @@ ScriptError toSingle(const Variant& v, float& out) {
 ScriptError toCurrency(const Variant& v, int64_t& out) {
     if (v.type() == VarType::Currency) {
         out = v.asCurrency();
+        return {};
+    }
+    if (v.type() == VarType::LongLong || v.type() == VarType::ULongLong) {
+        // exact: scaling through a Double would round the last digits
+        constexpr int64_t kMaxWhole = INT64_MAX / 10000;
+        const bool big = v.type() == VarType::ULongLong && v.asUInt64() > INT64_MAX;
+        const int64_t x = v.asInt64();
+        if (big || x > kMaxWhole || x < -kMaxWhole) return ScriptError(autoErr::kOverflow);
+        out = x * 10000;
         return {};
     }
     double d;
@@ -231,20 +265,28 @@ ScriptError toString(const Variant& v, std::u16string& out) {
         return ScriptError(autoErr::kInvalidUseOfNull);
     case VarType::Integer:
     case VarType::Long:
-    case VarType::Byte: {
+    case VarType::Byte:
+    case VarType::SByte:
+    case VarType::UInteger:
+    case VarType::ULong:
+    case VarType::LongLong:
+    case VarType::ULongLong: {
         // Digits by hand: numbers joined into text is a hot path of scripts.
+        // Every digit of a 64-bit value, which a Double would round.
         const int64_t n = v.type() == VarType::Integer ? v.asInteger()
                           : v.type() == VarType::Long  ? v.asLong()
-                                                       : v.asByte();
-        char16_t buf[12];
-        char16_t* p = buf + 12;
-        uint64_t mag = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+                          : v.type() == VarType::Byte  ? v.asByte()
+                                                       : v.asInt64();
+        const bool neg = n < 0 && v.type() != VarType::ULongLong;
+        char16_t buf[21];
+        char16_t* p = buf + 21;
+        uint64_t mag = neg ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
         do {
             *--p = static_cast<char16_t>(u'0' + mag % 10);
             mag /= 10;
         } while (mag);
-        if (n < 0) *--p = u'-';
-        out.assign(p, buf + 12);
+        if (neg) *--p = u'-';
+        out.assign(p, buf + 21);
         return {};
     }
     case VarType::Single:
@@ -362,6 +404,11 @@ bool isNumericValue(const Variant& v) {
     case VarType::Currency:
     case VarType::Byte:
     case VarType::Boolean:
+    case VarType::SByte:
+    case VarType::UInteger:
+    case VarType::ULong:
+    case VarType::LongLong:
+    case VarType::ULongLong:
         return true;
     case VarType::String: {
         double d;
@@ -431,6 +478,18 @@ std::u16string typeNameOf(const Variant& v) {
         return u"Byte";
     case VarType::Error:
         return u"Error";
+    // The language names no type of these; they are named after its own
+    // widths (Integer 16 bits, Long 32, LongLong 64).
+    case VarType::SByte:
+        return u"SByte";
+    case VarType::UInteger:
+        return u"UInteger";
+    case VarType::ULong:
+        return u"ULong";
+    case VarType::LongLong:
+        return u"LongLong";
+    case VarType::ULongLong:
+        return u"ULongLong";
     case VarType::Object:
         return v.asObject() ? v.asObject()->typeName() : u"Nothing";
     case VarType::Array: {

@@ -86,6 +86,21 @@ inline ScriptError toNum(const Variant& in, Num& n, bool& isNull) {
     case VarType::Currency:
         n = {VarType::Currency, in.asCurrency(), 0};
         return {};
+    // A component's integer subtypes act as the language's subtype that holds
+    // every value of theirs.
+    case VarType::SByte:
+        n = {VarType::Integer, in.asInt64(), 0};
+        return {};
+    case VarType::UInteger:
+        n = {VarType::Long, in.asInt64(), 0};
+        return {};
+    case VarType::ULong:
+    case VarType::LongLong:
+        n = {VarType::Double, 0, static_cast<double>(in.asInt64())};
+        return {};
+    case VarType::ULongLong:
+        n = {VarType::Double, 0, static_cast<double>(in.asUInt64())};
+        return {};
     case VarType::String: {
         double v;
         if (!parseNumber(in.asString(), v)) return ScriptError(autoErr::kTypeMismatch);
@@ -104,6 +119,11 @@ inline ScriptError toNum(const Variant& in, Num& n, bool& isNull) {
 
 inline bool isIntType(VarType t) {
     return t == VarType::Byte || t == VarType::Integer || t == VarType::Long;
+}
+
+inline bool isComponentInteger(VarType t) {
+    return t == VarType::SByte || t == VarType::UInteger || t == VarType::ULong ||
+           t == VarType::LongLong || t == VarType::ULongLong;
 }
 
 } // namespace cronsage::variantops

@@ -146,6 +146,17 @@ void pushVariant(duk_context* ctx, const Variant& v, DuktapeObjectBridge& bridge
     case VarType::Byte:
         duk_push_uint(ctx, v.asByte());
         break;
+    // A component's integer subtypes are numbers: 64-bit values past 2^53
+    // round, as every JScript number does.
+    case VarType::SByte:
+    case VarType::UInteger:
+    case VarType::ULong:
+    case VarType::LongLong:
+        duk_push_number(ctx, static_cast<double>(v.asInt64()));
+        break;
+    case VarType::ULongLong:
+        duk_push_number(ctx, static_cast<double>(v.asUInt64()));
+        break;
     case VarType::Array: {
         // Arrays arrive as plain script arrays (multi-dimensional ones
         // flattened in storage order); VBArray().toArray() reads them too.

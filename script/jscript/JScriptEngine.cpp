@@ -320,6 +320,9 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
                 // Raised by a component: its own number, description, source.
                 f.hasOwnNumber = true;
                 f.number = duk_get_number(ctx, -1);
+                // one of the run-time's own numbers is reported as such
+                auto bits = static_cast<uint32_t>(static_cast<int64_t>(f.number));
+                if ((bits & 0xFFFF0000u) == 0x800A0000u) f.number = bits & 0xFFFFu;
                 duk_pop(ctx);
                 duk_get_prop_string(ctx, -1, kJsErrorSource);
                 f.source = textAt(ctx, -1);

@@ -60,7 +60,11 @@ void pushJsScriptError(duk_context* ctx, const ScriptError& e) {
     pushText(ctx, e.source);
     duk_put_prop_string(ctx, -2, kJsErrorSource);
     duk_push_string(ctx, "number");
-    duk_push_int(ctx, static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(e.number & 0xFFFF)));
+    // A number in HRESULT form is the component's own; a plain number is the
+    // run-time's, in its facility.
+    duk_push_int(ctx, e.number < 0 ? e.number
+                                   : static_cast<int32_t>(
+                                         0x800A0000u | static_cast<uint32_t>(e.number & 0xFFFF)));
     duk_def_prop(ctx, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
     // Blame the script line that made the call: the nearest activation with

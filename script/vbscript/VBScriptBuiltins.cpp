@@ -34,7 +34,11 @@ namespace builtins {
 
 ScriptError scalarArg(const Variant& in, Variant& out) {
     if (in.isArray()) return ScriptError(vbsErr::kTypeMismatch);
-    return defaultValue(in, out);
+    if (ScriptError e = defaultValue(in, out)) return e;
+    // A component's integer subtype reaches the math functions as the
+    // language's own subtype.
+    out = toOwnSubtype(out);
+    return {};
 }
 
 bool passNull(const Variant& in, Variant& result) {

@@ -93,10 +93,10 @@ ScriptError VbsErrObject::invoke(DispId id, InvokeKind kind, std::span<Variant> 
         }
         if (desc.empty()) desc = kVbsUnknownRuntimeError;
         if (src.empty()) src = kVbsErrObjectSource;
-        raisedNumber = n;
-        raisedHelpFile = std::move(file);
-        raisedHelpContext = context;
-        return ScriptError(n, std::move(desc), std::move(src));
+        ScriptError raised(n, std::move(desc), std::move(src));
+        raised.helpFile = std::move(file);
+        raised.helpContext = context;
+        return raised;
     }
     default:
         return ScriptError(vbsErr::kNoSuchMember);

@@ -22,11 +22,6 @@ public:
     std::u16string source;
     std::u16string helpFile;
     int32_t helpContext = 0;
-    // The help file and context of the last Raise, for the error it started:
-    // On Error Resume Next records them with it.
-    int32_t raisedNumber = 0;
-    std::u16string raisedHelpFile;
-    int32_t raisedHelpContext = 0;
     void clear() {
         number = 0;
         description.clear();

@@ -130,6 +130,8 @@ void VbsInterpreter::fillRuntimeError(ScriptErrorInfo& info) {
         info.source = kVbsCompileSource;
     info.line = errLine_;
     info.column = errColumn_;
+    info.helpFile = utf16ToUtf8(pending_.helpFile);
+    info.helpContext = pending_.helpContext;
 }
 
 bool VbsInterpreter::runUnit(VbsUnit& unit, VbsFrame* local, Variant* result) {

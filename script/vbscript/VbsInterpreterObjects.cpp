@@ -112,12 +112,26 @@ ScriptError VbsInterpreter::invokeObject(VbsObject& obj, DispId id, InvokeKind k
         if (c.defaultMember < 0) return ScriptError(vbsErr::kNoSuchMember);
         id = static_cast<DispId>(c.fields.size() + static_cast<size_t>(c.defaultMember) + 1);
     }
+    if (id < 1 || static_cast<size_t>(id) > c.fields.size() + c.members.size())
+        return ScriptError(vbsErr::kNoSuchMember);
+    const bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+    // A by-reference put stores objects only, as Set does in the script.
+    if (kind == InvokeKind::PropertyPutRef && (args.empty() || !args.back().isObject()))
+        return ScriptError(args.empty() ? vbsErr::kWrongArgCount : vbsErr::kObjectRequired);
     if (id >= 1 && static_cast<size_t>(id) <= c.fields.size()) {
         Variant& fv = obj.fields[static_cast<size_t>(id - 1)];
-        if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef) {
+        if (put) {
             if (args.empty()) return ScriptError(vbsErr::kWrongArgCount);
+            // A value put of an object stores its default value, as an
+            // assignment without Set does.
+            Variant value;
+            if (kind == InvokeKind::PropertyPut) {
+                if (ScriptError e = defaultValue(args.back(), value)) return e;
+            } else {
+                value = args.back();
+            }
             if (args.size() == 1) {
-                fv = args[0];
+                fv = std::move(value);
                 return {};
             }
             if (!fv.isArray()) return ScriptError(vbsErr::kTypeMismatch);
@@ -129,7 +143,7 @@ ScriptError VbsInterpreter::invokeObject(VbsObject& obj, DispId id, InvokeKind k
             }
             Variant* el = fv.asArray()->at(idx.data(), static_cast<int>(idx.size()));
             if (!el) return ScriptError(vbsErr::kSubscriptOutOfRange);
-            *el = args.back();
+            *el = std::move(value);
             return {};
         }
         if (args.empty()) {
@@ -154,7 +168,8 @@ ScriptError VbsInterpreter::invokeObject(VbsObject& obj, DispId id, InvokeKind k
     VbsProc* p = nullptr;
     switch (kind) {
     case InvokeKind::PropertyPut:
-        p = m.let ? m.let : m.set;
+        if (args.empty()) return ScriptError(vbsErr::kWrongArgCount);
+        p = m.let ? m.let : args.back().isObject() ? m.set : nullptr;
         break;
     case InvokeKind::PropertyPutRef:
         p = m.set ? m.set : m.let;

@@ -33,15 +33,8 @@ void VbsInterpreter::recordErr() {
     err_->source = !pending_.source.empty()             ? pending_.source
                    : isVbsCompileError(pending_.number) ? std::u16string(kVbsErrObjectCompileSource)
                                                         : std::u16string(kVbsErrObjectSource);
-    if (err_->raisedNumber != 0 && err_->raisedNumber == pending_.number) {
-        err_->helpFile = std::move(err_->raisedHelpFile);
-        err_->helpContext = err_->raisedHelpContext;
-    } else {
-        err_->helpFile.clear();
-        err_->helpContext = 0;
-    }
-    err_->raisedNumber = 0;
-    err_->raisedHelpFile.clear();
+    err_->helpFile = std::move(pending_.helpFile);
+    err_->helpContext = pending_.helpContext;
     pending_ = ScriptError();
     errPositioned_ = false;
 }

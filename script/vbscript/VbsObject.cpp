@@ -6,6 +6,8 @@
 namespace cronsage {
 
 DispId VbsObject::getIdOfName(std::u16string_view name) {
+    // The empty name is the default member, as callers from outside ask for it.
+    if (name.empty()) return cls_->defaultMember >= 0 ? kDispIdValue : kDispIdUnknown;
     int32_t id = cls_->findField(name);
     if (id > 0) return cls_->fields[static_cast<size_t>(id - 1)].isPublic ? id : kDispIdUnknown;
     id = cls_->findMember(name);

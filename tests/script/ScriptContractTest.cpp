@@ -263,6 +263,23 @@ TEST_P(LanguageContract, ComponentsAreCreatedUsedAndReleased) {
     EXPECT_EQ(err_.number, 429);
 }
 
+TEST_P(LanguageContract, AComponentsErrorReachesTheHostWhole) {
+    const bool js = lang().name == "JScript";
+    ASSERT_TRUE(exec(lang().createTest)) << err_.description;
+    EXPECT_FALSE(exec(js ? "t.Raise(0x80040007, 'it broke', 'Maker.Thing', 'maker.hlp', 9)"
+                         : "t.Raise &H80040007, \"it broke\", \"Maker.Thing\", \"maker.hlp\", 9"));
+    EXPECT_EQ(err_.number, static_cast<int32_t>(0x80040007u));
+    EXPECT_EQ(err_.description, "it broke");
+    EXPECT_EQ(err_.source, "Maker.Thing");
+    if (!js) {
+        EXPECT_EQ(err_.helpFile, "maker.hlp");
+        EXPECT_EQ(err_.helpContext, 9);
+    }
+    // A number in the run-time's facility is the run-time's own error.
+    EXPECT_FALSE(exec(js ? "t.Raise(0x800A0035)" : "t.Raise &H800A0035"));
+    EXPECT_EQ(err_.number, 53);
+}
+
 TEST_P(LanguageContract, ResetDropsEverything) {
     ASSERT_TRUE(add(lang().keepProcedure + lang().counter));
     EXPECT_EQ(eval("n"), "Int:41");

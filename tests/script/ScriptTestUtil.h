@@ -61,6 +61,22 @@ inline Variant N() {
 inline Variant E() {
     return Variant();
 }
+// The integer subtypes components return.
+inline Variant SB(int8_t v) {
+    return Variant::sbyte(v);
+}
+inline Variant UI(uint16_t v) {
+    return Variant::uinteger(v);
+}
+inline Variant UL(uint32_t v) {
+    return Variant::ulong(v);
+}
+inline Variant LL(int64_t v) {
+    return Variant::longlong(v);
+}
+inline Variant ULL(uint64_t v) {
+    return Variant::ulonglong(v);
+}
 // A date from its parts, for readable tables.
 inline Variant Dt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     double day = 0;
