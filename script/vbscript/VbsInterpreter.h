@@ -289,6 +289,7 @@ inline const Variant* VbsInterpreter::peek(Expr& e, VbsFrame& f, Variant& tmp) {
             if (v->isArray()) return element(*v, e.args, f, e);
         }
     }
+    if (e.kind == ExprKind::Binary) return binary(e, f, tmp) ? &tmp : nullptr;
     if (!eval(e, f, tmp)) return nullptr;
     return &tmp;
 }

@@ -137,15 +137,22 @@ bool VbsInterpreter::concat(const Variant& a, const Variant& b, Variant& r, cons
 
 bool VbsInterpreter::binary(Expr& e, VbsFrame& f, Variant& out) {
     // Operands read in place (variables, literals, elements) need no copies.
-    if (const Variant* pa = plainValue(*e.left, f))
+    const Variant* pa = plainValue(*e.left, f);
+    if (pa)
         if (const Variant* pb = plainValue(*e.right, f)) return binaryValues(e, *pa, *pb, out);
     Variant ta0, tb0;
-    const Variant* pa;
-    if (isSimple(*e.right))
+    if (!isSimple(*e.right)) {
+        // The right operand may run code that changes the left one's
+        // variable: hold the left value.
+        if (pa)
+            ta0 = *pa;
+        else if (!eval(*e.left, f, ta0))
+            return false;
+        pa = &ta0;
+    } else if (!pa) {
         pa = peek(*e.left, f, ta0);
-    else
-        pa = eval(*e.left, f, ta0) ? &ta0 : nullptr;
-    if (!pa) return false;
+        if (!pa) return false;
+    }
     const Variant* pb = peek(*e.right, f, tb0);
     if (!pb) return false;
     return binaryValues(e, *pa, *pb, out);
