@@ -110,11 +110,16 @@ private:
     bool dimArray(DimItem& d, VbsFrame& f, bool redim, bool preserve);
     bool erase(Expr& target, VbsFrame& f);
     bool indexValue(const Variant& v, const Expr* at, int32_t& out);
+    static bool plainIndex(const Expr& e, VbsFrame& f, int32_t& out);
+    static Variant* elementAt(SafeArray& a, int32_t i);
+    static Variant* plainElement(Variant& arrV, const std::vector<ExprPtr>& args, VbsFrame& f);
     Variant* element(Variant& arrV, std::vector<ExprPtr>& args, VbsFrame& f, const Expr& at);
+    Variant* elementGeneral(Variant& arrV, std::vector<ExprPtr>& args, VbsFrame& f, const Expr& at);
 
     // ---- expressions (VbsInterpreterExpressions.cpp) --------------------------
     bool eval(Expr& e, VbsFrame& f, Variant& out);
     const Variant* peek(Expr& e, VbsFrame& f, Variant& tmp);
+    static const Variant* plainValue(Expr& e, VbsFrame& f);
     static bool isPlainVar(const Expr& e);
     static bool isSimple(const Expr& e);
     bool toScalar(Variant& v, const Expr& at);
@@ -122,10 +127,13 @@ private:
     bool add(const Variant& a, const Variant& b, Variant& r, const Expr* at);
     bool concat(const Variant& a, const Variant& b, Variant& r, const Expr* at);
     bool binary(Expr& e, VbsFrame& f, Variant& out);
+    bool binaryValues(Expr& e, const Variant& a, const Variant& b, Variant& out);
+    bool binaryGeneral(Expr& e, const Variant& a, const Variant& b, Variant& out);
 
     // ---- names (VbsInterpreterNames.cpp) --------------------------------------
     Variant* varRef(Expr& e, VbsFrame& f);
     Variant* identStorage(Expr& e, VbsFrame& f);
+    static Variant* boundStorage(const Expr& e, VbsFrame& f);
     bool letTakesObject(Expr& t, VbsFrame& f);
     // An array element named by its variable and the indices of each level.
     struct ElementPathData {
@@ -175,6 +183,7 @@ private:
 
     // ---- assignment (VbsInterpreterAssignment.cpp) ----------------------------
     bool assign(Expr& t, VbsFrame& f, Variant&& v, bool isSet);
+    static Variant* directTarget(Expr& t, VbsFrame& f);
     bool assignIdent(Expr& t, VbsFrame& f, Variant&& v, bool isSet);
     bool store(Variant& slot, Expr& t, VbsFrame& f, Variant&& v, bool isSet);
     bool putDefault(Dispatch* d, Expr& t, VbsFrame& f, Variant&& v, bool isSet);
@@ -245,8 +254,9 @@ inline bool VbsInterpreter::tick() {
     return countStep();
 }
 
-// The storage a name stands for, with or without arguments after it.
-inline Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
+// The storage of a name bound to a variable (a local, a global variable or a
+// field of Me), found without running code; nullptr for any other name.
+inline Variant* VbsInterpreter::boundStorage(const Expr& e, VbsFrame& f) {
     switch (e.ref.kind) {
     case RefKind::Local:
         return f.slots[e.ref.index];
@@ -254,12 +264,15 @@ inline Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
         return e.ref.global->kind == VbsGlobal::Kind::Variable ? &e.ref.global->value : nullptr;
     case RefKind::Field:
         return f.me ? &f.me->fields[static_cast<size_t>(e.ref.index)] : nullptr;
-    case RefKind::Late:
-        if (bindLate(e, false)) return identStorage(e, f);
-        return nullptr;
     default:
         return nullptr;
     }
+}
+
+// The storage a name stands for, with or without arguments after it.
+inline Variant* VbsInterpreter::identStorage(Expr& e, VbsFrame& f) {
+    if (e.ref.kind == RefKind::Late) return bindLate(e, false) ? identStorage(e, f) : nullptr;
+    return boundStorage(e, f);
 }
 
 // The storage of a plain variable reference (no arguments), or nullptr.
@@ -273,27 +286,89 @@ inline Variant* VbsInterpreter::varRef(Expr& e, VbsFrame& f) {
 inline const Variant* VbsInterpreter::peek(Expr& e, VbsFrame& f, Variant& tmp) {
     if (e.kind == ExprKind::Literal) return &e.value;
     if (e.kind == ExprKind::Ident) {
-        Variant* v = nullptr;
-        switch (e.ref.kind) {
-        case RefKind::Local:
-            v = f.slots[e.ref.index];
-            break;
-        case RefKind::Global:
-            if (e.ref.global->kind == VbsGlobal::Kind::Variable) v = &e.ref.global->value;
-            break;
-        case RefKind::Field:
-            if (f.me) v = &f.me->fields[static_cast<size_t>(e.ref.index)];
-            break;
-        default:
-            break;
-        }
-        if (v) {
+        if (Variant* v = boundStorage(e, f)) {
             if (e.args.empty() && !e.hasParens) return v;
             if (v->isArray()) return element(*v, e.args, f, e);
         }
     }
+    if (e.kind == ExprKind::Binary) return binary(e, f, tmp) ? &tmp : nullptr;
     if (!eval(e, f, tmp)) return nullptr;
     return &tmp;
+}
+
+// The index of a(i) when `i` is a literal or a variable holding an Integer
+// or a Long: read in place, running no code. False leaves any other index to
+// the general way (conversion, rounding, errors).
+inline bool VbsInterpreter::plainIndex(const Expr& e, VbsFrame& f, int32_t& out) {
+    const Variant* v = nullptr;
+    if (e.kind == ExprKind::Literal)
+        v = &e.value;
+    else if (e.kind == ExprKind::Ident && !e.hasParens && e.args.empty())
+        v = boundStorage(e, f);
+    if (!v) return false;
+    switch (v->type()) {
+    case VarType::Integer:
+        out = v->asInteger();
+        return true;
+    case VarType::Long:
+        out = v->asLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element at `i` of a one-dimensional array; nullptr when out of bounds.
+inline Variant* VbsInterpreter::elementAt(SafeArray& a, int32_t i) {
+    const SafeArray::Bound& b = a.bounds[0];
+    if (i < b.lower || i > b.upper) return nullptr;
+    const auto k = static_cast<size_t>(static_cast<int64_t>(i) - b.lower);
+    return k < a.data.size() ? &a.data[k] : nullptr;
+}
+
+// The element a(i) of a one-dimensional array in `arrV` picked by a plain
+// index, when in bounds; nullptr for anything else.
+inline Variant* VbsInterpreter::plainElement(Variant& arrV, const std::vector<ExprPtr>& args,
+                                             VbsFrame& f) {
+    int32_t i;
+    if (args.size() != 1 || !args[0] || !arrV.isArray() || arrV.asArray()->rank() != 1 ||
+        !plainIndex(*args[0], f, i))
+        return nullptr;
+    return elementAt(*arrV.asArray(), i);
+}
+
+// The element a(i, j...) of an array variable; nullptr after raising 9. The
+// common a(i) with a plain index is found here, the rest out of line.
+inline Variant* VbsInterpreter::element(Variant& arrV, std::vector<ExprPtr>& args, VbsFrame& f,
+                                        const Expr& at) {
+    if (Variant* el = plainElement(arrV, args, f)) return el;
+    return elementGeneral(arrV, args, f, at);
+}
+
+// A literal, a variable, or an element a(i) picked by a plain index: its
+// value in place, reached running no code. nullptr leaves the expression to
+// the general way, which raises any error.
+inline const Variant* VbsInterpreter::plainValue(Expr& e, VbsFrame& f) {
+    if (e.kind == ExprKind::Literal) return &e.value;
+    if (e.kind != ExprKind::Ident) return nullptr;
+    Variant* v = boundStorage(e, f);
+    if (!v) return nullptr;
+    if (e.args.empty()) return e.hasParens ? nullptr : v;
+    return plainElement(*v, e.args, f);
+}
+
+// Where `x = v` or `a(i) = v` stores when the target is a variable (not a
+// fixed array) or an element picked by a plain index, reached running no
+// code; nullptr leaves the statement to assign(), which raises any error.
+inline Variant* VbsInterpreter::directTarget(Expr& t, VbsFrame& f) {
+    if (t.kind != ExprKind::Ident) return nullptr;
+    Variant* v = boundStorage(t, f);
+    if (!v) return nullptr;
+    if (t.args.empty()) {
+        if (t.hasParens || (v->isArray() && v->asArray()->fixed)) return nullptr;
+        return v;
+    }
+    return plainElement(*v, t.args, f);
 }
 
 // No side effects: safe to read a variable in place before evaluating it.

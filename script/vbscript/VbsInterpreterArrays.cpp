@@ -80,26 +80,20 @@ bool VbsInterpreter::indexValue(const Variant& v, const Expr* at, int32_t& out) 
     }
 }
 
-// The element a(i, j...) of an array variable; nullptr after raising 9.
-Variant* VbsInterpreter::element(Variant& arrV, std::vector<ExprPtr>& args, VbsFrame& f,
-                                 const Expr& at) {
+// element() for any other index or rank.
+Variant* VbsInterpreter::elementGeneral(Variant& arrV, std::vector<ExprPtr>& args, VbsFrame& f,
+                                        const Expr& at) {
     SafeArray* a = arrV.asArray();
     if (args.size() == 1 && a->rank() == 1 && args[0]) {
-        // The common case, a(i): no index buffer, no general lookup.
+        // a(i) with an index to evaluate or convert: no index buffer.
         Variant tmp;
         const Variant* v = peek(*args[0], f, tmp);
         int32_t i;
         if (!v || !indexValue(*v, args[0].get(), i)) return nullptr;
-        if (!arrV.isArray() || arrV.asArray() != a) {
-            raise(vbsErr::kSubscriptOutOfRange, &at);
-            return nullptr;
-        }
-        const SafeArray::Bound& b = a->bounds[0];
-        if (i < b.lower || i > b.upper || static_cast<size_t>(i - b.lower) >= a->data.size()) {
-            raise(vbsErr::kSubscriptOutOfRange, &at);
-            return nullptr;
-        }
-        return &a->data[static_cast<size_t>(i - b.lower)];
+        // Evaluating the index may have changed the array (a ReDim in a function).
+        Variant* el = arrV.isArray() && arrV.asArray() == a ? elementAt(*a, i) : nullptr;
+        if (!el) raise(vbsErr::kSubscriptOutOfRange, &at);
+        return el;
     }
     int32_t idx[8];
     std::vector<int32_t> many;

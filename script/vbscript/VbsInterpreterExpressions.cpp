@@ -142,17 +142,31 @@ bool VbsInterpreter::concat(const Variant& a, const Variant& b, Variant& r, cons
 }
 
 bool VbsInterpreter::binary(Expr& e, VbsFrame& f, Variant& out) {
+    // Operands read in place (variables, literals, elements) need no copies.
+    const Variant* pa = plainValue(*e.left, f);
+    if (pa)
+        if (const Variant* pb = plainValue(*e.right, f)) return binaryValues(e, *pa, *pb, out);
     Variant ta0, tb0;
-    const Variant* pa;
-    if (isSimple(*e.right))
+    if (!isSimple(*e.right)) {
+        // The right operand may run code that changes the left one's
+        // variable: hold the left value.
+        if (pa)
+            ta0 = *pa;
+        else if (!eval(*e.left, f, ta0))
+            return false;
+        pa = &ta0;
+    } else if (!pa) {
         pa = peek(*e.left, f, ta0);
-    else
-        pa = eval(*e.left, f, ta0) ? &ta0 : nullptr;
-    if (!pa) return false;
+        if (!pa) return false;
+    }
     const Variant* pb = peek(*e.right, f, tb0);
     if (!pb) return false;
-    const Variant& a = *pa;
-    const Variant& b = *pb;
+    return binaryValues(e, *pa, *pb, out);
+}
+
+// The operator on its two values: Integer, Long, Double and String operands
+// here, anything else through binaryGeneral().
+bool VbsInterpreter::binaryValues(Expr& e, const Variant& a, const Variant& b, Variant& out) {
     VarType ta = a.type(), tb = b.type();
     if (isIntLike(ta) && isIntLike(tb)) {
         int64_t x = intOf(a), y = intOf(b);
@@ -200,14 +214,22 @@ bool VbsInterpreter::binary(Expr& e, VbsFrame& f, Variant& out) {
     } else if (e.binOp == BinaryOp::Concat) {
         return concat(a, b, out, &e);
     }
+    return binaryGeneral(e, a, b, out);
+}
+
+bool VbsInterpreter::binaryGeneral(Expr& e, const Variant& a, const Variant& b, Variant& out) {
+    const Variant* pa = &a;
+    const Variant* pb = &b;
     Variant sa, sb;
-    if (a.isObject()) {
-        if (!check(defaultValue(a, sa), e.left.get())) return false;
+    if (a.isObject() || b.isObject()) {
+        // The operands may be read in place, and a default member runs code
+        // that may resize the array or change the variable they live in.
+        sa = a;
+        sb = b;
         pa = &sa;
-    }
-    if (b.isObject()) {
-        if (!check(defaultValue(b, sb), e.right.get())) return false;
         pb = &sb;
+        if (sa.isObject() && !toScalar(sa, *e.left)) return false;
+        if (sb.isObject() && !toScalar(sb, *e.right)) return false;
     }
     Operand ka = e.left->numericLiteral ? Operand::NumericLiteral : Operand::Value;
     Operand kb = e.right->numericLiteral ? Operand::NumericLiteral : Operand::Value;

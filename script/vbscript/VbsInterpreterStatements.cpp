@@ -55,6 +55,13 @@ VbsFlow VbsInterpreter::exec(Stmt& s, VbsFrame& f) {
     case StmtKind::SetAssign: {
         Variant v;
         if (!eval(*s.expr, f, v)) return VbsFlow::Error;
+        // The common `x = v` and `a(i) = v` of a value: stored in place.
+        if (s.kind == StmtKind::Assign && !v.isObject()) {
+            if (Variant* slot = directTarget(*s.target, f)) {
+                *slot = std::move(v);
+                return VbsFlow::Normal;
+            }
+        }
         return assign(*s.target, f, std::move(v), s.kind == StmtKind::SetAssign) ? VbsFlow::Normal
                                                                                  : VbsFlow::Error;
     }
@@ -288,8 +295,11 @@ VbsFlow VbsInterpreter::forLoop(Stmt& s, VbsFrame& f) {
         // keeping VBScript's Integer -> Long -> Double growth.
         int64_t st = intOf(step);
         bool intStep = step.type() == VarType::Integer;
+        // A local's slot stays put for the frame's life; any other counter
+        // is looked up again, as the body may rebind it.
+        const bool localCounter = s.target->ref.kind == RefKind::Local;
         for (;;) {
-            counter = varRef(*s.target, f);
+            if (!localCounter) counter = varRef(*s.target, f);
             if (!counter || !isIntLike(counter->type())) break; // changed by the body: general path
             int64_t cur = intOf(*counter);
             double curD = static_cast<double>(cur);
@@ -298,7 +308,7 @@ VbsFlow VbsInterpreter::forLoop(Stmt& s, VbsFrame& f) {
             VbsFlow r = execBlock(s.body, f);
             if (r == VbsFlow::ExitFor) return VbsFlow::Normal;
             if (r != VbsFlow::Normal) return r;
-            counter = varRef(*s.target, f);
+            if (!localCounter) counter = varRef(*s.target, f);
             if (!counter || !isIntLike(counter->type())) {
                 // The body changed the counter's type: step it the general
                 // way, then go on with the general loop.

@@ -74,6 +74,70 @@ AssertErr 9, "an element of an element out of range"
 fixedOne = Array(1)
 AssertErr 10, "a fixed array itself still cannot be replaced"
 On Error GoTo 0
+
+' a(i) read and written: plain Integer and Long indexes, indexes that
+' convert, bounds, and arrays held in globals, locals and fields.
+Dim idx(4), got
+For i = 0 To 4 : idx(i) = "e" & i : Next
+AssertEqual idx(CLng(3)), "e3", "a Long index"
+AssertEqual idx(1.5), "e2", "a Double index rounds half to even, up"
+AssertEqual idx(2.5), "e2", "a Double index rounds half to even, down"
+AssertEqual idx("1"), "e1", "a String index converts"
+Dim halfIdx : halfIdx = 3.5
+idx(halfIdx) = "h"
+AssertEqual idx(4), "h", "a Double index variable in a store"
+On Error Resume Next
+got = idx(5) : AssertErr 9, "reading past the upper bound"
+got = idx(-1) : AssertErr 9, "reading below the lower bound"
+idx(5) = 1 : AssertErr 9, "writing past the upper bound"
+idx(True) = 1 : AssertErr 9, "True as an index is -1"
+got = i(0) : AssertErr 13, "indexing a number"
+On Error GoTo 0
+Function LocalSquares(n)
+    Dim sq(), k
+    ReDim sq(n)
+    For k = 0 To n : sq(k) = k * k : Next
+    LocalSquares = sq(n) + sq(n - 1)
+End Function
+AssertEqual LocalSquares(4), 25, "a local array filled and read in a loop"
+Sub FillGlobal()
+    Dim k
+    For k = 0 To 4 : idx(k) = k + idx(k) : Next
+End Sub
+For i = 0 To 4 : idx(i) = 10 : Next
+FillGlobal
+AssertEqual idx(4), 14, "a global array written from a procedure"
+Dim sh : Set sh = New Shelf
+sh.PutAt 1, 5
+sh.PutAt 2, 6
+AssertEqual sh.Total(), 11, "an array field of Me written and read"
+Dim defaults(0)
+defaults(0) = New Defaulted
+AssertEqual defaults(0), 7, "an object stored without Set gives its default value"
+Dim shrink() : ReDim shrink(100) : shrink(100) = 5
+Dim growShrink : Set growShrink = New Resizer
+AssertEqual growShrink + shrink(100), 6, "a default member that resizes the other operand's array"
 Class Box
     Public Value
+End Class
+Class Shelf
+    Private items(2)
+    Public Sub PutAt(k, v)
+        items(k) = v
+    End Sub
+    Public Function Total()
+        Dim k
+        For k = 0 To 2 : Total = Total + items(k) : Next
+    End Function
+End Class
+Class Defaulted
+    Public Default Property Get Value()
+        Value = 7
+    End Property
+End Class
+Class Resizer
+    Public Default Property Get Value()
+        ReDim shrink(0)
+        Value = 1
+    End Property
 End Class

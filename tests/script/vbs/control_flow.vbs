@@ -97,6 +97,20 @@ For i = 1 To 3
 Next
 AssertEqual s, "12", "counter changed to a Double inside the loop"
 AssertEqual i, 3.5, "the Double counter keeps stepping"
+Function LocalCounterToDouble()
+    Dim k, s
+    For k = 1 To 3
+        s = s & k
+        If k = 2 Then k = 2.5
+    Next
+    LocalCounterToDouble = s & "/" & k
+End Function
+AssertEqual LocalCounterToDouble(), "12/3.5", "a local counter changed to a Double keeps stepping"
+Sub CountTo(ByRef c, n)
+    For c = 1 To n : Next
+End Sub
+Dim counted : CountTo counted, 3
+AssertEqual counted, 4, "a ByRef parameter as a For counter steps the caller's variable"
 Dim elem, eachCount
 For Each elem In Array(1, 2)
 Next

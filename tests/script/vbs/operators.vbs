@@ -73,5 +73,19 @@ r = 1 Is 2
 AssertErr 424, "Is needs objects"
 r = 32767 * 32767 * 32767 * 32767 * 32767
 AssertEqual TypeName(r), "Double", "Long multiplication overflows into Double"
+On Error GoTo 0
+' The left operand's value is taken before the right operand runs code.
+Dim lhs : lhs = 1
+Function ChangeLhs()
+    lhs = 100
+    ChangeLhs = 2
+End Function
+AssertEqual lhs + ChangeLhs(), 3, "a variable on the left is read before the right runs"
+Dim lhsArr() : ReDim lhsArr(100) : lhsArr(100) = 1
+Function ShrinkLhsArr()
+    ReDim lhsArr(0)
+    ShrinkLhsArr = 2
+End Function
+AssertEqual lhsArr(100) + ShrinkLhsArr(), 3, "an element on the left is read before the right resizes its array"
 Class Tester
 End Class
