@@ -33,6 +33,8 @@ constexpr KnownMethods kKnownMethods[] = {
 
 bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
     if (auto* own = dynamic_cast<clsAutomationObject*>(obj)) return own->isMethod(id);
+    if (Dispatch::MemberKind k = obj->memberKind(id); k != Dispatch::MemberKind::Unknown)
+        return k == Dispatch::MemberKind::Method;
     std::u16string type = obj->typeName();
     for (const auto& k : kKnownMethods) {
         if (!equalsNoCase(k.typeName, type)) continue;
