@@ -79,6 +79,19 @@ constexpr std::string_view automationErrorTextUtf8(int32_t number) noexcept {
     X(0x80070005u, 70)  /* E_ACCESSDENIED: permission denied */                                    \
     X(0x8007000Eu, 7)   /* E_OUTOFMEMORY */                                                        \
     X(0x80070057u, 5)   /* E_INVALIDARG: invalid procedure call */                                 \
+    X(0x80070004u, 67)  /* too many open files */                                                  \
+    X(0x80070006u, 52)  /* invalid handle: bad file name or number */                              \
+    X(0x8007000Fu, 68)  /* invalid drive: device unavailable */                                    \
+    X(0x80070011u, 74)  /* not the same device: can't rename across drives */                      \
+    X(0x80070013u, 70)  /* write protected: permission denied */                                   \
+    X(0x80070015u, 71)  /* device not ready */                                                     \
+    X(0x80070020u, 70)  /* sharing violation: permission denied */                                 \
+    X(0x80070021u, 70)  /* lock violation: permission denied */                                    \
+    X(0x80070026u, 62)  /* end of file: input past end of file */                                  \
+    X(0x80070050u, 58)  /* file exists */                                                          \
+    X(0x80070070u, 61)  /* disk full */                                                            \
+    X(0x8007007Bu, 52)  /* invalid name: bad file name or number */                                \
+    X(0x800700B7u, 58)  /* already exists */                                                       \
     X(0x80020003u, 438) /* member not found */                                                     \
     X(0x80020004u, 448) /* named argument not found */                                             \
     X(0x80020005u, 13)  /* type mismatch */                                                        \

@@ -64,6 +64,12 @@ public:
     // What TypeName reports for the object.
     virtual std::u16string typeName() const = 0;
 
+    // Whether a member is called (a method) or read (a property), for callers
+    // that must know before the call, as JScript does for `obj.Name`; Unknown
+    // leaves them to guess.
+    enum class MemberKind : uint8_t { Unknown, Property, Method };
+    virtual MemberKind memberKind(DispId) const { return MemberKind::Unknown; }
+
     // For Each; the default says the object is not a collection (error 451).
     virtual ScriptError newEnum(std::unique_ptr<Enumerator>& out) {
         out.reset();

@@ -310,7 +310,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         bool isError = false;
         bool hasOwnNumber = false;
         double number = 0;
-        std::u16string name, message, description, source;
+        std::u16string name, message, description, source, helpFile;
+        int32_t helpContext = 0;
         int line = 0;
     } f;
     auto read = [&](duk_context* ctx) -> duk_ret_t {
@@ -326,6 +327,11 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
                 duk_pop(ctx);
                 duk_get_prop_string(ctx, -1, kJsErrorSource);
                 f.source = textAt(ctx, -1);
+                duk_pop(ctx);
+                if (duk_get_prop_string(ctx, -1, kJsErrorHelpFile)) f.helpFile = textAt(ctx, -1);
+                duk_pop(ctx);
+                duk_get_prop_string(ctx, -1, kJsErrorHelpContext);
+                f.helpContext = duk_get_int(ctx, -1);
             }
             duk_pop(ctx);
             // A number the script set itself (new Error(n, text) or e.number = n)
@@ -381,6 +387,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         err.description =
             message.empty() && f.number != 0 ? std::string(jsErrorText(err.number)) : message;
         if (!f.source.empty()) err.source = utf16ToUtf8(f.source);
+        err.helpFile = utf16ToUtf8(f.helpFile);
+        err.helpContext = f.helpContext;
     } else {
         mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
         if (compiling && isJsCompileError(err.number)) {

@@ -33,6 +33,8 @@ constexpr KnownMethods kKnownMethods[] = {
 
 bool isMethodMember(Dispatch* obj, DispId id, std::u16string_view name) {
     if (auto* own = dynamic_cast<clsAutomationObject*>(obj)) return own->isMethod(id);
+    if (Dispatch::MemberKind k = obj->memberKind(id); k != Dispatch::MemberKind::Unknown)
+        return k == Dispatch::MemberKind::Method;
     std::u16string type = obj->typeName();
     for (const auto& k : kKnownMethods) {
         if (!equalsNoCase(k.typeName, type)) continue;
@@ -59,6 +61,13 @@ void pushJsScriptError(duk_context* ctx, const ScriptError& e) {
     duk_put_prop_string(ctx, -2, kJsErrorNumber);
     pushText(ctx, e.source);
     duk_put_prop_string(ctx, -2, kJsErrorSource);
+    // Help travels with the error to the host, as the script control reports it.
+    if (!e.helpFile.empty() || e.helpContext != 0) {
+        pushText(ctx, e.helpFile);
+        duk_put_prop_string(ctx, -2, kJsErrorHelpFile);
+        duk_push_int(ctx, e.helpContext);
+        duk_put_prop_string(ctx, -2, kJsErrorHelpContext);
+    }
     duk_push_string(ctx, "number");
     // A number in HRESULT form is the component's own; a plain number is the
     // run-time's, in its facility.

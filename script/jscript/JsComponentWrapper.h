@@ -35,6 +35,8 @@ inline duk_ret_t jsFinish(duk_context* ctx, duk_ret_t rc) {
 // Where an error raised by a component keeps its own number and source.
 inline constexpr const char* kJsErrorNumber = DUK_HIDDEN_SYMBOL("csnumber");
 inline constexpr const char* kJsErrorSource = DUK_HIDDEN_SYMBOL("cssource");
+inline constexpr const char* kJsErrorHelpFile = DUK_HIDDEN_SYMBOL("cshelpfile");
+inline constexpr const char* kJsErrorHelpContext = DUK_HIDDEN_SYMBOL("cshelpcontext");
 
 // Pushes the error object a script sees for e: the number as JScript's
 // HRESULT, e's own number and source kept under the keys above, and the line

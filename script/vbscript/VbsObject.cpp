@@ -16,6 +16,20 @@ DispId VbsObject::getIdOfName(std::u16string_view name) {
     return id > 0 ? id : kDispIdUnknown;
 }
 
+Dispatch::MemberKind VbsObject::memberKind(DispId id) const {
+    const VbsClass& c = *cls_;
+    if (id == kDispIdValue) {
+        if (c.defaultMember < 0) return MemberKind::Unknown;
+        id = static_cast<DispId>(c.fields.size() + static_cast<size_t>(c.defaultMember) + 1);
+    }
+    if (id >= 1 && static_cast<size_t>(id) <= c.fields.size()) return MemberKind::Property;
+    const size_t mi = static_cast<size_t>(id) - c.fields.size() - 1;
+    if (id < 1 || mi >= c.members.size()) return MemberKind::Unknown;
+    // A Sub or Function is called; Property procedures are read and set.
+    const VbsMember& m = c.members[mi];
+    return m.method && !m.get ? MemberKind::Method : MemberKind::Property;
+}
+
 ScriptError VbsObject::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                               Variant& result) {
     if (!engineAlive()) return ScriptError(vbsErr::kObjectRequired);

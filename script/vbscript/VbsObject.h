@@ -25,6 +25,7 @@ public:
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override;
     std::u16string typeName() const override { return cls_->name; }
+    MemberKind memberKind(DispId id) const override;
 
     VbsClass& cls() const { return *cls_; }
     bool engineAlive() const { return !alive_.expired(); }

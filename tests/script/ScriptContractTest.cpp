@@ -271,10 +271,8 @@ TEST_P(LanguageContract, AComponentsErrorReachesTheHostWhole) {
     EXPECT_EQ(err_.number, static_cast<int32_t>(0x80040007u));
     EXPECT_EQ(err_.description, "it broke");
     EXPECT_EQ(err_.source, "Maker.Thing");
-    if (!js) {
-        EXPECT_EQ(err_.helpFile, "maker.hlp");
-        EXPECT_EQ(err_.helpContext, 9);
-    }
+    EXPECT_EQ(err_.helpFile, "maker.hlp");
+    EXPECT_EQ(err_.helpContext, 9);
     // A number in the run-time's facility is the run-time's own error.
     EXPECT_FALSE(exec(js ? "t.Raise(0x800A0035)" : "t.Raise &H800A0035"));
     EXPECT_EQ(err_.number, 53);

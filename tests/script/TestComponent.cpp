@@ -13,6 +13,13 @@ namespace {
 
 int gLive = 0;
 
+// Shared: one slot every instance in every engine sees, to hand an object
+// from one engine to the other.
+Variant& sharedSlot() {
+    static Variant slot;
+    return slot;
+}
+
 enum : DispId {
     kName = kDispIdValue,
     kValue = 1,
@@ -23,15 +30,16 @@ enum : DispId {
     kFail,
     kRaise,
     kMake,
-    kInvoke
+    kInvoke,
+    kShared
 };
 
 const struct {
     const char16_t* name;
     DispId id;
-} kMembers[] = {{u"Name", kName},     {u"Value", kValue},  {u"Add", kAdd},   {u"Echo", kEcho},
-                {u"SetArg", kSetArg}, {u"Child", kChild},  {u"Fail", kFail}, {u"Raise", kRaise},
-                {u"Make", kMake},     {u"Invoke", kInvoke}};
+} kMembers[] = {{u"Name", kName},     {u"Value", kValue},   {u"Add", kAdd},      {u"Echo", kEcho},
+                {u"SetArg", kSetArg}, {u"Child", kChild},   {u"Fail", kFail},    {u"Raise", kRaise},
+                {u"Make", kMake},     {u"Invoke", kInvoke}, {u"Shared", kShared}};
 
 // Raise(number [, description [, source [, helpFile [, helpContext]]]]): fails
 // with exactly that error.
@@ -123,6 +131,9 @@ TestComponent::~TestComponent() {
 int TestComponent::liveInstances() {
     return gLive;
 }
+void TestComponent::clearShared() {
+    sharedSlot().clear();
+}
 
 DispId TestComponent::getIdOfName(std::u16string_view name) {
     for (const auto& m : kMembers)
@@ -136,8 +147,12 @@ ScriptError TestComponent::invoke(DispId id, InvokeKind kind, std::span<Variant>
     switch (id) {
     case kName:
     case kValue:
-    case kChild: {
-        Variant& slot = id == kName ? name_ : id == kValue ? value_ : object_;
+    case kChild:
+    case kShared: {
+        Variant& slot = id == kName    ? name_
+                        : id == kValue ? value_
+                        : id == kChild ? object_
+                                       : sharedSlot();
         if (put) {
             if (args.size() != 1) return ScriptError(autoErr::kWrongArgCount);
             if (id == kChild && !args[0].isObject()) return ScriptError(autoErr::kObjectRequired);

@@ -20,6 +20,8 @@ public:
     ScriptError newEnum(std::unique_ptr<Enumerator>& out) override;
 
     static int liveInstances();
+    // Empties the Shared slot.
+    static void clearShared();
 
 private:
     ~TestComponent() override;

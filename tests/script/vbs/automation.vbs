@@ -36,6 +36,13 @@ t.Raise &H80004001
 AssertErr 445, "E_NOTIMPL is 445"
 t.Raise 1234, "plain"
 AssertErr 1234, "a plain number stays"
+t.Raise &H80070050
+AssertEqual Err.Description, "File already exists", "a system error's text is the language's"
+AssertErr 58, "ERROR_FILE_EXISTS is 58"
+t.Raise &H80070020
+AssertErr 70, "a sharing violation is 70"
+t.Raise &H80070070
+AssertErr 61, "a full disk is 61"
 
 ' A component error inside a procedure reaches the caller's handler whole.
 Sub CallsRaise()

@@ -38,6 +38,9 @@ Class Counter
         Count = Count + by
         Bump = Count
     End Function
+    Public Sub Reset()
+        Count = 0
+    End Sub
     Private Sub Hidden()
     End Sub
 End Class
@@ -228,6 +231,64 @@ const OutsideCase kOutsideCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Members, ClassFromOutside, ::testing::ValuesIn(kOutsideCases),
                          rowNames(kOutsideCases, [](const OutsideCase& c) { return c.label; }));
+
+// The other engine holding an instance: JScript reads, calls and sets its
+// members and converts it to its default value.
+struct JScriptCase {
+    const char* label;
+    const char* expression;
+    const char* expected;
+};
+
+void PrintTo(const JScriptCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ClassFromJScript : public ::testing::TestWithParam<JScriptCase> {
+protected:
+    void SetUp() override {
+        test::registerTestComponents(registry_);
+        host_.registry = &registry_;
+        vbs_ = std::make_unique<clsScriptControl>(host_);
+        ASSERT_TRUE(vbs_->SetLanguage("VBScript"));
+        ASSERT_TRUE(vbs_->AddCode(std::string(kClasses) + "Set tc.Shared = c\n"))
+            << vbs_->Error().description;
+        js_ = std::make_unique<clsScriptControl>(host_);
+        ASSERT_TRUE(js_->SetLanguage("JScript"));
+        ASSERT_TRUE(js_->AddCode("var t = new ActiveXObject('Cronsage.Test'); var c = t.Shared;"))
+            << js_->Error().description;
+    }
+    void TearDown() override { TestComponent::clearShared(); }
+
+    ComponentRegistry registry_;
+    ScriptHost host_;
+    std::unique_ptr<clsScriptControl> vbs_;
+    std::unique_ptr<clsScriptControl> js_;
+};
+
+TEST_P(ClassFromJScript, AnswersAsTheLanguageDoes) {
+    const JScriptCase& c = GetParam();
+    Variant v;
+    std::string got =
+        js_->Eval(c.expression, v) ? describe({}, v) : "err " + std::to_string(js_->Error().number);
+    EXPECT_EQ(got, c.expected) << js_->Error().description;
+}
+
+const JScriptCase kJScriptCases[] = {
+    {"text of the instance is its default", "String(c)", "String:seven"},
+    {"calling the instance calls its default", "c()", "String:seven"},
+    {"property", "c.Label", "String:seven"},
+    {"field", "c.Count", "Long:1"},
+    {"method with arguments", "c.Bump(2)", "Long:3"},
+    {"method without arguments runs once, when called", "var before = c.Count; c.Reset(); before",
+     "Long:1"},
+    {"method without arguments has run", "c.Reset(); c.Count", "Long:0"},
+    {"field set", "c.Count = 5; c.Count", "Long:5"},
+    {"property set runs its Let", "c.Label = 'eight'; String(c)", "String:eight"},
+    {"object set into a field", "t.Name = 'js'; c.Holder = t; c.Holder.Name", "String:js"},
+};
+INSTANTIATE_TEST_SUITE_P(Members, ClassFromJScript, ::testing::ValuesIn(kJScriptCases),
+                         rowNames(kJScriptCases, [](const JScriptCase& c) { return c.label; }));
 
 } // namespace
 } // namespace cronsage
