@@ -133,7 +133,10 @@ std::u16string singleToText(float f) {
 std::u16string currencyToText(int64_t scaled) {
     const bool neg = scaled < 0;
     uint64_t mag = neg ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
-    std::string s = std::to_string(mag / 10000);
+    // The sign goes first rather than inserted after: GCC's -O2 flow analysis
+    // misreads an insert at 0 as an overlapping copy.
+    std::string s = neg ? "-" : "";
+    s += std::to_string(mag / 10000);
     unsigned frac = static_cast<unsigned>(mag % 10000);
     if (frac) {
         char buf[8];
@@ -143,7 +146,6 @@ std::u16string currencyToText(int64_t scaled) {
             f.pop_back();
         s += f;
     }
-    if (neg) s.insert(0, "-");
     return localDigits(s.c_str());
 }
 
