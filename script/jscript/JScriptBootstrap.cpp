@@ -10,6 +10,7 @@ namespace {
 
 extern const char kBootstrapSource[];
 extern const char kExtrasSource[];
+extern const char kRunTimeCodeSource[];
 
 // The bytecode of one source, compiled by the first heap of the process that
 // needs it; every heap after that loads it instead of compiling again.
@@ -20,6 +21,7 @@ struct Bytecode {
 };
 Bytecode gBootstrap{kBootstrapSource, {}, {}};
 Bytecode gExtras{kExtrasSource, {}, {}};
+Bytecode gRunTimeCode{kRunTimeCodeSource, {}, {}};
 
 duk_ret_t compileAndDump(duk_context* ctx, void* udata) {
     duk_push_string(ctx, kJsBootstrapName);
@@ -31,7 +33,9 @@ duk_ret_t compileAndDump(duk_context* ctx, void* udata) {
 } // namespace
 
 bool pushHostAdditions(duk_context* ctx, JsAdditions which) {
-    Bytecode& code = which == JsAdditions::Bootstrap ? gBootstrap : gExtras;
+    Bytecode& code = which == JsAdditions::Bootstrap ? gBootstrap
+                     : which == JsAdditions::Extras  ? gExtras
+                                                     : gRunTimeCode;
     {
         std::lock_guard<std::mutex> guard(code.lock);
         if (code.bytes.empty()) {
@@ -352,6 +356,55 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
     tag('italics', ['I']); tag('link', ['A', 'HREF']); tag('small', ['SMALL']);
     tag('strike', ['STRIKE']); tag('sub', ['SUB']); tag('sup', ['SUP']);
     return { parse: parse };
+})JS";
+
+// Compiled as a function of (g, key). __csPrep(text, asBody) is the engine's
+// native instrumenting function (replaced here by the one the rewritten
+// source calls); the rewritten source calls __csArm(key) right before a
+// direct eval call.
+const char kRunTimeCodeSource[] = R"JS(function (g, key) {
+    var rawEval = g.eval, RawFunction = g.Function, prep = g.__csPrep, armed = false;
+    function fixed(o, name, value) {
+        Object.defineProperty(o, name,
+                              { value: value, writable: false, enumerable: false, configurable: false });
+    }
+    // Called by any other name than eval, the built-in evaluates global code:
+    // so does this, on the instrumented text.
+    var wrapper = function eval(x) { return rawEval(prep(x, false)); };
+    var current = wrapper;
+    // One read after the arming call, made by the direct call itself, gets
+    // the built-in, which then sees the caller's scope. A script that
+    // assigned eval keeps its own function.
+    Object.defineProperty(g, 'eval', {
+        get: function () {
+            var direct = armed && current === wrapper;
+            armed = false;
+            return direct ? rawEval : current;
+        },
+        set: function (v) { current = v; },
+        enumerable: false, configurable: true
+    });
+    fixed(g, '__csArm', function (k) { armed = k === key; });
+    // The argument of the direct call is evaluated after its callee was read:
+    // no later read may find it armed (when a local eval was called instead).
+    fixed(g, '__csPrep', function (x) {
+        armed = false;
+        return prep(x, false);
+    });
+    // Loops stay counted whatever the script assigns.
+    fixed(g, '__csStep', g.__csStep);
+
+    var Function = function Function() {
+        var n = arguments.length, args = [];
+        for (var i = 0; i < n; i++) args.push(arguments[i]);
+        if (n > 0) args[n - 1] = prep(String(args[n - 1]), true);
+        return RawFunction.apply(null, args);
+    };
+    Function.prototype = RawFunction.prototype;
+    Object.defineProperty(RawFunction.prototype, 'constructor',
+                          { value: Function, writable: true, enumerable: false, configurable: true });
+    Object.defineProperty(g, 'Function',
+                          { value: Function, writable: true, enumerable: false, configurable: true });
 })JS";
 
 } // namespace
