@@ -197,10 +197,17 @@ const char kBootstrapSource[] = R"JS(function (g) {
     hide(g, '__csThrowLine', 0);
 
     // `obj.Member(args) = value` and `obj(args) = value`: the rewritten
-    // source assigns to .v of this reference, which puts the member.
+    // source assigns to .v of this reference, which puts the member; a
+    // compound assignment first reads it through the same call.
     hide(g, '__csLhs', function (o, name) {
         var args = Array.prototype.slice.call(arguments, 2);
-        return { set v(x) { g.__csPut(o, name, args, x); } };
+        return {
+            get v() {
+                var f = name === null ? o : o[name];
+                return Function.prototype.apply.call(f, name === null ? undefined : o, args);
+            },
+            set v(x) { g.__csPut(o, name, args, x); }
+        };
     });
 })JS";
 
