@@ -401,7 +401,7 @@ const char kRunTimeCodeSource[] = R"JS(function (g, key) {
     // Loops stay counted whatever the script assigns.
     fixed(g, '__csStep', g.__csStep);
 
-    var Function = function Function() {
+    var Function = function Function(body) { // one formal parameter: length 1, as the built-in
         var n = arguments.length, args = [];
         for (var i = 0; i < n; i++) args.push(arguments[i]);
         if (n > 0) args[n - 1] = prep(String(args[n - 1]), true);

@@ -207,6 +207,10 @@ const RunTimeCodeCase kSameResults[] = {
      "var saved = eval; eval = function (x) { return 'mine:' + x; }; var mine = eval('1'); eval = "
      "saved;",
      "mine", "mine:1"},
+    {"indirect_eval_syntax_error", "",
+     "(function () { try { (0, eval)('1 +'); } catch (e) { return e.name + ' ' + e.number; } })()",
+     "SyntaxError -2146827286"},
+    {"Function_length", "", "Function.length + ',' + eval.length", "1,1"},
     {"Function_arguments", "", "Function('a', 'b', 'return a + b')(2, 3)", "5"},
     {"Function_identity", "",
      "new Function('return 1') instanceof Function && (function () {}).constructor === Function",
@@ -238,6 +242,36 @@ INSTANTIATE_TEST_SUITE_P(JScript, RunTimeCodeResults, ::testing::ValuesIn(kSameR
                          [](const ::testing::TestParamInfo<RunTimeCodeCase>& p) {
                              return std::string(p.param.label);
                          });
+
+// An error left uncaught in code compiled at run time is reported the same
+// way with a time limit as without: number and line.
+class RunTimeCodeErrors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RunTimeCodeErrors, AreReportedTheSameUnderATimeLimit) {
+    ScriptErrorInfo plain;
+    for (bool limited : {false, true}) {
+        clsScriptControl sc;
+        ASSERT_TRUE(sc.SetLanguage("JScript"));
+        if (limited) sc.SetTimeLimit(10s);
+        ASSERT_FALSE(sc.AddCode(GetParam()));
+        if (!limited) {
+            plain = sc.Error();
+            EXPECT_NE(plain.number, 0);
+            continue;
+        }
+        EXPECT_EQ(sc.Error().number, plain.number);
+        EXPECT_EQ(sc.Error().description, plain.description);
+        EXPECT_EQ(sc.Error().line, plain.line);
+        EXPECT_EQ(sc.Error().source, plain.source);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JScript, RunTimeCodeErrors,
+                         ::testing::Values("var a = 1;\neval('1 +');",
+                                           "var a = 1;\nvar e = eval;\ne('x.y');",
+                                           "var a = 1;\nFunction('return (')();",
+                                           "var a = 1;\nnew Function('return q.r;')();",
+                                           "var a = 1;\neval(\"Function('null.x')()\");"));
 
 TEST(TimeLimitTest, OutlivesResetAndLanguageChange) {
     clsScriptControl sc;
