@@ -371,6 +371,11 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
 // direct eval call.
 const char kRunTimeCodeSource[] = R"JS(function (g, key) {
     var rawEval = g.eval, RawFunction = g.Function, prep = g.__csPrep, armed = false;
+    // One entry per direct call being made (its argument is evaluated after
+    // its callee was read, and may hold direct calls of its own): whether the
+    // callee is the built-in. Only its text is instrumented; a local or
+    // assigned function named eval gets the argument as written.
+    var calls = [];
     function fixed(o, name, value) {
         Object.defineProperty(o, name,
                               { value: value, writable: false, enumerable: false, configurable: false });
@@ -384,19 +389,26 @@ const char kRunTimeCodeSource[] = R"JS(function (g, key) {
     // assigned eval keeps its own function.
     Object.defineProperty(g, 'eval', {
         get: function () {
-            var direct = armed && current === wrapper;
+            if (armed && current === wrapper) {
+                armed = false;
+                calls[calls.length - 1] = true;
+                return rawEval;
+            }
             armed = false;
-            return direct ? rawEval : current;
+            return current;
         },
         set: function (v) { current = v; },
         enumerable: false, configurable: true
     });
-    fixed(g, '__csArm', function (k) { armed = k === key; });
-    // The argument of the direct call is evaluated after its callee was read:
-    // no later read may find it armed (when a local eval was called instead).
+    fixed(g, '__csArm', function (k) {
+        if (k !== key) return;
+        armed = true;
+        calls.push(false);
+    });
+    // No later read may find it armed (when a local eval was called instead).
     fixed(g, '__csPrep', function (x) {
         armed = false;
-        return prep(x, false);
+        return calls.pop() ? prep(x, false) : x;
     });
     // Loops stay counted whatever the script assigns.
     fixed(g, '__csStep', g.__csStep);

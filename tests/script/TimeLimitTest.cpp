@@ -207,6 +207,15 @@ const RunTimeCodeCase kSameResults[] = {
      "var saved = eval; eval = function (x) { return 'mine:' + x; }; var mine = eval('1'); eval = "
      "saved;",
      "mine", "mine:1"},
+    {"eval_assigned_gets_the_text_as_written",
+     "var saved = eval; eval = function (x) { return x; }; var mine = eval('while (a) {}'); eval = "
+     "saved;",
+     "mine", "while (a) {}"},
+    {"local_named_eval_gets_the_text_as_written",
+     "function local(eval) { return eval('for (;;) {}') + eval(\"eval('x')\"); }",
+     "local(function (s) { return s; })", "for (;;) {}eval('x')"},
+    {"direct_eval_inside_an_argument",
+     "function both() { var v = 2; return eval(eval(\"'v * 3'\") + ' + 1'); }", "both()", "7"},
     {"indirect_eval_syntax_error", "",
      "(function () { try { (0, eval)('1 +'); } catch (e) { return e.name + ' ' + e.number; } })()",
      "SyntaxError -2146827286"},

@@ -62,7 +62,8 @@ AssertEqual(++c.Item("n"), 16, "a prefix ++ gives the new value");
 AssertEqual(c.Item("n"), 16, "and puts it");
 if (c.Count > 0) --c.Item("n");
 AssertEqual(c.Item("n"), 15, "prefix -- after a condition");
-var m = 1 ++c.Item("n");
+var m = 1
+++c.Item("n");
 AssertEqual(m, 1, "a ++ on the next line belongs to the call");
 AssertEqual(c.Item("n"), 16, "which it increments");
 var sum = m + +c.Item("n") - -c.Item("n");
@@ -70,10 +71,7 @@ AssertEqual(sum, 33, "signs before a call are no increments");
 c.Item("n")--;
 AssertEqual((c.Item("n") += 5), 20, "the compound assignment's value is the value put");
 var evaluated = [];
-function which(label, x) {
-    evaluated.push(label);
-    return x;
-}
+function which(label, x) { evaluated.push(label); return x; }
 which("object", c)[which("name", "Item")](which("key", "n")) += 1;
 AssertEqual(evaluated.join(), "object,name,key",
             "object, member name and arguments are evaluated once");
