@@ -10,6 +10,7 @@ namespace {
 
 extern const char kBootstrapSource[];
 extern const char kExtrasSource[];
+extern const char kRunTimeCodeSource[];
 
 // The bytecode of one source, compiled by the first heap of the process that
 // needs it; every heap after that loads it instead of compiling again.
@@ -20,6 +21,7 @@ struct Bytecode {
 };
 Bytecode gBootstrap{kBootstrapSource, {}, {}};
 Bytecode gExtras{kExtrasSource, {}, {}};
+Bytecode gRunTimeCode{kRunTimeCodeSource, {}, {}};
 
 duk_ret_t compileAndDump(duk_context* ctx, void* udata) {
     duk_push_string(ctx, kJsBootstrapName);
@@ -31,7 +33,9 @@ duk_ret_t compileAndDump(duk_context* ctx, void* udata) {
 } // namespace
 
 bool pushHostAdditions(duk_context* ctx, JsAdditions which) {
-    Bytecode& code = which == JsAdditions::Bootstrap ? gBootstrap : gExtras;
+    Bytecode& code = which == JsAdditions::Bootstrap ? gBootstrap
+                     : which == JsAdditions::Extras  ? gExtras
+                                                     : gRunTimeCode;
     {
         std::lock_guard<std::mutex> guard(code.lock);
         if (code.bytes.empty()) {
@@ -193,10 +197,17 @@ const char kBootstrapSource[] = R"JS(function (g) {
     hide(g, '__csThrowLine', 0);
 
     // `obj.Member(args) = value` and `obj(args) = value`: the rewritten
-    // source assigns to .v of this reference, which puts the member.
+    // source assigns to .v of this reference, which puts the member; a
+    // compound assignment first reads it through the same call.
     hide(g, '__csLhs', function (o, name) {
         var args = Array.prototype.slice.call(arguments, 2);
-        return { set v(x) { g.__csPut(o, name, args, x); } };
+        return {
+            get v() {
+                var f = name === null ? o : o[name];
+                return Function.prototype.apply.call(f, name === null ? undefined : o, args);
+            },
+            set v(x) { g.__csPut(o, name, args, x); }
+        };
     });
 })JS";
 
@@ -352,6 +363,67 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
     tag('italics', ['I']); tag('link', ['A', 'HREF']); tag('small', ['SMALL']);
     tag('strike', ['STRIKE']); tag('sub', ['SUB']); tag('sup', ['SUP']);
     return { parse: parse };
+})JS";
+
+// Compiled as a function of (g, key). __csPrep(text, asBody) is the engine's
+// native instrumenting function (replaced here by the one the rewritten
+// source calls); the rewritten source calls __csArm(key) right before a
+// direct eval call.
+const char kRunTimeCodeSource[] = R"JS(function (g, key) {
+    var rawEval = g.eval, RawFunction = g.Function, prep = g.__csPrep, armed = false;
+    // One entry per direct call being made (its argument is evaluated after
+    // its callee was read, and may hold direct calls of its own): whether the
+    // callee is the built-in. Only its text is instrumented; a local or
+    // assigned function named eval gets the argument as written.
+    var calls = [];
+    function fixed(o, name, value) {
+        Object.defineProperty(o, name,
+                              { value: value, writable: false, enumerable: false, configurable: false });
+    }
+    // Called by any other name than eval, the built-in evaluates global code:
+    // so does this, on the instrumented text.
+    var wrapper = function eval(x) { return rawEval(prep(x, false)); };
+    var current = wrapper;
+    // One read after the arming call, made by the direct call itself, gets
+    // the built-in, which then sees the caller's scope. A script that
+    // assigned eval keeps its own function.
+    Object.defineProperty(g, 'eval', {
+        get: function () {
+            if (armed && current === wrapper) {
+                armed = false;
+                calls[calls.length - 1] = true;
+                return rawEval;
+            }
+            armed = false;
+            return current;
+        },
+        set: function (v) { current = v; },
+        enumerable: false, configurable: true
+    });
+    fixed(g, '__csArm', function (k) {
+        if (k !== key) return;
+        armed = true;
+        calls.push(false);
+    });
+    // No later read may find it armed (when a local eval was called instead).
+    fixed(g, '__csPrep', function (x) {
+        armed = false;
+        return calls.pop() ? prep(x, false) : x;
+    });
+    // Loops stay counted whatever the script assigns.
+    fixed(g, '__csStep', g.__csStep);
+
+    var Function = function Function(body) { // one formal parameter: length 1, as the built-in
+        var n = arguments.length, args = [];
+        for (var i = 0; i < n; i++) args.push(arguments[i]);
+        if (n > 0) args[n - 1] = prep(String(args[n - 1]), true);
+        return RawFunction.apply(null, args);
+    };
+    Function.prototype = RawFunction.prototype;
+    Object.defineProperty(RawFunction.prototype, 'constructor',
+                          { value: Function, writable: true, enumerable: false, configurable: true });
+    Object.defineProperty(g, 'Function',
+                          { value: Function, writable: true, enumerable: false, configurable: true });
 })JS";
 
 } // namespace

@@ -13,9 +13,12 @@ namespace cronsage {
 inline constexpr const char* kJsBootstrapName = "cs-bootstrap";
 
 enum class JsAdditions {
-    Bootstrap, // function (global): run once per heap
-    Extras,    // function (global, hide, native Date): the date reader and
-               // writers and the string HTML methods, run on first use
+    Bootstrap,   // function (global): run once per heap
+    Extras,      // function (global, hide, native Date): the date reader and
+                 // writers and the string HTML methods, run on first use
+    RunTimeCode, // function (global, key): eval reached other than by a direct
+                 // call, and the Function constructor, instrument what they
+                 // compile; run by the first run under a step budget
 };
 
 // Pushes the additions as a function. They are compiled once per process and

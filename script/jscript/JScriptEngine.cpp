@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <duktape.h>
+#include <random>
 
 // Duktape reports errors with longjmp. Every native function below therefore
 // does its C++ work in a helper that returns before anything is thrown, so no
@@ -87,6 +89,7 @@ public:
         return finish(ctx, of(ctx).errorNumber(ctx, true));
     }
     static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
+    static duk_ret_t nPrep(duk_context* ctx) { return finish(ctx, of(ctx).prep(ctx)); }
     static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
     // Compiles the host additions kept for first use and runs them with the
     // caller's (global, hide, native Date). Only Duktape work: may throw.
@@ -112,6 +115,10 @@ private:
     bool ensureHeap(ScriptErrorInfo& err);
     void destroyHeap();
     bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err);
+    bool instrumenting() const {
+        return budget_ || timeLimit_.count() > 0 || host_.interrupt != nullptr;
+    }
+    bool guardRunTimeCode();
     template <class F> duk_int_t guarded(F& body, duk_idx_t nargs, duk_idx_t nrets);
     void describeError(duk_idx_t idx, bool compiling, std::string_view code, ScriptErrorInfo& err);
 
@@ -119,6 +126,7 @@ private:
     duk_ret_t items(duk_context* ctx);
     duk_ret_t errorNumber(duk_context* ctx, bool wantDescription);
     duk_ret_t step(duk_context* ctx);
+    duk_ret_t prep(duk_context* ctx);
     duk_ret_t typeOf(duk_context* ctx);
 
     const ScriptHost& host_;
@@ -130,6 +138,10 @@ private:
     std::chrono::milliseconds timeLimit_{0};
     std::chrono::steady_clock::time_point deadline_;
     bool timeHit_ = false;
+    // The heap's key for direct eval calls, and whether its run-time code
+    // (eval, Function) is instrumented yet.
+    std::string evalKey_;
+    bool runTimeCodeGuarded_ = false;
     // The automation objects the script holds.
     JsComponentWrapper wrappers_{*this};
     // Shared with the script objects components hold.
@@ -167,6 +179,16 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
     link_->ctx = ctx_;
     link_->bridge = this;
     conditional_ = JsConditionalState();
+    runTimeCodeGuarded_ = false;
+    {
+        std::random_device random;
+        evalKey_.clear();
+        for (int i = 0; i < 4; ++i) {
+            char part[9];
+            std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+            evalKey_ += part;
+        }
+    }
     if (!ctx_) {
         err.number = jsErr::kOutOfMemory;
         err.source = kJsRuntimeSource;
@@ -187,6 +209,7 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorNumber", &JScriptEngine::nErrorNumber, 1},
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
+            {kJsPrepFunction, &JScriptEngine::nPrep, 2},
             {"__csPut", &JsComponentWrapper::nPut, 4},
             {"__csExtras", &JScriptEngine::nExtras, 3},
             {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
@@ -244,8 +267,15 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     rewriteJScriptSyntax(rewritten);
     const std::string_view code = rewritten;
     // Either limit needs the loops to call the step function.
-    const bool timed = timeLimit_.count() > 0 || host_.interrupt;
-    std::string source = utf8ToCesu8(budget_ || timed ? instrumentLoops(code) : std::string(code));
+    const bool instrument = instrumenting();
+    if (instrument && !guardRunTimeCode()) {
+        err.number = jsErr::kOutOfMemory;
+        err.source = kJsRuntimeSource;
+        err.description = jsErrorText(jsErr::kOutOfMemory);
+        return false;
+    }
+    std::string source =
+        utf8ToCesu8(instrument ? instrumentLoops(code, evalKey_) : std::string(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_int(ctx, 0);
@@ -299,6 +329,25 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     }
     if (ctx_) duk_pop(ctx_);
     return ok;
+}
+
+// Once per heap, before the first instrumented code runs: eval and Function
+// then instrument what they compile.
+bool JScriptEngine::guardRunTimeCode() {
+    if (runTimeCodeGuarded_) return true;
+    const std::string& key = evalKey_;
+    auto install = [&key](duk_context* ctx) -> duk_ret_t {
+        if (!pushHostAdditions(ctx, JsAdditions::RunTimeCode)) return DUK_RET_RANGE_ERROR;
+        duk_push_global_object(ctx);
+        duk_push_lstring(ctx, key.data(), key.size());
+        duk_call(ctx, 2);
+        return 0;
+    };
+    duk_int_t rc = guarded(install, 0, 1);
+    if (!ctx_) return false;
+    duk_pop(ctx_);
+    runTimeCodeGuarded_ = rc == DUK_EXEC_SUCCESS;
+    return runTimeCodeGuarded_;
 }
 
 // Reads what was thrown (at idx) into err. Runs its property reads protected:
@@ -469,6 +518,22 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
         }
     }
     duk_push_true(ctx);
+    return 1;
+}
+
+duk_ret_t JScriptEngine::prep(duk_context* ctx) {
+    // Text to be compiled gets the step calls; any other value is what eval
+    // hands back unchanged.
+    if (!instrumenting() || !duk_is_string(ctx, 0) || duk_is_symbol(ctx, 0)) {
+        duk_dup(ctx, 0);
+        return 1;
+    }
+    duk_size_t size = 0;
+    const char* text = duk_get_lstring(ctx, 0, &size);
+    std::string_view source(text, size);
+    std::string out = duk_to_boolean(ctx, 1) ? instrumentFunctionBody(source, evalKey_)
+                                             : instrumentLoops(source, evalKey_);
+    duk_push_lstring(ctx, out.data(), out.size());
     return 1;
 }
 

@@ -41,11 +41,44 @@ size_t objectStart(const JsTokens& t, size_t k) {
     }
 }
 
+// Whether the tokens after k assign to what ends at k: "=" alone (not "==",
+// "==="; an arrow does not exist in the language), a compound "op=" (not the
+// comparisons "<=", ">="), or a postfix "++" / "--" on the same line.
+bool assignmentFollows(const JsTokens& t, size_t k) {
+    auto joined = [&](size_t j) { return j < t.size() && t[j].begin == t[j - 1].end; };
+    size_t j = k + 1;
+    if (t.is(j, "=")) return !(t.is(j + 1, "=") && joined(j + 1));
+    if (((t.is(j, "+") && t.is(j + 1, "+")) || (t.is(j, "-") && t.is(j + 1, "-"))) && joined(j + 1))
+        return t[j].line == t[k].line;
+    for (std::string_view op : {"+", "-", "*", "/", "%", "&", "|", "^"})
+        if (t.is(j, op)) return t.is(j + 1, "=") && joined(j + 1);
+    // <<=, >>=, >>>=
+    for (std::string_view c : {"<", ">"}) {
+        if (!t.is(j, c) || !t.is(j + 1, c) || !joined(j + 1)) continue;
+        size_t e = j + 2;
+        if (c == ">" && t.is(e, ">") && joined(e)) ++e;
+        return t.is(e, "=") && joined(e);
+    }
+    return false;
+}
+
+// Whether a prefix "++" / "--" applies to the expression starting at token
+// start. One on the line before, after an expression, is that one's postfix.
+bool prefixIncrement(const JsTokens& t, size_t start) {
+    if (start < 2 || t[start - 1].begin != t[start - 2].end) return false;
+    if (!(t.is(start - 2, "+") && t.is(start - 1, "+")) &&
+        !(t.is(start - 2, "-") && t.is(start - 1, "-")))
+        return false;
+    return !(start >= 3 && t.endsExpression(start - 3) &&
+             t.lineOf(start - 3) == t.lineOf(start - 2) && t.lineOf(start - 1) != t.lineOf(start));
+}
+
 void callAssignments(std::string_view src, const JsTokens& t, std::vector<Edit>& edits) {
-    for (size_t close = 0; close + 1 < t.size(); ++close) {
-        if (!t.is(close, ")") || !t.is(close + 1, "=")) continue;
-        // "=" alone: not "==", "===" (an arrow does not exist in the language).
-        if (close + 2 < t.size() && t.is(close + 2, "=") && t[close + 2].begin == t[close + 1].end)
+    for (size_t close = 0; close < t.size(); ++close) {
+        if (!t.is(close, ")")) continue;
+        const bool assigned = close + 1 < t.size() && assignmentFollows(t, close);
+        // A prefix increment applies to the call only when nothing follows it.
+        if (!assigned && (t.is(close + 1, ".") || t.is(close + 1, "(") || t.is(close + 1, "[")))
             continue;
         size_t open = t.matchBack(close);
         if (open == std::string_view::npos || open == 0 || !t.endsExpression(open - 1)) continue;
@@ -75,6 +108,7 @@ void callAssignments(std::string_view src, const JsTokens& t, std::vector<Edit>&
         }
         if (start == std::string_view::npos) continue;
         if (start > 0 && (t.is(start - 1, ".") || t.is(start - 1, "new"))) continue;
+        if (!assigned && !prefixIncrement(t, start)) continue;
         const bool noArgs = open + 1 == close;
         edits.push_back({t[start].begin, t[start].begin, "__csLhs("});
         // ".Name(" / "[expr](" / "(" become ", name, "; line breaks in
@@ -135,10 +169,13 @@ bool mayHaveCallAssignment(std::string_view s) {
         size_t q = p + 1;
         while (q < s.size() && (s[q] == ' ' || s[q] == '\t'))
             ++q;
-        if (q + 1 < s.size() && s[q] == '=' && s[q + 1] != '=') return true;
-        if (q + 1 == s.size() && s[q] == '=') return true;
+        // An operator of one to three characters, then "=": the tokens decide.
+        for (size_t n = 0; n < 4 && q + n < s.size(); ++n)
+            if (s[q + n] == '=') return true;
+        if (q + 1 < s.size() && (s.substr(q, 2) == "++" || s.substr(q, 2) == "--")) return true;
     }
-    return false;
+    // A prefix increment.
+    return s.find("++") != std::string_view::npos || s.find("--") != std::string_view::npos;
 }
 
 } // namespace

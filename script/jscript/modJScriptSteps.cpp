@@ -7,7 +7,7 @@
 
 namespace cronsage {
 
-std::string instrumentLoops(std::string_view src) {
+std::string instrumentLoops(std::string_view src, std::string_view evalKey) {
     const JsTokens t(src);
     auto is = [&](size_t k, std::string_view text) { return t.is(k, text); };
     struct Insert {
@@ -18,6 +18,19 @@ std::string instrumentLoops(std::string_view src) {
     const std::string step = std::string(kJsStepFunction) + "()";
     for (size_t k = 0; k + 1 < t.size(); ++k) {
         if (t[k].kind != JsTokenKind::Word || (k > 0 && is(k - 1, "."))) continue;
+        if (is(k, "eval") && is(k + 1, "(") &&
+            !(k > 0 && (is(k - 1, "function") || is(k - 1, "new") || is(k - 1, "get") ||
+                        is(k - 1, "set")))) {
+            // A direct eval: its text is instrumented when the call is made.
+            size_t close = t.matchForward(k + 1);
+            if (close == std::string_view::npos || !is(close, ")")) continue;
+            inserts.push_back({t[k].begin, "(" + std::string(kJsArmFunction) + "(\"" +
+                                               std::string(evalKey) + "\"), "});
+            inserts.push_back({t[k + 1].end, std::string(kJsPrepFunction) + "("});
+            inserts.push_back({t[close].begin, ")"});
+            inserts.push_back({t[close].end, ")"});
+            continue;
+        }
         if (is(k, "function")) {
             // A step on entry: endless recursion, tail calls included (which
             // the engine runs without growing its stack), is counted too.
@@ -84,6 +97,20 @@ std::string instrumentLoops(std::string_view src) {
     }
     out.append(src.substr(pos));
     return out;
+}
+
+std::string instrumentFunctionBody(std::string_view body, std::string_view evalKey) {
+    // Instrumented as the function it becomes, so the entry step lands where
+    // it does in any function (after a "use strict" directive).
+    constexpr std::string_view head = "function(){";
+    constexpr std::string_view tail = "\n}";
+    std::string whole =
+        instrumentLoops(std::string(head) + std::string(body) + std::string(tail), evalKey);
+    if (whole.size() >= head.size() + tail.size() && whole.starts_with(head) &&
+        whole.ends_with(tail))
+        return whole.substr(head.size(), whole.size() - head.size() - tail.size());
+    // An unbalanced body, which fails to compile either way.
+    return std::string(kJsStepFunction) + "();" + instrumentLoops(body, evalKey);
 }
 
 } // namespace cronsage

@@ -8,6 +8,15 @@
 // with a call to it (after a directive such as "use strict", which must stay
 // first). Nothing else changes, and no line
 // breaks are added, so reported lines stay those of the original text.
+//
+// Code compiled at run time gets the same treatment. A direct call
+// `eval(x)` becomes `(__csArm("key"), eval(__csPrep(x)))`: the callee stays
+// the name eval, so the call stays direct (the caller's variables, its
+// completion value), while __csPrep instruments a text argument and hands
+// anything else back unchanged. The global eval reached any other way and
+// the Function constructor are wrappers that instrument first; __csArm (with
+// the heap's key, which a script cannot read) lets the one direct call that
+// follows reach the built-in eval instead of the wrapper.
 
 #include <string>
 #include <string_view>
@@ -15,7 +24,14 @@
 namespace cronsage {
 
 inline constexpr const char* kJsStepFunction = "__csStep";
+inline constexpr const char* kJsPrepFunction = "__csPrep";
+inline constexpr const char* kJsArmFunction = "__csArm";
 
-std::string instrumentLoops(std::string_view source);
+// evalKey is the heap's key for direct eval calls (letters and digits).
+std::string instrumentLoops(std::string_view source, std::string_view evalKey);
+
+// The body of a function made at run time (the Function constructor's last
+// argument): its loops, and a step on entry like every function.
+std::string instrumentFunctionBody(std::string_view body, std::string_view evalKey);
 
 } // namespace cronsage

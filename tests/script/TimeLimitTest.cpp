@@ -56,6 +56,41 @@ const EndlessCase kEndless[] = {
      EndlessCase::Call::ExecuteStatement},
 };
 
+// Endless code compiled while the script runs: every way to eval and to the
+// Function constructor gets the steps too.
+const EndlessCase kRunTimeCode[] = {
+    {"JScript_direct_eval", "JScript", "", "eval(\"while (true) {}\");",
+     EndlessCase::Call::AddCode},
+    {"JScript_direct_eval_in_function", "JScript", "function run(src) { return eval(src); }",
+     "run('for (;;) {}')", EndlessCase::Call::ExecuteStatement},
+    {"JScript_direct_eval_from_Eval", "JScript", "", "eval('while (1) {}')",
+     EndlessCase::Call::Eval},
+    {"JScript_nested_eval", "JScript", "", "eval(\"eval('while (true) {}')\");",
+     EndlessCase::Call::AddCode},
+    {"JScript_eval_held_in_a_variable", "JScript", "", "var e = eval; e('while (true) {}');",
+     EndlessCase::Call::AddCode},
+    {"JScript_eval_as_member_of_this", "JScript", "", "this.eval('while (true) {}');",
+     EndlessCase::Call::AddCode},
+    {"JScript_eval_by_comma", "JScript", "", "(0, eval)('for (;;) {}');",
+     EndlessCase::Call::AddCode},
+    {"JScript_eval_by_index", "JScript", "", "this['ev' + 'al']('while (true) {}');",
+     EndlessCase::Call::AddCode},
+    {"JScript_Function_called", "JScript", "", "Function('while (true) {}')();",
+     EndlessCase::Call::AddCode},
+    {"JScript_new_Function", "JScript", "", "new Function('a', 'for (;;) {}')(1);",
+     EndlessCase::Call::AddCode},
+    {"JScript_constructor_of_a_function", "JScript", "",
+     "(function () {}).constructor('while (true) {}')();", EndlessCase::Call::AddCode},
+    {"JScript_Function_prototype_constructor", "JScript", "",
+     "Function.prototype.constructor('while (true) {}')();", EndlessCase::Call::AddCode},
+    {"JScript_Function_tail_recursion", "JScript", "",
+     "var again = Function('n', 'return again(n + 1);'); again(0);", EndlessCase::Call::AddCode},
+    {"JScript_Function_made_in_eval", "JScript", "", "eval(\"Function('while (1) {}')()\");",
+     EndlessCase::Call::AddCode},
+    {"JScript_eval_in_a_Function", "JScript", "", "Function(\"eval('while (1) {}')\")();",
+     EndlessCase::Call::AddCode},
+};
+
 class EndlessCode : public ::testing::TestWithParam<EndlessCase> {};
 
 TEST_P(EndlessCode, EndsWithUserInterruptAtTheTimeLimit) {
@@ -97,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, EndlessCode, ::testing::ValuesIn(kEndless),
                          [](const ::testing::TestParamInfo<EndlessCase>& p) {
                              return std::string(p.param.label);
                          });
+INSTANTIATE_TEST_SUITE_P(RunTimeCode, EndlessCode, ::testing::ValuesIn(kRunTimeCode),
+                         [](const ::testing::TestParamInfo<EndlessCase>& p) {
+                             return std::string(p.param.label);
+                         });
 
 // The interrupt flag ends a run like the limit does, without any limit set:
 // what the service raises when a stop request arrives during a run.
@@ -125,6 +164,123 @@ INSTANTIATE_TEST_SUITE_P(Languages, InterruptFlag,
                          [](const ::testing::TestParamInfo<EndlessCase>& p) {
                              return std::string(p.param.label);
                          });
+
+INSTANTIATE_TEST_SUITE_P(RunTimeCode, InterruptFlag, ::testing::ValuesIn(kRunTimeCode),
+                         [](const ::testing::TestParamInfo<EndlessCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// What code compiled at run time does is the same with a time limit as
+// without: a direct eval sees the caller's variables and gives the completion
+// value, other ways to eval run global code, errors keep their kind.
+struct RunTimeCodeCase {
+    const char* label;
+    const char* setup;
+    const char* expression;
+    const char* want;
+};
+
+void PrintTo(const RunTimeCodeCase& c, std::ostream* os) {
+    *os << c.expression;
+}
+
+const RunTimeCodeCase kSameResults[] = {
+    {"direct_eval_sees_locals", "function f() { var loc = 41; return eval('loc + 1'); }", "f()",
+     "42"},
+    {"direct_eval_declares_in_the_caller",
+     "function g() { eval('var inner = 3'); return inner + (typeof inner2); }", "g()",
+     "3undefined"},
+    {"nested_direct_eval", "function n() { var z = 5; return eval(\"eval('z * 2')\"); }", "n()",
+     "10"},
+    {"completion_value", "", "eval(\"if (true) { 'yes' } else { 'no' }\")", "yes"},
+    {"non_string_unchanged", "var o = {};", "eval(o) === o && eval(42) === 42", "True"},
+    {"no_argument", "", "typeof eval()", "undefined"},
+    {"strict_caller", "function s() { 'use strict'; eval('var q = 1'); return typeof q; }", "s()",
+     "undefined"},
+    {"syntax_error", "",
+     "(function () { try { eval('1 +'); } catch (e) { return e.name + ' ' + e.number; } })()",
+     "SyntaxError -2146827286"},
+    {"indirect_eval_is_global",
+     "function h() { var loc = 1; var e = eval; return e('typeof loc'); }", "h()", "undefined"},
+    {"eval_is_one_function", "", "eval === this.eval && typeof eval", "function"},
+    {"eval_assigned_by_the_script",
+     "var saved = eval; eval = function (x) { return 'mine:' + x; }; var mine = eval('1'); eval = "
+     "saved;",
+     "mine", "mine:1"},
+    {"eval_assigned_gets_the_text_as_written",
+     "var saved = eval; eval = function (x) { return x; }; var mine = eval('while (a) {}'); eval = "
+     "saved;",
+     "mine", "while (a) {}"},
+    {"local_named_eval_gets_the_text_as_written",
+     "function local(eval) { return eval('for (;;) {}') + eval(\"eval('x')\"); }",
+     "local(function (s) { return s; })", "for (;;) {}eval('x')"},
+    {"direct_eval_inside_an_argument",
+     "function both() { var v = 2; return eval(eval(\"'v * 3'\") + ' + 1'); }", "both()", "7"},
+    {"indirect_eval_syntax_error", "",
+     "(function () { try { (0, eval)('1 +'); } catch (e) { return e.name + ' ' + e.number; } })()",
+     "SyntaxError -2146827286"},
+    {"Function_length", "", "Function.length + ',' + eval.length", "1,1"},
+    {"Function_arguments", "", "Function('a', 'b', 'return a + b')(2, 3)", "5"},
+    {"Function_identity", "",
+     "new Function('return 1') instanceof Function && (function () {}).constructor === Function",
+     "True"},
+    {"Function_syntax_error", "",
+     "(function () { try { Function('return +'); } catch (e) { return e.name + ' ' + e.number; } "
+     "})()",
+     "SyntaxError -2146827286"},
+};
+
+class RunTimeCodeResults : public ::testing::TestWithParam<RunTimeCodeCase> {};
+
+TEST_P(RunTimeCodeResults, AreTheSameUnderATimeLimit) {
+    const RunTimeCodeCase& c = GetParam();
+    for (bool limited : {false, true}) {
+        clsScriptControl sc;
+        ASSERT_TRUE(sc.SetLanguage("JScript"));
+        if (limited) sc.SetTimeLimit(10s);
+        ASSERT_TRUE(sc.AddCode(c.setup)) << sc.Error().description;
+        Variant v;
+        ASSERT_TRUE(sc.Eval(c.expression, v)) << sc.Error().description;
+        std::u16string text;
+        toString(v, text);
+        EXPECT_EQ(utf16ToUtf8(text), c.want) << (limited ? "with" : "without") << " a time limit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JScript, RunTimeCodeResults, ::testing::ValuesIn(kSameResults),
+                         [](const ::testing::TestParamInfo<RunTimeCodeCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// An error left uncaught in code compiled at run time is reported the same
+// way with a time limit as without: number and line.
+class RunTimeCodeErrors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RunTimeCodeErrors, AreReportedTheSameUnderATimeLimit) {
+    ScriptErrorInfo plain;
+    for (bool limited : {false, true}) {
+        clsScriptControl sc;
+        ASSERT_TRUE(sc.SetLanguage("JScript"));
+        if (limited) sc.SetTimeLimit(10s);
+        ASSERT_FALSE(sc.AddCode(GetParam()));
+        if (!limited) {
+            plain = sc.Error();
+            EXPECT_NE(plain.number, 0);
+            continue;
+        }
+        EXPECT_EQ(sc.Error().number, plain.number);
+        EXPECT_EQ(sc.Error().description, plain.description);
+        EXPECT_EQ(sc.Error().line, plain.line);
+        EXPECT_EQ(sc.Error().source, plain.source);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JScript, RunTimeCodeErrors,
+                         ::testing::Values("var a = 1;\neval('1 +');",
+                                           "var a = 1;\nvar e = eval;\ne('x.y');",
+                                           "var a = 1;\nFunction('return (')();",
+                                           "var a = 1;\nnew Function('return q.r;')();",
+                                           "var a = 1;\neval(\"Function('null.x')()\");"));
 
 TEST(TimeLimitTest, OutlivesResetAndLanguageChange) {
     clsScriptControl sc;

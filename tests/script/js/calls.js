@@ -24,6 +24,61 @@ d.Item("n") = d.Item("a") + d("b");
 AssertEqual(d.Item("n"), 7, "calls on the right side stay calls");
 AssertTrue(d.Item("a") == 2 && d("b") === 5, "comparisons after a call are untouched");
 
+// Compound assignment reads the value through the call and puts the result.
+var c = new ActiveXObject("Scripting.Dictionary");
+c.Item("n") = 6;
+c.Item("n") += 4;
+AssertEqual(c.Item("n"), 10, "+= through a call");
+c.Item("n") -= 3;
+AssertEqual(c.Item("n"), 7, "-=");
+c.Item("n") *= 2;
+AssertEqual(c.Item("n"), 14, "*=");
+c.Item("n") /= 7;
+AssertEqual(c.Item("n"), 2, "/=");
+c.Item("n") %= 2;
+AssertEqual(c.Item("n"), 0, "%=");
+c("n") |= 12;
+AssertEqual(c.Item("n"), 12, "|= on the default member");
+c.Item("n") &= 10;
+AssertEqual(c.Item("n"), 8, "&=");
+c.Item("n") ^= 3;
+AssertEqual(c.Item("n"), 11, "^=");
+c.Item("n") <<= 2;
+AssertEqual(c.Item("n"), 44, "<<=");
+c.Item("n") >>= 1;
+AssertEqual(c.Item("n"), 22, ">>=");
+c.Item("n") = -8;
+c.Item("n") >>>= 28;
+AssertEqual(c.Item("n"), 15, ">>>=");
+c.Item("s") = "ab";
+c.Item("s") += "cd";
+AssertEqual(c.Item("s"), "abcd", "+= joins text");
+var before = c.Item("n")++;
+AssertEqual(before, 15, "a postfix ++ gives the old value");
+AssertEqual(c.Item("n"), 16, "and puts the new one");
+c.Item("n")--;
+AssertEqual(c.Item("n"), 15, "postfix --");
+AssertEqual(++c.Item("n"), 16, "a prefix ++ gives the new value");
+AssertEqual(c.Item("n"), 16, "and puts it");
+if (c.Count > 0) --c.Item("n");
+AssertEqual(c.Item("n"), 15, "prefix -- after a condition");
+var m = 1
+++c.Item("n");
+AssertEqual(m, 1, "a ++ on the next line belongs to the call");
+AssertEqual(c.Item("n"), 16, "which it increments");
+var sum = m + +c.Item("n") - -c.Item("n");
+AssertEqual(sum, 33, "signs before a call are no increments");
+c.Item("n")--;
+AssertEqual((c.Item("n") += 5), 20, "the compound assignment's value is the value put");
+var evaluated = [];
+function which(label, x) { evaluated.push(label); return x; }
+which("object", c)[which("name", "Item")](which("key", "n")) += 1;
+AssertEqual(evaluated.join(), "object,name,key",
+            "object, member name and arguments are evaluated once");
+AssertEqual(c.Item("n"), 21, "and the value is put");
+AssertTrue(c.Item("n") <= 21 && c.Item("n") >= 21 && c.Item("n") != 3,
+           "comparisons after a call stay comparisons");
+
 function plain() { return 1; }
 var caught = 0;
 try {
@@ -32,6 +87,13 @@ try {
     caught = e.number & 0xFFFF;
 }
 AssertEqual(caught, 5003, "assigning to a script function's result");
+caught = 0;
+try {
+    plain() += 1;
+} catch (e) {
+    caught = e.number & 0xFFFF;
+}
+AssertEqual(caught, 5003, "compound assignment to a script function's result");
 
 var obj = {a: 1};
 d.Add("obj", obj);

@@ -1,6 +1,7 @@
 // The loop rewriting behind the JScript step budget: loop conditions and
 // function bodies gain a step call, everything else (strings, comments, regular expressions, member
-// names, line breaks) stays as written.
+// names, line breaks) stays as written; a direct eval passes its argument
+// through the preparing function.
 #include "script/jscript/modJScriptSteps.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ void PrintTo(const StepCase& c, std::ostream* os) {
 class LoopInstrumentation : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(LoopInstrumentation, OnlyLoopConditionsAndFunctionEntriesChange) {
-    EXPECT_EQ(instrumentLoops(GetParam().in), GetParam().want);
+    EXPECT_EQ(instrumentLoops(GetParam().in, "k1"), GetParam().want);
 }
 
 const StepCase kCases[] = {
@@ -51,8 +52,35 @@ const StepCase kCases[] = {
     {"use_strict_alone", "function s() { 'use strict' }",
      "function s() { 'use strict'; __csStep(); }"},
     {"member_named_function", "o.function(1);", "o.function(1);"},
+    // A direct eval keeps the name eval as its callee.
+    {"direct_eval", "var r = eval(src);", "var r = (__csArm(\"k1\"), eval(__csPrep(src)));"},
+    {"nested_direct_eval", "eval(eval(s))",
+     "(__csArm(\"k1\"), eval(__csPrep((__csArm(\"k1\"), eval(__csPrep(s))))))"},
+    {"eval_in_loop_condition", "while (eval(c)) {}",
+     "while (__csStep() && ((__csArm(\"k1\"), eval(__csPrep(c))))) {}"},
+    {"eval_not_called_or_a_member", "var e = eval; o.eval(s); function eval(x) {}",
+     "var e = eval; o.eval(s); function eval(x) { __csStep();}"},
 };
 INSTANTIATE_TEST_SUITE_P(JScript, LoopInstrumentation, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StepCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// The Function constructor's body: a step on entry, as in any function.
+class FunctionBodyInstrumentation : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FunctionBodyInstrumentation, GetsAnEntryStep) {
+    EXPECT_EQ(instrumentFunctionBody(GetParam().in, "k1"), GetParam().want);
+}
+
+const StepCase kBodies[] = {
+    {"plain", "return f();", " __csStep();return f();"},
+    {"empty", "", " __csStep();"},
+    {"loop", "while (1) {}", " __csStep();while (__csStep() && (1)) {}"},
+    {"after_use_strict", "'use strict'; x();", "'use strict'; __csStep(); x();"},
+    {"unbalanced", "while (x", "__csStep();while (x"},
+};
+INSTANTIATE_TEST_SUITE_P(JScript, FunctionBodyInstrumentation, ::testing::ValuesIn(kBodies),
                          [](const ::testing::TestParamInfo<StepCase>& p) {
                              return std::string(p.param.label);
                          });
