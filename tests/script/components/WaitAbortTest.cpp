@@ -12,11 +12,12 @@
 #include "script/core/ScriptEngine.h"
 #include "script/jscript/JScriptEngine.h"
 #include "script/vbscript/VBScriptEngine.h"
+#include "tests/script/components/TestWav.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@ namespace cronsage {
 namespace {
 
 using namespace std::chrono_literals;
+using test::writeSilentWav;
 using Clock = RunAbort::Clock;
 
 // What ends the run while the component waits.
@@ -83,8 +85,9 @@ const WaitCase kWaits[] = {
 };
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
-        text.replace(at, what.size(), with), at += with.size();
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
     return text;
 }
 
@@ -191,31 +194,9 @@ TEST_F(WaitAbortTest, WithNothingArmedAWaitRunsToTheProgramsEnd) {
     EXPECT_EQ(v.asLong(), 7);
 }
 
-// A short mono 16-bit WAV of silence, a tenth of a second.
-void writeWav(const std::string& path) {
-    const uint32_t rate = 8000, samples = 800;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(0);
-}
-
 TEST_F(WaitAbortTest, WaitingForSoundsEndsWithTheRunAndHaltsThem) {
     const std::string wav = folder_.path() + "tone.wav";
-    writeWav(wav);
+    writeSilentWav(wav);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     const std::string sink = folder_.path() + "audio.raw";
     setenv("SDL_DISKAUDIOFILE", sink.c_str(), 1);
