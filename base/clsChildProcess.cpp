@@ -1,5 +1,6 @@
 #include "base/clsChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -39,7 +40,7 @@ clsChildProcess::~clsChildProcess() {
 
 clsChildProcess::clsChildProcess(clsChildProcess&& other) noexcept
     : pid_(other.pid_), error_(other.error_), done_(other.done_), exit_(other.exit_),
-      output_(std::move(other.output_)) {
+      output_(std::move(other.output_)), pidFd_(std::move(other.pidFd_)) {
     other.done_ = true;
 }
 
@@ -51,6 +52,7 @@ clsChildProcess& clsChildProcess::operator=(clsChildProcess&& other) noexcept {
         done_ = other.done_;
         exit_ = other.exit_;
         output_ = std::move(other.output_);
+        pidFd_ = std::move(other.pidFd_);
         other.done_ = true;
     }
     return *this;
@@ -94,6 +96,35 @@ std::optional<ProcessExit> clsChildProcess::tryWait() {
         return exit_;
     }
     return std::nullopt;
+}
+
+std::optional<ProcessExit> clsChildProcess::waitFor(std::chrono::milliseconds timeout) {
+    if (timeout.count() < 0) return wait();
+    if (auto end = tryWait()) return end;
+    if (!pidFd_) pidFd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return tryWait();
+        if (pidFd_) {
+            // Readable once the program has ended; a signal wakes us early,
+            // which only means looking again.
+            pollfd pfd{pidFd_.get(), POLLIN, 0};
+            ::poll(&pfd, 1, static_cast<int>(left.count()));
+        } else {
+            ::usleep(static_cast<useconds_t>(std::min<long long>(left.count(), 2) * 1000));
+        }
+        if (auto end = tryWait()) return end;
+    }
+}
+
+ProcessExit clsChildProcess::terminate(std::chrono::milliseconds grace) {
+    if (!started() || done_) return exit_;
+    signal(SIGTERM);
+    if (auto end = waitFor(grace)) return *end;
+    signal(SIGKILL);
+    return wait();
 }
 
 ProcessExit clsChildProcess::waitPumping(const std::function<void()>& pump) {

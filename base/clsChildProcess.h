@@ -7,6 +7,7 @@
 
 #include "base/UniqueFd.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -44,6 +45,13 @@ public:
     ProcessExit wait();
     // The end when the program has ended, else nothing; never blocks.
     std::optional<ProcessExit> tryWait();
+    // Blocks until the program ends or `timeout` passes (a negative timeout:
+    // until it ends); the end, or nothing when the time ran out first. Sleeps
+    // on the process itself, so a long timeout costs nothing while it runs.
+    std::optional<ProcessExit> waitFor(std::chrono::milliseconds timeout);
+    // Ends the program: SIGTERM, then SIGKILL when it is still there after
+    // `grace`; reaps it and returns its end.
+    ProcessExit terminate(std::chrono::milliseconds grace);
     // Waits and calls `pump` between short polls, so the caller's events keep
     // flowing; `pump` may re-enter the caller.
     ProcessExit waitPumping(const std::function<void()>& pump);
@@ -67,6 +75,7 @@ private:
     bool done_ = false; // waited for, detached or released: nothing left to reap
     ProcessExit exit_;
     UniqueFd output_;
+    UniqueFd pidFd_; // opened on the first timed wait; invalid when the kernel has none
 };
 
 } // namespace cronsage

@@ -3,6 +3,7 @@
 #include "base/Utf.h"
 #include "base/clsProcessStarter.h"
 #include "base/modText.h"
+#include "script/components/modProgramWait.h"
 #include "script/core/AutomationErrors.h"
 #include "script/core/ComponentRecorder.h"
 #include "script/core/VariantOps.h"
@@ -83,10 +84,13 @@ ScriptError clsProcessLauncher::run(const ScriptHost& host, const std::u16string
     clsChildProcess child = starter.start();
     if (!child.started())
         return startFailure(child.startError(), document ? u"xdg-open" : fileName);
-    if (wait)
-        result = Variant::long_(child.wait().status());
-    else
+    if (!wait) {
         child.detach();
+        return {};
+    }
+    ProcessExit end;
+    if (ScriptError e = waitForProgram(*host.abort, child, end)) return e;
+    result = Variant::long_(end.status());
     return {};
 }
 

@@ -2,14 +2,12 @@
 
 #include "base/Utf.h"
 #include "script/components/clsTextStream.h"
+#include "script/components/modProgramWait.h"
 #include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
 
 #include <array>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cronsage {
 
@@ -29,25 +27,8 @@ std::span<const MemberInfo> clsWshExec::members() const {
     return kMembers;
 }
 
-void clsWshExec::drain(bool toEnd) {
-    if (!output_) return;
-    int flags = fcntl(output_.get(), F_GETFL);
-    fcntl(output_.get(), F_SETFL, toEnd ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(output_.get(), buf, sizeof buf);
-        if (n > 0) {
-            text_.append(buf, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) output_.reset();
-        return;
-    }
-}
-
 bool clsWshExec::finished() {
-    drain(false); // keep the pipe from filling while the script polls
+    readAvailable(output_, text_); // keep the pipe from filling while the script polls
     return child_.tryWait().has_value();
 }
 
@@ -66,8 +47,7 @@ ScriptError clsWshExec::invoke(DispId id, InvokeKind kind, std::span<Variant>, V
         return {};
     case kStdOut: {
         // The whole output: the stream is read after the program has ended.
-        drain(true);
-        child_.wait();
+        if (ScriptError e = readProgramToEnd(*abort_, child_, output_, text_)) return e;
         result = Variant::object(new clsTextStream(utf8ToUtf16(text_)));
         return {};
     }

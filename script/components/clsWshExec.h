@@ -5,8 +5,10 @@
 // and Terminate.
 
 #include "base/clsChildProcess.h"
+#include "script/core/RunAbort.h"
 #include "script/core/clsAutomationObject.h"
 
+#include <memory>
 #include <string>
 
 namespace cronsage {
@@ -15,8 +17,9 @@ class clsWshExec final : public clsAutomationObject {
 public:
     // A child started with its output piped; an unfinished one is reaped in
     // the background once the script lets go of this object.
-    explicit clsWshExec(clsChildProcess child)
-        : child_(std::move(child)), output_(child_.takeOutput()) {}
+    // Reading StdOut waits for the program's end under the run's `abort`.
+    clsWshExec(clsChildProcess child, std::shared_ptr<RunAbort> abort)
+        : child_(std::move(child)), output_(child_.takeOutput()), abort_(std::move(abort)) {}
 
     ScriptError invoke(DispId id, InvokeKind kind, std::span<Variant> args,
                        Variant& result) override;
@@ -26,12 +29,11 @@ protected:
     std::span<const MemberInfo> members() const override;
 
 private:
-    // Takes what the program has written so far; `toEnd` waits for the end.
-    void drain(bool toEnd);
     bool finished();
 
     clsChildProcess child_;
     UniqueFd output_;
+    std::shared_ptr<RunAbort> abort_;
     std::string text_; // what the program has written so far
 };
 

@@ -126,7 +126,7 @@ ScriptError clsWshShell::invoke(DispId id, InvokeKind kind, std::span<Variant> a
             return failure(child.startError() == ENOENT ? autoErr::kFileNotFound
                                                         : autoErr::kInvalidCall,
                            u"cannot start " + utf8ToUtf16(program));
-        result = Variant::object(new clsWshExec(std::move(child)));
+        result = Variant::object(new clsWshExec(std::move(child), host_.abort));
         return {};
     }
     case kExpand: {

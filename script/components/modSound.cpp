@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -45,15 +46,24 @@ public:
         return true;
     }
 
-    void wait() {
-        for (;;) {
+    ScriptError wait(RunAbort& abort) {
+        ScriptError e = abort.wait([&](std::chrono::milliseconds timeout) {
             {
                 std::lock_guard lock(mutex_);
                 prune();
-                if (playing_.empty()) return;
+                if (playing_.empty()) return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            constexpr std::chrono::milliseconds kLook{20};
+            std::this_thread::sleep_for(timeout.count() < 0 ? kLook : std::min(timeout, kLook));
+            return false;
+        });
+        if (e) {
+            // Nobody waits for them any more: they end with the run.
+            std::lock_guard lock(mutex_);
+            if (open_) Mix_HaltChannel(-1);
+            prune();
         }
+        return e;
     }
 
 private:
@@ -106,7 +116,12 @@ bool playSoundFile(const std::string& path, int plays, std::string& error) {
 }
 
 void waitForSounds() {
-    mixer().wait();
+    RunAbort never;
+    mixer().wait(never);
+}
+
+ScriptError waitForSounds(RunAbort& abort) {
+    return mixer().wait(abort);
 }
 
 } // namespace cronsage

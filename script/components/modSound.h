@@ -4,6 +4,8 @@
 // first use and stays open for the life of the process, so a sound keeps
 // playing after the object that started it is gone.
 
+#include "script/core/RunAbort.h"
+
 #include <string>
 
 namespace cronsage {
@@ -15,5 +17,8 @@ bool playSoundFile(const std::string& path, int plays, std::string& error);
 
 // Blocks until every started sound has finished (tests and orderly exit).
 void waitForSounds();
+// The same while a run may be stopped or time out: then the sounds are
+// halted and the result is the run's interruption error.
+ScriptError waitForSounds(RunAbort& abort);
 
 } // namespace cronsage

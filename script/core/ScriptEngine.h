@@ -46,8 +46,8 @@ public:
     // no limit. Past it the call ends with error 18 "User interrupt occurred"
     // (the run-time's error for an interrupted program), which no On Error
     // handler or catch block can take. The clock is checked between
-    // statements and loop turns: a single long call into a built-in or a
-    // component finishes first.
+    // statements and loop turns, and by components while they wait (the
+    // host's RunAbort, armed for the call); a long built-in finishes first.
     virtual void setTimeLimit(std::chrono::milliseconds limit) = 0;
 };
 

@@ -4,8 +4,11 @@
 // flags, the component registry, and the user-interface and log faces. The
 // engines never reach the desktop or the log but through here.
 
+#include "script/core/RunAbort.h"
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace cronsage {
@@ -32,6 +35,10 @@ struct ScriptHost {
     // 18), checked as often as the limit's clock. Written from a signal
     // handler: a lock-free atomic is all that is safe there.
     const std::atomic<int>* interrupt = nullptr;
+
+    // The flag and the time limit of the call that runs, for components that
+    // block; the engines arm it, every copy of this host shares it.
+    std::shared_ptr<RunAbort> abort = std::make_shared<RunAbort>();
 
     // Non-null in tests: components record what they would show, play, start
     // or open instead of doing it.

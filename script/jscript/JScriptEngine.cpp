@@ -292,9 +292,15 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     timeHit_ = false;
     deadline_ = timeLimit_.count() > 0 ? std::chrono::steady_clock::now() + timeLimit_
                                        : std::chrono::steady_clock::time_point::max();
-    running_ = true;
-    duk_int_t rc = guarded(body, 0, 1);
-    running_ = false;
+    duk_int_t rc = 0;
+    {
+        RunAbort::Scope abortScope(*host_.abort, timeLimit_, host_.interrupt);
+        running_ = true;
+        rc = guarded(body, 0, 1);
+        running_ = false;
+        // A component's wait ended by the limit counts as the limit reached.
+        if (host_.abort->fired()) timeHit_ = true;
+    }
 
     if (!ctx_) { // a fatal error abandoned the heap
         err.number = budgetHit_ ? jsErr::kOutOfStack : jsErr::kOutOfMemory;
@@ -507,9 +513,10 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
         }
         // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
         if ((timeLimit_.count() > 0 || host_.interrupt) &&
-            (timeHit_ || ((steps_ & 0x3FF) == 0 &&
-                          ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed)) ||
-                           std::chrono::steady_clock::now() >= deadline_)))) {
+            (timeHit_ || host_.abort->fired() ||
+             ((steps_ & 0x3FF) == 0 &&
+              ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed)) ||
+               std::chrono::steady_clock::now() >= deadline_)))) {
             timeHit_ = true;
             pushJsScriptError(
                 ctx, ScriptError(autoErr::kUserInterrupt,

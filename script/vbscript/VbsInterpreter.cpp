@@ -84,6 +84,7 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     steps_ = 0;
     aborting_ = false;
     TimedCall timed(*this);
+    RunAbort::Scope abortScope(*host_.abort, timeLimit_, host_.interrupt);
     ScriptLocaleScope locale(runtime_.locale);
     stackLimit_ = computeStackLimit();
     callDepth_ = 0;
@@ -166,6 +167,9 @@ bool VbsInterpreter::runUnit(VbsUnit& unit, VbsFrame* local, Variant* result) {
 }
 
 bool VbsInterpreter::raise(ScriptError e, const Expr* at) {
+    // A component that gave up its wait for a stop or the time limit ends the
+    // run as the step check would: no handler takes it.
+    if (e.number == autoErr::kUserInterrupt && host_.abort->fired()) aborting_ = true;
     pending_ = std::move(e);
     if (!errPositioned_) {
         errPositioned_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 namespace cronsage {
 namespace {
@@ -48,6 +49,54 @@ TEST(ChildProcess, WaitPumpingCallsThePumpUntilTheEnd) {
     EXPECT_GE(pumped, 1);
     EXPECT_EQ(end.status(), 128 + SIGTERM);
 }
+
+TEST(ChildProcess, WaitForReturnsNothingWhenTheTimeRunsOutAndTheEndWhenItComes) {
+    clsChildProcess child = StartSleeper();
+    ASSERT_TRUE(child.started());
+    EXPECT_FALSE(child.waitFor(std::chrono::milliseconds(0)).has_value());
+    EXPECT_FALSE(child.waitFor(std::chrono::milliseconds(5)).has_value());
+    ASSERT_TRUE(child.signal(SIGTERM));
+    const std::optional<ProcessExit> end = child.waitFor(std::chrono::milliseconds(-1));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->signal, SIGTERM);
+}
+
+// How a program we stop waiting for is ended: SIGTERM, and SIGKILL for one
+// that ignores it once the grace is over.
+struct TerminateCase {
+    const char* label;
+    std::vector<std::string> argv;
+    int signal; // what ended it
+};
+
+class ChildTerminate : public ::testing::TestWithParam<TerminateCase> {};
+
+TEST_P(ChildTerminate, EndsAndReapsTheProgram) {
+    const TerminateCase& c = GetParam();
+    clsChildProcess child = clsProcessStarter(c.argv.front(), {c.argv.begin() + 1, c.argv.end()})
+                                .inputFromNull()
+                                .start();
+    ASSERT_TRUE(child.started());
+    const pid_t pid = child.pid();
+    // The signal must find sleep itself, past the shell's trap and exec.
+    std::string comm;
+    for (int i = 0; i < 1000 && comm != "sleep"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> comm;
+    }
+    ASSERT_EQ(comm, "sleep");
+    const ProcessExit end = child.terminate(std::chrono::milliseconds(20));
+    EXPECT_EQ(end.signal, c.signal);
+    EXPECT_FALSE(ProcessEntryExists(pid)) << "reaped, no zombie left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ChildTerminate,
+    ::testing::Values(
+        TerminateCase{"sleep", {"sleep", "30"}, SIGTERM},
+        // exec keeps the ignored SIGTERM, so the sleep itself ignores it
+        TerminateCase{"ignoring_SIGTERM", {"sh", "-c", "trap '' TERM; exec sleep 30"}, SIGKILL}),
+    [](const ::testing::TestParamInfo<TerminateCase>& p) { return std::string(p.param.label); });
 
 TEST(ChildProcess, ReleasedProcessIsLeftToTheCaller) {
     pid_t pid = 0;

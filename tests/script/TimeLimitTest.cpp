@@ -54,6 +54,12 @@ const EndlessCase kEndless[] = {
     {"VBScript_recursion_under_Resume_Next", "VBScript",
      "Sub Again()\n  On Error Resume Next\n  Again\n  Again\nEnd Sub", "Again",
      EndlessCase::Call::ExecuteStatement},
+    // One long call into a component: the wait for the program gives way.
+    {"VBScript_Shell_Run_waiting_for_a_program", "VBScript", "",
+     "CreateObject(\"WScript.Shell\").Run \"sleep 30\", 0, True", EndlessCase::Call::AddCode},
+    {"JScript_Shell_Run_waiting_for_a_program", "JScript",
+     "function waitForIt() { new ActiveXObject('WScript.Shell').Run('sleep 30', 0, true); }",
+     "waitForIt()", EndlessCase::Call::ExecuteStatement},
 };
 
 // Endless code compiled while the script runs: every way to eval and to the
@@ -160,7 +166,7 @@ TEST_P(InterruptFlag, EndsEndlessCodeWithoutATimeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, InterruptFlag,
                          ::testing::Values(kEndless[0], kEndless[2], kEndless[4], kEndless[6],
-                                           kEndless[8]),
+                                           kEndless[8], kEndless[10], kEndless[11]),
                          [](const ::testing::TestParamInfo<EndlessCase>& p) {
                              return std::string(p.param.label);
                          });

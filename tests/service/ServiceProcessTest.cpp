@@ -28,6 +28,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -103,6 +104,9 @@ function Fail(text) {
 function Spin(text) {
     for (;;) {}
 }
+function WaitForProgram(text) {
+    new ActiveXObject("WScript.Shell").Run("sleep 30", 0, true);
+}
 )";
 
 constexpr const char* kVBScriptProbe = R"(
@@ -119,6 +123,9 @@ End Sub
 Sub Spin(text)
     Do
     Loop
+End Sub
+Sub WaitForProgram(text)
+    CreateObject("WScript.Shell").Run "sleep 30", 0, True
 End Sub
 )";
 
@@ -389,10 +396,28 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
     EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
 }
 
-// An endless procedure no longer holds the service: a stop request ends the
-// run with an error the manager shows, then the service stops.
-TEST_P(ServiceLanguageTest, StopRequestEndsARunningProcedure) {
-    const auto op = AddOperation("Spin", "forever", 0, true);
+// An endless procedure, or one blocked waiting for a program, no longer
+// holds the service: a stop request ends the run with an error the manager
+// shows, then the service stops.
+class ServiceStopTest : public ServiceProcessTest,
+                        public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {
+protected:
+    void SetUp() override {
+        ServiceProcessTest::SetUp();
+        UseLanguage(std::get<0>(GetParam()));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ServiceStopTest,
+                         ::testing::Combine(::testing::Values("VBScript", "JScript"),
+                                            ::testing::Values("Spin", "WaitForProgram")),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param)) + "_" +
+                                    std::get<1>(row.param);
+                         });
+
+TEST_P(ServiceStopTest, StopRequestEndsARunningProcedure) {
+    const auto op = AddOperation(std::get<1>(GetParam()), "forever", 0, true);
     Start();
     ManagerStandIn manager;
     Send(kVerbStartOperation, op);

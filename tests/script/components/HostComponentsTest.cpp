@@ -14,6 +14,7 @@
 #include "tests/script/RowNames.h"
 #include "tests/script/ScriptLiterals.h"
 #include "tests/script/ScriptTestUtil.h"
+#include "tests/script/components/TestWav.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <cstdint>
@@ -31,28 +32,6 @@ namespace {
 
 using namespace cronsage::test;
 namespace fs = std::filesystem;
-
-// A short mono 16-bit WAV of silence.
-void writeWav(const std::string& path) {
-    const uint32_t rate = 8000, samples = 800;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(0);
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,7 +72,7 @@ class DefaultScriptComponents : public HostComponentsTest,
 
 TEST_P(DefaultScriptComponents, CalledWithTheScriptsArguments) {
     const std::string wav = dir() + "chime.wav";
-    writeWav(wav);
+    writeSilentWav(wav);
     const std::string message = "Backup \"done\"\r\nIt's fine";
     auto text = [](bool vb, const std::string& s) { return vb ? vbText(s) : jsText(s); };
     auto boolean = [](bool vb, bool b) { return vb ? vbBoolean(b) : jsBoolean(b); };
@@ -132,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, DefaultScriptComponents, ::testing::Bool(),
 
 TEST_F(HostComponentsTest, SoundIsReallyDecodedAndBadFilesAreNamed) {
     const std::string wav = dir() + "tone.wav";
-    writeWav(wav);
+    writeSilentWav(wav);
     std::ofstream(dir() + "junk.wav") << "not a sound";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     const std::string sink = dir() + "audio.raw";
