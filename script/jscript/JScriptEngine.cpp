@@ -136,7 +136,6 @@ private:
     bool running_ = false;
     bool budgetHit_ = false;
     std::chrono::milliseconds timeLimit_{0};
-    std::chrono::steady_clock::time_point deadline_;
     bool timeHit_ = false;
     // The heap's key for direct eval calls, and whether its run-time code
     // (eval, Function) is instrumented yet.
@@ -290,8 +289,6 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     steps_ = 0;
     budgetHit_ = false;
     timeHit_ = false;
-    deadline_ = timeLimit_.count() > 0 ? std::chrono::steady_clock::now() + timeLimit_
-                                       : std::chrono::steady_clock::time_point::max();
     duk_int_t rc = 0;
     {
         RunAbort::Scope abortScope(*host_.abort, timeLimit_, host_.interrupt);
@@ -512,15 +509,11 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
             return kJsThrow;
         }
         // The clock every 1024 loop turns: cheap enough, and far finer than any limit.
-        if ((timeLimit_.count() > 0 || host_.interrupt) &&
-            (timeHit_ || host_.abort->fired() ||
-             ((steps_ & 0x3FF) == 0 &&
-              ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed)) ||
-               std::chrono::steady_clock::now() >= deadline_)))) {
+        RunAbort& abort = *host_.abort;
+        if (abort.armed() &&
+            (timeHit_ || abort.fired() || ((steps_ & 0x3FF) == 0 && abort.requested()))) {
             timeHit_ = true;
-            pushJsScriptError(
-                ctx, ScriptError(autoErr::kUserInterrupt,
-                                 std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+            pushJsScriptError(ctx, abort.interrupted());
             return kJsThrow;
         }
     }

@@ -31,16 +31,16 @@ VbsInterpreter::~VbsInterpreter() {
     globals_.clear();
 }
 
-// The time limit of one call from outside: the deadline counts from its start
-// and ends with it, so code a component or a destructor runs later is not cut
-// short by a deadline long past.
+// One call from outside under a time limit or a stop flag: the host's abort
+// check holds the deadline, which counts from the call's start and ends with
+// it, so code a component or a destructor runs later is not cut short by a
+// deadline long past.
 class VbsInterpreter::TimedCall {
 public:
-    explicit TimedCall(VbsInterpreter& in) : in_(in) {
-        const bool limit = in_.timeLimit_.count() > 0;
-        if (!limit && !in_.host_.interrupt) return;
-        in_.deadline_ = limit ? std::chrono::steady_clock::now() + in_.timeLimit_
-                              : std::chrono::steady_clock::time_point::max();
+    TimedCall(VbsInterpreter& in, std::chrono::milliseconds limit,
+              const std::atomic<int>* interrupt)
+        : in_(in), abort_(*in.host_.abort, limit, interrupt) {
+        if (!in_.host_.abort->armed()) return;
         in_.timed_ = true;
         in_.limited_ = true;
     }
@@ -53,6 +53,7 @@ public:
 
 private:
     VbsInterpreter& in_;
+    RunAbort::Scope abort_;
 };
 
 bool VbsInterpreter::addCode(std::string_view utf8, ScriptErrorInfo& info) {
@@ -83,8 +84,7 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     VbsResolver(globals_).install(*unit, unitId, nullptr);
     steps_ = 0;
     aborting_ = false;
-    TimedCall timed(*this);
-    RunAbort::Scope abortScope(*host_.abort, timeLimit_, host_.interrupt);
+    TimedCall timed(*this, timeLimit_, host_.interrupt);
     ScriptLocaleScope locale(runtime_.locale);
     stackLimit_ = computeStackLimit();
     callDepth_ = 0;
@@ -203,11 +203,8 @@ bool VbsInterpreter::countStep() {
     ++steps_;
     if (stepBudget_ && steps_ > stepBudget_) return abortRun(ScriptError(vbsErr::kOutOfStack));
     // The clock every 1024 steps: cheap enough, and far finer than any limit.
-    if (timed_ && (steps_ & 0x3FF) == 0 &&
-        ((host_.interrupt && host_.interrupt->load(std::memory_order_relaxed) != 0) ||
-         std::chrono::steady_clock::now() >= deadline_))
-        return abortRun(ScriptError(autoErr::kUserInterrupt,
-                                    std::u16string(automationErrorText(autoErr::kUserInterrupt))));
+    if (timed_ && (steps_ & 0x3FF) == 0 && host_.abort->requested())
+        return abortRun(host_.abort->interrupted());
     return true;
 }
 

@@ -224,7 +224,6 @@ private:
     uint64_t stepBudget_ = 0;
     uint64_t steps_ = 0;
     std::chrono::milliseconds timeLimit_{0};
-    std::chrono::steady_clock::time_point deadline_;
     bool timed_ = false;    // a call with a time limit is running
     bool limited_ = false;  // a step budget or a time limit: tick() counts
     bool aborting_ = false; // a limit ran out: no handler may take the error
