@@ -22,12 +22,12 @@ namespace {
 
 using namespace cronsage;
 
-constexpr const char* kVBScriptTaker = "Dim got, calls\n"
+constexpr const char* kVBScriptTaker = "Dim got, calls, others\n"
                                        "Sub Take(a)\n  got = a\n  calls = calls + 1\nEnd Sub\n"
-                                       "Sub Evil()\n  calls = calls + 100\nEnd Sub\n";
-constexpr const char* kJScriptTaker = "var got, calls = 0;\n"
+                                       "Sub Evil()\n  others = others + 1\nEnd Sub\n";
+constexpr const char* kJScriptTaker = "var got, calls = 0, others = 0;\n"
                                       "function Take(a) { got = a; calls++; }\n"
-                                      "function Evil() { calls += 100; }\n";
+                                      "function Evil() { others++; }\n";
 
 // The property does not hold: say which part and stop.
 [[noreturn]] void Fail(const char* what, const std::string& statement) {
@@ -72,16 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c < 0x20 || c > 0x7E) Fail("a literal that is not plain ASCII", list.text);
 
     clsScriptControl& sc = Engine(vbscript);
-    if (!sc.ExecuteStatement(vbscript ? "got = Empty : calls = 0" : "got = undefined; calls = 0;"))
+    if (!sc.ExecuteStatement(vbscript ? "got = Empty : calls = 0 : others = 0"
+                                      : "got = undefined; calls = 0; others = 0;"))
         Fail("cannot reset", sc.Error().description);
     const std::string statement = vbscript ? "Take " + list.text : "Take(" + list.text + ");";
     const bool ran = sc.ExecuteStatement(statement);
     const int errorNumber = sc.Error().number;
     sc.ClearError();
-    Variant calls, got;
-    if (!sc.Eval("calls", calls) || !sc.Eval("got", got)) Fail("cannot read back", statement);
+    Variant calls, got, others;
+    if (!sc.Eval("calls", calls) || !sc.Eval("got", got) || !sc.Eval("others", others))
+        Fail("cannot read back", statement);
     const double count = NumberOf(calls);
     if (count != (ran ? 1 : 0)) Fail("not called exactly once", statement);
+    // An enumeration identifier names whatever the script gives it, a
+    // procedure included (in VBScript naming one calls it): no more than the
+    // operation's own procedure name can do. Any other value runs nothing.
+    const bool enumIdentifier = type == ptEnumMember && !NumberLiteral(value);
+    if (!enumIdentifier && NumberOf(others) != 0) Fail("something else ran", statement);
 
     if (type == ptText) {
         if (!ran || !got.isString() || got.asString() != utf8ToUtf16(value))
