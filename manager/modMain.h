@@ -5,6 +5,7 @@
 // fails says why in a box and ends the program.
 
 #include "manager/ManagerContext.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modInformationOption.h"
 
 #include <memory>
@@ -15,11 +16,7 @@ namespace cronsage {
 
 class clsDBConnection;
 class clsDBSettings;
-class clsInstanceLock;
 class frmMain;
-
-// In the app folder: the lock that keeps the manager to one running copy.
-inline constexpr std::string_view kManagerLockFile = "cronsage-manager.lock";
 
 // What a started manager holds, released in reverse order.
 struct ManagerProgram {

@@ -8,9 +8,9 @@
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
-#include "shared/modProcess.h"
 #include "shared/modRunHistory.h"
 
 #include <charconv>
@@ -85,7 +85,7 @@ WindowsService::~WindowsService() {
 }
 
 bool WindowsService::ManagerRunning() const {
-    return CountProcesses(kManagerReceiver) > 0;
+    return clsInstanceLock::IsHeld(appFolder_ + std::string(kManagerLockFile));
 }
 
 ServiceError WindowsService::InitializeService() {
@@ -104,6 +104,7 @@ ServiceError WindowsService::InitializeService() {
     if (!limit.problem.empty()) LogError(limit.problem);
     host_ = std::make_unique<clsServiceHost>(*settings_, std::chrono::seconds(limit.seconds),
                                              &clsServiceController::PendingRequest());
+    host_->SetManagerProbe([this] { return ManagerRunning(); });
 
     clsLogSummary summary;
     loadLog_ = &summary;

@@ -6,7 +6,6 @@
 #include "shared/clsDBSettings.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
-#include "shared/modProcess.h"
 
 #include <csignal>
 
@@ -118,8 +117,12 @@ void clsServiceHost::ReportRefusal(const std::string& procedure, const std::stri
     Report(ErrorReport{procedure, kRefusedNumber, 0, 0, kRefusedSource, "not run: " + why});
 }
 
+void clsServiceHost::SetManagerProbe(std::function<bool()> managerRunning) {
+    managerRunning_ = std::move(managerRunning);
+}
+
 void clsServiceHost::Report(const ErrorReport& report) {
-    if (CountProcesses(kManagerReceiver) < 1) {
+    if (!managerRunning_ || !managerRunning_()) {
         // The service's box face writes it to the log; nobody is waited for.
         MsgBox(ErrorBoxText(report), kErrorBoxTitle, vbOKOnly, vbCritical);
         return;

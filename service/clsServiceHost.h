@@ -50,6 +50,9 @@ public:
     // A flag set (to the signal's number) when a stop or pause request
     // arrives: a running procedure ends at once with an error saying so.
     void SetStopRequest(const std::atomic<int>* flag);
+    // Whether the manager of this app folder runs: a failure is then sent to
+    // it; otherwise (and without a probe) it goes to the log.
+    void SetManagerProbe(std::function<bool()> managerRunning);
 
     // The load error of the stored script, when it did not load.
     const std::optional<ScriptErrorInfo>& LoadError() const { return loadError_; }
@@ -63,6 +66,7 @@ private:
     clsDBSettings& settings_;
     std::chrono::seconds runTimeLimit_{0};
     const std::atomic<int>* stopRequest_ = nullptr;
+    std::function<bool()> managerRunning_;
     std::optional<ScriptErrorInfo> loadError_;
 };
 

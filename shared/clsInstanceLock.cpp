@@ -1,13 +1,31 @@
 #include "shared/clsInstanceLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace cronsage {
+
+namespace {
+
+// A probe (IsHeld) holds a shared lock for a few microseconds; an owner that
+// starts at that moment waits it out instead of taking it for a running copy.
+bool LockExclusive(int fd) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 100ms;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+} // namespace
 
 clsInstanceLock::clsInstanceLock(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -15,7 +33,7 @@ clsInstanceLock::clsInstanceLock(std::string path) : path_(std::move(path)) {
         error_ = "cannot open the lock file " + path_ + ": " + std::strerror(errno);
         return;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (!LockExclusive(fd_)) {
         state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Failed;
         if (state_ == State::Failed) error_ = "cannot lock " + path_ + ": " + std::strerror(errno);
         ::close(fd_);
@@ -35,6 +53,14 @@ clsInstanceLock::~clsInstanceLock() {
     // Cleared while still locked, so a stale pid never outlives its owner.
     (void)::ftruncate(fd_, 0);
     ::close(fd_);
+}
+
+bool clsInstanceLock::IsHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also lets go of the shared lock when it was had
+    return held;
 }
 
 } // namespace cronsage

@@ -6,8 +6,12 @@
 // find the process; it is emptied when the lock is let go.
 
 #include <string>
+#include <string_view>
 
 namespace cronsage {
+
+// In the app folder: the lock that keeps the manager to one running copy.
+inline constexpr std::string_view kManagerLockFile = "cronsage-manager.lock";
 
 class clsInstanceLock {
 public:
@@ -24,6 +28,11 @@ public:
     // Why the lock failed, naming the file; empty otherwise.
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
+
+    // Whether a program holds the lock file at path: the one answer to "does
+    // the manager (or the service) of this folder run", whoever asks and
+    // whatever else runs on the machine. A missing file is not held.
+    static bool IsHeld(const std::string& path);
 
 private:
     std::string path_;

@@ -35,7 +35,7 @@ public:
         if (status == 0) return {true, {}};
         return {false, "systemctl " + std::string(verb) + " " + serviceName + " failed."};
     }
-    void CloseAll() override { CloseAllApplications(ui_); }
+    void CloseAll() override { CloseAllApplications(ui_, AppFolder()); }
 
 private:
     UserInterface ui_;

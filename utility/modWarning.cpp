@@ -1,6 +1,8 @@
 #include "utility/modWarning.h"
 
-#include "shared/modProcess.h"
+#include "shared/MessageVocabulary.h"
+#include "shared/clsInstanceLock.h"
+#include "shared/modServiceControl.h"
 
 #include <iostream>
 #include <poll.h>
@@ -49,8 +51,18 @@ void WaitOnTerminal(const ProcessCounter& count, int inputFd, std::ostream& out,
     }
 }
 
-void CloseAllApplications(UserInterface ui) {
-    const ProcessCounter count = [](std::string_view name) { return CountProcesses(name); };
+ProcessCounter FolderProgramCounter(const std::string& appFolder) {
+    return [appFolder](std::string_view name) -> std::int32_t {
+        if (name == kManagerReceiver)
+            return clsInstanceLock::IsHeld(appFolder + std::string(kManagerLockFile)) ? 1 : 0;
+        if (name == kServiceReceiver)
+            return clsInstanceLock::IsHeld(appFolder + std::string(kServiceLockFile)) ? 1 : 0;
+        return 0;
+    };
+}
+
+void CloseAllApplications(UserInterface ui, const std::string& appFolder) {
+    const ProcessCounter count = FolderProgramCounter(appFolder);
     switch (ui) {
     case UserInterface::Dialog:
         WaitWithWarningDialog(count);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <string>
 
 namespace cronsage {
 
@@ -21,7 +22,11 @@ enum class UserInterface {
 void WaitOnTerminal(const ProcessCounter& count, int inputFd, std::ostream& out,
                     std::chrono::milliseconds pause = std::chrono::milliseconds(200));
 
-// The wait of "closeall" for the given face.
-void CloseAllApplications(UserInterface ui);
+// Whether the manager or the service of appFolder runs, asked of the folder's
+// lock files: 1 or 0 for the receiver names the warning lists.
+ProcessCounter FolderProgramCounter(const std::string& appFolder);
+
+// The wait of "closeall" for the given face, on the programs of appFolder.
+void CloseAllApplications(UserInterface ui, const std::string& appFolder);
 
 } // namespace cronsage

@@ -21,12 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace cronsage {
 namespace {
@@ -47,29 +43,15 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// The service reports errors only while a program named like the manager
-// runs; this test's own process has another name, so a copy of sleep stands in.
-class ManagerNameStandIn {
+// The service reports errors only while the manager of its app folder runs,
+// which it learns from the folder's manager lock: the test holds it.
+class ManagerLockStandIn {
 public:
-    ManagerNameStandIn() {
-        const std::string program = dir_.path() + "Cronsage";
-        fs::copy_file("/bin/sleep", program);
-        std::string argv0 = program;
-        std::string seconds = "300";
-        char* argv[] = {argv0.data(), seconds.data(), nullptr};
-        posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ);
-    }
-    ~ManagerNameStandIn() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    ManagerNameStandIn(const ManagerNameStandIn&) = delete;
-    ManagerNameStandIn& operator=(const ManagerNameStandIn&) = delete;
+    explicit ManagerLockStandIn(const std::string& appFolder)
+        : lock_(appFolder + std::string(kManagerLockFile)) {}
 
 private:
-    TempAppFolder dir_{false};
-    pid_t pid_ = 0;
+    clsInstanceLock lock_;
 };
 
 class EndToEndTest : public ::testing::Test {
@@ -129,7 +111,7 @@ TEST_F(EndToEndTest, ManagerRunsAnOperationAndShowsTheServicesScriptError) {
     std::ofstream(folder.path() + std::string(kServiceLockFile)).close();
     AddOperation(db, "probe", "Probe", "hello 'there'");
     AddOperation(db, "fails", "Fail", "x");
-    ManagerNameStandIn standIn;
+    ManagerLockStandIn standIn(folder.path());
     ScopedScriptedMessageBox boxes;
 
     ManagerSeams seams = DefaultSeams(folder.path());

@@ -7,6 +7,7 @@
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modProcess.h"
 #include "shared/modServiceControl.h"
 #include "tests/support/RowName.h"
@@ -23,15 +24,12 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
 #include <vector>
-
-extern char** environ;
 
 namespace cronsage {
 namespace {
@@ -67,28 +65,14 @@ bool WaitFor(Predicate done, std::chrono::milliseconds timeout = 10s) {
     return true;
 }
 
-// A stand-in for the manager: a copy of sleep named like it, so the service
-// finds "Cronsage.exe" in the process list.
+// A stand-in for the manager of an app folder: its lock file, held.
 class ManagerStandIn {
 public:
-    ManagerStandIn() {
-        fs::copy_file("/bin/sleep", dir_.path() + "Cronsage");
-        std::string program = dir_.path() + "Cronsage";
-        std::string seconds = "120";
-        char* argv[] = {program.data(), seconds.data(), nullptr};
-        posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ);
-        WaitFor([] { return CountProcesses(kManagerReceiver) > 0; });
-    }
-    ~ManagerStandIn() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    explicit ManagerStandIn(const std::string& appFolder)
+        : lock_(appFolder + std::string(kManagerLockFile)) {}
 
 private:
-    TempAppFolder dir_{false};
-    pid_t pid_ = 0;
+    clsInstanceLock lock_;
 };
 
 constexpr const char* kJScriptProbe = R"(
@@ -313,7 +297,7 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
     const auto op = AddOperation("Probe", "x", 0, true);
     Start();
     {
-        ManagerStandIn manager;
+        ManagerStandIn manager(folder.path());
         ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
         ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
         EXPECT_EQ(ManagerMessages(), std::vector<std::string>{"status:paused"});
@@ -335,12 +319,8 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
     db.dbQuery("DELETE FROM MessageQueue;");
     ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
     ASSERT_TRUE(WaitFor([&] { return log().find("paused") != log().rfind("paused"); })) << log();
-    // Without a manager nobody is told; a program named like the manager (a
-    // stand-in of a test running beside this one) may have run at the pause,
-    // and then it was told that, and only that.
-    if (const auto told = ManagerMessages(); !told.empty()) {
-        EXPECT_EQ(told, std::vector<std::string>{"status:paused"});
-    }
+    // Without a manager of this folder nobody is told, whatever runs elsewhere.
+    EXPECT_TRUE(ManagerMessages().empty());
 
     // Stop while paused ends it cleanly.
     const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
@@ -352,7 +332,7 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
 TEST_P(ServiceLanguageTest, FailingProcedureSendsOneReportThatReadsBackExactly) {
     const auto op = AddOperation("Fail", "it's \"x\"", 0, true);
     Start();
-    ManagerStandIn manager;
+    ManagerStandIn manager(folder.path());
     Send(kVerbStartOperation, op);
     ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
     ASSERT_TRUE(WaitFor([&] { return QueueEmpty(); }));
@@ -376,6 +356,8 @@ TEST_P(ServiceLanguageTest, FailingProcedureSendsOneReportThatReadsBackExactly) 
 
 TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
     const auto op = AddOperation("Fail", "logged", 0, true);
+    TempAppFolder elsewhere(false);
+    ManagerStandIn otherManager(elsewhere.path());
     Start();
     Send(kVerbStartOperation, op);
     const auto reported = [&] {
@@ -384,15 +366,9 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
                text.find("reported to the manager") != std::string::npos;
     };
     ASSERT_TRUE(WaitFor(reported)) << log();
-    // Another program named like the manager (a stand-in of a test running
-    // beside this one) may run when the error comes; the log says which way
-    // the report went, and the queue must agree with it.
-    if (log().find("reported to the manager") == std::string::npos) {
-        EXPECT_NE(log().find("An error occured"), std::string::npos) << log();
-        EXPECT_TRUE(ManagerMessages().empty());
-    } else {
-        EXPECT_EQ(ManagerMessages().size(), 1u) << log();
-    }
+    // A manager of another folder changes nothing: the report goes to the log.
+    EXPECT_EQ(log().find("reported to the manager"), std::string::npos) << log();
+    EXPECT_TRUE(ManagerMessages().empty());
     EXPECT_EQ(log().find("qzvlopa"), std::string::npos) << "never the password";
 }
 
@@ -419,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, ServiceStopTest,
 TEST_P(ServiceStopTest, StopRequestEndsARunningProcedure) {
     const auto op = AddOperation(std::get<1>(GetParam()), "forever", 0, true);
     Start();
-    ManagerStandIn manager;
+    ManagerStandIn manager(folder.path());
     Send(kVerbStartOperation, op);
     ASSERT_TRUE(WaitFor([&] { return log().find("run operation") != std::string::npos; })) << log();
     const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
@@ -438,7 +414,7 @@ TEST_P(ServiceLanguageTest, RunPastTheTimeLimitEndsAndTheServiceGoesOn) {
     const auto spin = AddOperation("Spin", "forever", 0, true);
     const auto after = AddOperation("Probe", "after", 0, true);
     Start();
-    ManagerStandIn manager;
+    ManagerStandIn manager(folder.path());
     Send(kVerbStartOperation, spin);
     Send(kVerbStartOperation, after);
     ASSERT_TRUE(WaitFor([&] { return probes().size() == 1; }, 15s)) << log();
@@ -457,7 +433,7 @@ TEST_P(ServiceLanguageTest, RunPastTheTimeLimitEndsAndTheServiceGoesOn) {
 TEST_P(ServiceLanguageTest, ScriptThatDoesNotLoadIsReportedOnceWithItsPosition) {
     const auto op = AddOperation("Probe", "never", 0, true);
     Start();
-    ManagerStandIn manager;
+    ManagerStandIn manager(folder.path());
     db.dbQuery("UPDATE Settings SET " + language_ + "Text = ? WHERE ID = 1;",
                {language_ == "JScript" ? "function ok() {}\nfunction broken( {\n}"
                                        : "Sub Ok()\nEnd Sub\nSub Broken(\nEnd Sub"});

@@ -50,6 +50,25 @@ TEST(clsInstanceLock, EachProgramHasItsOwnFile) {
     EXPECT_EQ(manager.state(), clsInstanceLock::State::Acquired);
 }
 
+TEST(clsInstanceLock, IsHeldAnswersForTheFileAlone) {
+    TempAppFolder folder(false), other(false);
+    const std::string path = folder.path() + "program.lock";
+    EXPECT_FALSE(clsInstanceLock::IsHeld(path)) << "no file: nobody runs";
+    clsInstanceLock elsewhere(other.path() + "program.lock");
+    EXPECT_FALSE(clsInstanceLock::IsHeld(path)) << "another folder's holder changes nothing";
+    {
+        clsInstanceLock holder(path);
+        ASSERT_EQ(holder.state(), clsInstanceLock::State::Acquired);
+        EXPECT_TRUE(clsInstanceLock::IsHeld(path));
+        // A probe takes nothing from the holder, and a new owner is not fooled
+        // by a probe: the probe's lock is gone when it returns.
+        EXPECT_TRUE(clsInstanceLock::IsHeld(path));
+    }
+    EXPECT_FALSE(clsInstanceLock::IsHeld(path)) << "the file stays, the holder is gone";
+    clsInstanceLock next(path);
+    EXPECT_EQ(next.state(), clsInstanceLock::State::Acquired);
+}
+
 struct UnusableCase {
     const char* what;
     void (*prepare)(const std::string& path); // makes `path` unusable

@@ -1,5 +1,7 @@
 #include "shared/clsDBConnection.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
+#include "shared/modServiceControl.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 #include "utility/BackupFormat.h"
@@ -287,6 +289,20 @@ INSTANTIATE_TEST_SUITE_P(Programs, RunningApplicationsTest,
                                            RunningCase{"Both", 2, 1,
                                                        "Cronsage.exe\r\nCronsageSvc.exe\r\n"}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Which programs run is asked of this folder's lock files: holders in another
+// folder change nothing.
+TEST(RunningApplicationsWarning, ListsTheProgramsOfItsOwnFolder) {
+    TempAppFolder folder(false), other(false);
+    clsInstanceLock otherManager(other.path() + std::string(kManagerLockFile));
+    clsInstanceLock otherService(other.path() + std::string(kServiceLockFile));
+    const ProcessCounter count = FolderProgramCounter(folder.path());
+    EXPECT_EQ(RunningApplications(count), "");
+    clsInstanceLock service(folder.path() + std::string(kServiceLockFile));
+    EXPECT_EQ(RunningApplications(count), "CronsageSvc.exe\r\n");
+    clsInstanceLock manager(folder.path() + std::string(kManagerLockFile));
+    EXPECT_EQ(RunningApplications(count), "Cronsage.exe\r\nCronsageSvc.exe\r\n");
+}
 
 // The terminal wait: the list is reprinted as it changes and the wait ends
 // when nothing runs any more.
