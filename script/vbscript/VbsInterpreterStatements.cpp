@@ -199,7 +199,7 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
             const Variant* loP = peek(*t.lo, f, loTmp);
             if (!loP) return VbsFlow::Error;
             const Variant& lo = *loP;
-            Operand lk = t.lo->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+            const Operand lk = operandOf(*t.lo);
             int cmp = 0;
             bool match = false;
             if (!t.hi) {
@@ -239,7 +239,7 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
                 Variant loCopy = lo;
                 Variant hi;
                 if (!eval(*t.hi, f, hi)) return VbsFlow::Error;
-                Operand hk = t.hi->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+                const Operand hk = operandOf(*t.hi);
                 int c2 = 0;
                 if (!check(compareValues(subject, loCopy, cmp, false, sk, lk), t.lo.get()))
                     return VbsFlow::Error;
