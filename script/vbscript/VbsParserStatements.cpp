@@ -247,8 +247,8 @@ bool VbsParser::ifStmt(Block& out) {
 // Property` close it together with the procedure written on the same line
 // (`Function Max(a, b) : If a > b Then Max = a Else Max = b : End Function`).
 bool VbsParser::atInlineEnd() const {
-    return atKw(Kw::End) && (peekKw(1, Kw::If) || peekKw(1, Kw::Sub) ||
-                             peekKw(1, Kw::Function) || peekKw(1, Kw::Property));
+    return atKw(Kw::End) && (peekKw(1, Kw::If) || peekKw(1, Kw::Sub) || peekKw(1, Kw::Function) ||
+                             peekKw(1, Kw::Property));
 }
 
 bool VbsParser::inlineStatements(Block& out) {
