@@ -1,6 +1,11 @@
 // The same five programs in VBScript on our interpreter and in JavaScript on
 // Duktape, timed side by side; prints each time and the ratio VBScript/Duktape.
 // The target is a ratio of at most 1.5 on every program.
+//
+// Then the load of big VBScript texts (1, 5 and 20 MB of ordinary
+// procedures): the time AddCode takes and the memory it holds at its peak,
+// both per MB of text, each size in a process of its own. Loading is linear
+// when the figures per MB stay flat from 1 to 20 MB.
 
 #include "base/Utf.h"
 #include "script/core/ScriptEngine.h"
@@ -13,6 +18,9 @@
 #include <cstdlib>
 #include <duktape.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,7 +80,7 @@ template <class F> double bestOf(int rounds, F f) {
 int runOne(int index, const std::string& engineName) {
     constexpr int kCount = static_cast<int>(sizeof kPrograms / sizeof kPrograms[0]);
     if (index < 0 || index >= kCount || (engineName != "vbs" && engineName != "js")) {
-        std::fprintf(stderr, "usage: script_bench [0-%d vbs|js]\n", kCount - 1);
+        std::fprintf(stderr, "usage: script_bench [0-%d vbs|js | load MB]\n", kCount - 1);
         return 2;
     }
     const Program& p = kPrograms[index];
@@ -98,9 +106,93 @@ int runOne(int index, const std::string& engineName) {
     return ok ? 0 : 1;
 }
 
+// About `megabytes` MB of VBScript: pairs of a Function and a Sub such as a
+// big shared script holds, each with its own locals, a loop, a branch and calls.
+std::string bigScript(int megabytes) {
+    const size_t target = static_cast<size_t>(megabytes) * 1024 * 1024;
+    std::string out;
+    out.reserve(target + 1024);
+    for (int i = 0; out.size() < target; ++i) {
+        const std::string n = std::to_string(i);
+        out += "' Procedure " + n + ": an ordinary helper\n";
+        out += "Function Helper" + n + "(a, b)\n    Dim total, k, text\n    total = 0\n";
+        out += "    For k = 1 To a\n        total = total + k * " + std::to_string(i % 97) +
+               "\n    Next\n";
+        out += "    If total > b Then\n        text = \"large \" & CStr(total)\n    Else\n";
+        out += "        text = \"small \" & CStr(b)\n    End If\n    Helper" + n +
+               " = text\nEnd Function\n\n";
+        out += "Sub Task" + n + "(name)\n    Dim result\n    result = Helper" + n + "(3, 5)\n";
+        out += "    If Len(result) > 0 Then\n        result = UCase(name) & \": \" & result\n";
+        out += "    End If\nEnd Sub\n\n";
+    }
+    return out;
+}
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Loads one big text into a fresh engine and prints the time and the peak
+// memory the load added, per MB of text.
+int loadOne(int megabytes) {
+    if (megabytes < 1 || megabytes > 1024) {
+        std::fprintf(stderr, "usage: script_bench load MB (1 to 1024)\n");
+        return 2;
+    }
+    const std::string text = bigScript(megabytes);
+    ScriptHost host;
+    auto engine = makeVBScriptEngine(host);
+    const long before = residentKb();
+    ScriptErrorInfo err;
+    auto t0 = std::chrono::steady_clock::now();
+    const bool ok = engine->addCode(text, err);
+    auto t1 = std::chrono::steady_clock::now();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (!ok) {
+        std::printf("%2d MB: VBScript error %d %s\n", megabytes, err.number,
+                    err.description.c_str());
+        return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double peakMb = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
+    std::printf("%-30s %12.1f %12.1f %12.1f %12.1f\n",
+                (std::to_string(megabytes) + " MB of procedures").c_str(), ms, ms / megabytes,
+                peakMb, peakMb / megabytes);
+    return 0;
+}
+
+// Each size in a child process, so that one size's peak is not another's.
+bool loadSizes() {
+    std::printf("\n%-30s %12s %12s %12s %12s\n", "VBScript load", "ms", "ms per MB", "peak MB",
+                "MB per MB");
+    std::fflush(stdout);
+    bool ok = true;
+    for (int megabytes : {1, 5, 20}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int rc = loadOne(megabytes);
+            std::fflush(stdout);
+            _exit(rc);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // `script_bench load MB` loads one text of that size (for a profiler).
+    if (argc == 3 && std::string(argv[1]) == "load") return loadOne(std::atoi(argv[2]));
     if (argc == 3) return runOne(std::atoi(argv[1]), argv[2]);
     ScriptHost host;
     std::printf("%-30s %12s %12s %8s\n", "program", "VBScript ms", "Duktape ms", "ratio");
@@ -144,5 +236,6 @@ int main(int argc, char** argv) {
         if (vbsResult != jsResult)
             std::printf("    VBScript %s, JavaScript %s\n", vbsResult.c_str(), jsResult.c_str());
     }
+    if (!loadSizes()) allOk = false;
     return allOk ? 0 : 1;
 }

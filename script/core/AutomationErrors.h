@@ -34,6 +34,8 @@
     X(WrongArgCount, 450, "Wrong number of arguments or invalid property assignment")              \
     X(NotCollection, 451, "Object not a collection")                                               \
     X(DuplicateKey, 457, "This key is already associated with an element of this collection")      \
+    X(UnsupportedAutomationType, 458,                                                              \
+      "Variable uses an Automation type not supported in VBScript")                                \
     X(ElementNotFound, 32811, "Element not found")
 
 namespace cronsage {
@@ -107,7 +109,48 @@ constexpr std::string_view automationErrorTextUtf8(int32_t number) noexcept {
     X(0x80020011u, 451) /* not a collection */                                                     \
     X(0x80020012u, 11)  /* division by zero */                                                     \
     X(0x80040154u, 429) /* class not registered */                                                 \
-    X(0x800401F3u, 429) /* invalid class string */
+    X(0x800401F3u, 429) /* invalid class string */                                                 \
+    X(0x80000001u, 445) /* E_NOTIMPL in its old form */                                            \
+    X(0x80000002u, 7)   /* E_OUTOFMEMORY in its old form */                                        \
+    X(0x80000003u, 5)   /* E_INVALIDARG in its old form */                                         \
+    X(0x80000004u, 430) /* E_NOINTERFACE in its old form */                                        \
+    X(0x80070008u, 7)   /* not enough memory */                                                    \
+    X(0x8007000Cu, 75)  /* invalid access: path/file access error */                               \
+    X(0x80070010u, 75)  /* the current directory: path/file access error */                        \
+    X(0x80070014u, 68)  /* unknown unit: device unavailable */                                     \
+    X(0x8007001Du, 57)  /* write fault: device I/O error */                                        \
+    X(0x8007001Eu, 57)  /* read fault: device I/O error */                                         \
+    X(0x8007001Fu, 57)  /* general failure: device I/O error */                                    \
+    X(0x80070027u, 61)  /* disk full while writing */                                              \
+    X(0x80070035u, 76)  /* network path not found */                                               \
+    X(0x80070043u, 76)  /* network name not found */                                               \
+    X(0x80070052u, 75)  /* cannot make the entry: path/file access error */                        \
+    X(0x80070091u, 75)  /* folder not empty: path/file access error */                             \
+    X(0x800700A1u, 76)  /* bad path name: path not found */                                        \
+    X(0x800706BAu, 462) /* RPC server unavailable */                                               \
+    X(0x80030002u, 53)  /* STG_E_FILENOTFOUND */                                                   \
+    X(0x80030003u, 76)  /* STG_E_PATHNOTFOUND */                                                   \
+    X(0x80030004u, 67)  /* STG_E_TOOMANYOPENFILES */                                               \
+    X(0x80030005u, 70)  /* STG_E_ACCESSDENIED */                                                   \
+    X(0x80030006u, 52)  /* STG_E_INVALIDHANDLE */                                                  \
+    X(0x80030008u, 7)   /* STG_E_INSUFFICIENTMEMORY */                                             \
+    X(0x80030013u, 70)  /* STG_E_DISKISWRITEPROTECTED */                                           \
+    X(0x8003001Du, 57)  /* STG_E_WRITEFAULT */                                                     \
+    X(0x8003001Eu, 57)  /* STG_E_READFAULT */                                                      \
+    X(0x80030020u, 70)  /* STG_E_SHAREVIOLATION */                                                 \
+    X(0x80030021u, 70)  /* STG_E_LOCKVIOLATION */                                                  \
+    X(0x80030050u, 58)  /* STG_E_FILEALREADYEXISTS */                                              \
+    X(0x80030057u, 5)   /* STG_E_INVALIDPARAMETER */                                               \
+    X(0x80030070u, 61)  /* STG_E_MEDIUMFULL */                                                     \
+    X(0x800401E3u, 429) /* MK_E_UNAVAILABLE: can't create object */                                \
+    X(0x800401E4u, 432) /* MK_E_SYNTAX: class or file name not found */                            \
+    X(0x800401E6u, 432) /* MK_E_INVALIDEXTENSION */                                                \
+    X(0x800401EAu, 432) /* MK_E_CANTOPENFILE */                                                    \
+    X(0x800401F5u, 429) /* CO_E_APPNOTFOUND */                                                     \
+    X(0x800401F8u, 48)  /* CO_E_DLLNOTFOUND: error in loading DLL */                               \
+    X(0x80040110u, 429) /* CLASS_E_NOAGGREGATION */                                                \
+    X(0x80040112u, 429) /* CLASS_E_NOTLICENSED */                                                  \
+    X(0x80080005u, 429) /* CO_E_SERVER_EXEC_FAILURE */
 
 // The script's number for an error number in HRESULT form: the low word of the
 // script facility's HRESULTs (0x800Axxxx), the table's number for a well-known

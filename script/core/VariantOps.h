@@ -149,8 +149,9 @@ enum class BinaryOp : uint8_t {
 
 // Where an operand came from, for the one rule that depends on it: a string
 // compared with a number converts the string when the number is written as a
-// literal (not negated, not a constant), and otherwise meets the number's text.
-enum class Operand : uint8_t { Value, NumericLiteral };
+// literal (not negated, not a constant), the number to its text when only the
+// string is written as a literal, and otherwise the number is the smaller.
+enum class Operand : uint8_t { Value, NumericLiteral, StringLiteral };
 
 ScriptError binaryOp(BinaryOp op, const Variant& a, const Variant& b, Variant& result,
                      Operand aKind = Operand::Value, Operand bKind = Operand::Value);

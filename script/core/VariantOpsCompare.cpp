@@ -61,6 +61,13 @@ bool exactInteger(const Variant& v, ExactInteger& out) {
     }
 }
 
+// The language's own number subtypes (not Boolean or Date, which keep their
+// text when they meet a string).
+bool isPlainNumber(VarType t) {
+    return t == VarType::Integer || t == VarType::Long || t == VarType::Single ||
+           t == VarType::Double || t == VarType::Currency || t == VarType::Byte;
+}
+
 int compareExact(const ExactInteger& x, const ExactInteger& y) {
     if (x.big || y.big) {
         if (x.big && y.big) return (x.u > y.u) - (x.u < y.u);
@@ -114,8 +121,12 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
         const Variant& s = strFirst ? a : b;
         const Variant& o = strFirst ? b : a;
         const Operand oKind = strFirst ? bKind : aKind;
+        const Operand sKind = strFirst ? aKind : bKind;
         int c;
-        if (o.isEmpty()) {
+        if (isComponentInteger(o.type())) {
+            // The language has no rule for a component's own integer subtypes.
+            return ScriptError(autoErr::kUnsupportedAutomationType);
+        } else if (o.isEmpty()) {
             c = s.asString().empty() ? 0 : 1;
         } else if (o.type() == VarType::Boolean) {
             c = compareText(s.asString(), o.asBoolean() ? u"True" : u"False", textCompare);
@@ -127,8 +138,11 @@ ScriptError compareValues(const Variant& a0, const Variant& b0, int& cmp, bool t
             toNum(o, n, isNull);
             const double ov = n.value();
             c = (sv > ov) - (sv < ov);
+        } else if (sKind != Operand::StringLiteral && isPlainNumber(o.type())) {
+            // neither written as a literal: a number is less than any string
+            c = 1;
         } else {
-            // a number held in a variable meets the string as its own text
+            // a number meets a string literal as its own text
             std::u16string ot;
             if (ScriptError e = toString(o, ot)) return e;
             c = compareText(s.asString(), ot, textCompare);
@@ -238,8 +252,9 @@ ScriptError toLogic(const Variant& in, Logic& out) {
         return {};
     case VarType::String: {
         std::u16string_view s = trimBlanks(in.asString());
-        if (equalsNoCase(s, u"True") || equalsNoCase(s, u"False")) {
-            out = {false, VarType::Boolean, equalsNoCase(s, u"True") ? -1 : 0};
+        const bool isTrue = equalsNoCase(s, u"True") || equalsNoCase(s, u"#TRUE#");
+        if (isTrue || equalsNoCase(s, u"False") || equalsNoCase(s, u"#FALSE#")) {
+            out = {false, VarType::Boolean, isTrue ? -1 : 0};
             return {};
         }
         [[fallthrough]];

@@ -124,6 +124,46 @@ const char kBootstrapSource[] = R"JS(function (g) {
     });
     hide(g, 'Error', JsError);
 
+    // split by a regular expression as JScript does it: the captured groups
+    // are not spliced into the result, and an empty last field is dropped
+    // ("a,b,".split(/,/) has two fields). Any other separator splits natively.
+    var nativeSplit = String.prototype.split;
+    var RegExpCtor = RegExp;
+    hide(String.prototype, 'split', function split(separator, limit) {
+        if (!(separator instanceof RegExpCtor)) return nativeSplit.apply(this, arguments);
+        if (this === null || this === undefined) throw new TypeError('split called on ' + this);
+        var s = String(this), out = [];
+        var max = limit === undefined ? 4294967295 : limit >>> 0;
+        if (max === 0) return out;
+        var re = new RegExpCtor(separator.source, 'g' + (separator.ignoreCase ? 'i' : '') +
+                                                  (separator.multiline ? 'm' : ''));
+        var last = 0, m;
+        while ((m = re.exec(s)) !== null) {
+            var end = m.index + m[0].length;
+            if (m[0].length === 0) {
+                if (m.index >= s.length) break;
+                re.lastIndex = m.index + 1;
+                if (end === last) continue;
+            }
+            out.push(s.slice(last, m.index));
+            if (out.length === max) return out;
+            last = end;
+        }
+        if (last < s.length) out.push(s.slice(last));
+        return out;
+    });
+
+    // exec and test leave lastIndex after the match on an expression without
+    // the g flag too (0 when nothing matched), as JScript does.
+    var nativeExec = RegExpCtor.prototype.exec;
+    function exec(text) {
+        var m = nativeExec.call(this, text);
+        if (!this.global) this.lastIndex = m ? m.index + m[0].length : 0;
+        return m;
+    }
+    hide(RegExpCtor.prototype, 'exec', exec);
+    hide(RegExpCtor.prototype, 'test', function test(text) { return exec.call(this, text) !== null; });
+
     hide(g, 'ScriptEngine', function () { return 'JScript'; });
     hide(g, 'ScriptEngineMajorVersion', function () { return 5; });
     hide(g, 'ScriptEngineMinorVersion', function () { return 8; });
@@ -162,20 +202,26 @@ const char kBootstrapSource[] = R"JS(function (g) {
     hide(JsDate, 'now', NativeDate.now);
     hide(g, 'Date', JsDate);
     hide(g, '__csNativeDate', NativeDate);
-    function lazy(o, names) {
+    // A stand-in that loads the real method on first call; it has the real
+    // one's length (`oneArg` names the methods that take an argument).
+    function lazy(o, names, oneArg) {
         for (var i = 0; i < names.length; i++)
             (function (name) {
-                hide(o, name, function () {
+                var call = function () {
                     load();
                     return o[name].apply(this, arguments);
-                });
+                };
+                hide(o, name, oneArg && oneArg.indexOf(name) >= 0
+                                  ? function (v) { return call.apply(this, arguments); }
+                                  : call);
             })(names[i]);
     }
     lazy(NativeDate.prototype, ['toString', 'toDateString', 'toTimeString', 'toUTCString',
                                 'toGMTString', 'toLocaleString', 'toLocaleDateString',
                                 'toLocaleTimeString', 'getYear']);
     lazy(String.prototype, ['anchor', 'big', 'blink', 'bold', 'fixed', 'fontcolor', 'fontsize',
-                            'italics', 'link', 'small', 'strike', 'sub', 'sup']);
+                            'italics', 'link', 'small', 'strike', 'sub', 'sup'],
+         ['anchor', 'fontcolor', 'fontsize', 'link']);
 
 
     // Where a throw happened in the script's own code. Values that are not
@@ -353,10 +399,13 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
 
     // The string HTML methods, with upper-case tags.
     function tag(name, attr) {
-        hide(String.prototype, name, function (v) {
+        function make(text, v) {
             var open = attr[0] + (attr[1] ? ' ' + attr[1] + '="' + String(v) + '"' : '');
-            return '<' + open + '>' + String(this) + '</' + attr[0] + '>';
-        });
+            return '<' + open + '>' + String(text) + '</' + attr[0] + '>';
+        }
+        // length 1 for the methods that take an attribute, 0 for the others
+        hide(String.prototype, name, attr[1] ? function (v) { return make(this, v); }
+                                             : function () { return make(this); });
     }
     tag('anchor', ['A', 'NAME']); tag('big', ['BIG']); tag('blink', ['BLINK']); tag('bold', ['B']);
     tag('fixed', ['TT']); tag('fontcolor', ['FONT', 'COLOR']); tag('fontsize', ['FONT', 'SIZE']);

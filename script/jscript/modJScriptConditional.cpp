@@ -66,8 +66,11 @@ public:
     size_t end() const { return i_; }
 
 private:
-    void skip() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r'))
+    // Line breaks are blanks where the expression cannot end: before an
+    // operand and inside parentheses, so `@set @x = 1 +` may go on below.
+    void skip(bool lineBreaks = false) {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' ||
+                                  ((lineBreaks || parens_ > 0) && s_[i_] == '\n')))
             ++i_;
     }
     bool take(std::string_view op) {
@@ -77,13 +80,16 @@ private:
         return true;
     }
     Value primary() {
-        skip();
+        skip(true);
         if (i_ >= s_.size()) return fail();
         char c = s_[i_];
         if (c == '(') {
             ++i_;
+            ++parens_;
             Value v = binary(0);
-            if (!take(")")) return fail();
+            const bool closed = take(")");
+            --parens_;
+            if (!closed) return fail();
             return v;
         }
         if (c == '!') {
@@ -188,6 +194,7 @@ private:
     size_t i_;
     const JsConditionalState& st_;
     bool ok_ = true;
+    int parens_ = 0;
 };
 
 struct Branch {
@@ -231,10 +238,19 @@ private:
 
     ScriptError step() {
         char c = s_[i_];
-        if (inCcComment_ && at("@*/")) {
+        // A stray `@*/` (no conditional comment open) is dropped too.
+        if ((inCcComment_ || st_.on) && at("@*/")) {
             blank(i_, i_ + 3);
             i_ += 3;
             inCcComment_ = false;
+            return {};
+        }
+        if (!active()) {
+            // A branch that is switched off is not read as code: quotes and
+            // unbalanced brackets in it are fine; only directives count.
+            if (c == '@' && i_ + 1 < s_.size() && identStart(s_[i_ + 1])) return directive();
+            blank(i_, i_ + 1);
+            ++i_;
             return {};
         }
         if (at("/*")) {
@@ -362,10 +378,12 @@ private:
                 // @if (expr) / @elif (expr)
                 while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t'))
                     ++i_;
-                if (i_ >= s_.size() || s_[i_] != '(') return error(jsErr::kExpectedLParen);
+                if (i_ >= s_.size() || s_[i_] == '\n') return error(jsErr::kExpectedLParen);
+                // The condition is usually parenthesized; a bare one goes to
+                // the end of its expression.
                 Value v;
                 Expr x(s_, i_, st_);
-                if (!x.parseGroup(v)) return error(jsErr::kSyntax);
+                if (!(s_[i_] == '(' ? x.parseGroup(v) : x.parse(v))) return error(jsErr::kSyntax);
                 i_ = x.end();
                 const bool cond = v.number != 0 && !std::isnan(v.number);
                 if (isIf) {

@@ -75,6 +75,7 @@ ScriptError fnSplit(BuiltinContext&, Args a, Variant& r) {
 }
 
 ScriptError fnJoin(BuiltinContext&, Args a, Variant& r) {
+    if (a[0].isNull()) return ScriptError(vbsErr::kInvalidUseOfNull);
     const SafeArray* arr;
     if (ScriptError e = vectorArg(a[0], arr)) return e;
     std::u16string delim = u" ";

@@ -142,9 +142,10 @@ int weekdayFrom(double d, int firstDay) {
 }
 
 ScriptError fnWeekday(BuiltinContext&, Args a, Variant& r) {
-    if (passNull(a[0], r)) return {};
+    // Only the date passes Null through; the first day is checked before.
     int firstDay;
     if (ScriptError e = firstDayArg(a, 1, firstDay)) return e;
+    if (passNull(a[0], r)) return {};
     double d;
     if (ScriptError e = dateArg(a[0], d)) return e;
     r = Variant::integer(static_cast<int16_t>(weekdayFrom(d, firstDay)));

@@ -62,7 +62,8 @@ struct Expr {
     BinaryOp binOp = BinaryOp::Add;
     UnaryOp unOp = UnaryOp::Neg;
     bool hasParens = false;      // Ident/Member written with an argument list
-    bool numericLiteral = false; // a literal number (or a negated one), for comparisons
+    bool numericLiteral = false; // a literal number (not a negated one), for comparisons
+    bool stringLiteral = false;  // a literal string, for comparisons
     int32_t line = 0;
     int32_t column = 0;
     int32_t withSlot = -1; // Member without object: the frame slot of the With value
@@ -73,6 +74,14 @@ struct Expr {
     std::unique_ptr<Expr> right;
     std::vector<std::unique_ptr<Expr>> args; // null entries are omitted arguments
 };
+
+// How an operand was written, for the comparison of a string with a number.
+inline Operand operandOf(const Expr& e) {
+    return e.numericLiteral  ? Operand::NumericLiteral
+           : e.stringLiteral ? Operand::StringLiteral
+                             : Operand::Value;
+}
+
 using ExprPtr = std::unique_ptr<Expr>;
 
 enum class StmtKind : uint8_t {

@@ -34,6 +34,7 @@
     X(WrongArgCount)                                                                               \
     X(NotCollection)                                                                               \
     X(DuplicateKey)                                                                                \
+    X(UnsupportedAutomationType)                                                                   \
     X(ElementNotFound)
 
 // VBScript's own errors: X(name, number, text). Compile errors are 1001..1099.
@@ -66,8 +67,6 @@
     X(ArgNotOptional, 449, "Argument not optional")                                                \
     X(DllFunctionNotFound, 453, "Specified DLL function not found")                                \
     X(CodeResourceLock, 455, "Code resource lock error")                                           \
-    X(UnsupportedAutomationType, 458,                                                              \
-      "Variable uses an Automation type not supported in VBScript")                                \
     X(RemoteServerUnavailable, 462, "The remote server machine does not exist or is unavailable")  \
     X(InvalidPicture, 481, "Invalid picture")                                                      \
     X(UndefinedVariable, 500, "Variable is undefined")                                             \

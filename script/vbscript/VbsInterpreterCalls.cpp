@@ -62,14 +62,18 @@ bool VbsInterpreter::intrinsic(Expr& e, VbsFrame& f, Variant& out) {
     if (!eval(*e.args[0], f, arg)) return false;
     std::u16string text;
     if (id == Intrinsic::GetRef) {
-        if (!check(toString(arg, text), &e)) return false;
+        // A procedure's name must be given as text.
+        if (!arg.isString()) return raise(vbsErr::kTypeMismatch, &e);
+        text = arg.asString();
     } else {
-        // Code to run must be text; Eval(Null) is Null.
-        if (id == Intrinsic::Eval && arg.isNull()) {
-            out = Variant::null();
+        // Code to run is text, an object's default value included; Eval
+        // gives any other value back as it is (Eval(42) is 42).
+        if (arg.isObject() && !toScalar(arg, e)) return false;
+        if (!arg.isString()) {
+            if (id != Intrinsic::Eval || arg.isArray()) return raise(vbsErr::kTypeMismatch, &e);
+            out = std::move(arg);
             return true;
         }
-        if (!arg.isString()) return raise(vbsErr::kTypeMismatch, &e);
         text = arg.asString();
     }
     switch (id) {
@@ -98,7 +102,10 @@ bool VbsInterpreter::runDynamic(const std::u16string& text, VbsParseMode mode, V
     // Code that does not compile fails the caller's statement with a
     // compilation error, whatever the parser found wrong.
     if (!parseVBScript(text, mode, *unit, perr)) return raise(vbsErr::kSyntax, &at);
-    unit->optionExplicit = unit->optionExplicit || optionExplicit_;
+    // ExecuteGlobal's text is a script of its own: the caller's Option
+    // Explicit does not reach it, so a name it assigns becomes a global.
+    if (local || mode == VbsParseMode::Expression)
+        unit->optionExplicit = unit->optionExplicit || optionExplicit_;
     bool inProc = local && local->proc && local->proc->kind != ProcKind::TopLevel;
     std::vector<std::u16string> names;
     if (inProc) names = local->proc->slotNames;
@@ -156,9 +163,12 @@ bool VbsInterpreter::callStatement(Expr& e, VbsFrame& f) {
                                          u": '" + e.name + u"'"),
                          &e);
         // The conversions are operators in function form: they cannot be
-        // called as statements (`Call CLng(3)`).
-        if (e.ref.kind == RefKind::Builtin && isConversionBuiltin(e.ref.builtin))
+        // called as statements (`Call CLng(3)`). The conversion runs first,
+        // so a value it refuses reports its own error.
+        if (e.ref.kind == RefKind::Builtin && isConversionBuiltin(e.ref.builtin)) {
+            if (!builtin(e, f, ignored)) return false;
             return raise(vbsErr::kUnsupportedAutomationType, &e);
+        }
         return ident(e, f, ignored, true);
     case ExprKind::Member:
         return member(e, f, ignored, true);

@@ -63,7 +63,7 @@ bool VbsInterpreter::eval(Expr& e, VbsFrame& f, Variant& out) {
             if (v.isObject() && !toScalar(v, e)) return false;
             return check(opNeg(v, out), &e);
         case UnaryOp::Plus:
-            if (v.isObject() && !toScalar(v, e)) return false;
+            // Unary plus changes nothing, not even an object into its value.
             out = std::move(v);
             return true;
         case UnaryOp::Not:
@@ -231,8 +231,8 @@ bool VbsInterpreter::binaryGeneral(Expr& e, const Variant& a, const Variant& b, 
         if (sa.isObject() && !toScalar(sa, *e.left)) return false;
         if (sb.isObject() && !toScalar(sb, *e.right)) return false;
     }
-    Operand ka = e.left->numericLiteral ? Operand::NumericLiteral : Operand::Value;
-    Operand kb = e.right->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+    const Operand ka = operandOf(*e.left);
+    const Operand kb = operandOf(*e.right);
     Variant r;
     if (!check(binaryOp(e.binOp, *pa, *pb, r, ka, kb), &e)) return false;
     out = std::move(r);

@@ -199,14 +199,14 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
             const Variant* loP = peek(*t.lo, f, loTmp);
             if (!loP) return VbsFlow::Error;
             const Variant& lo = *loP;
-            Operand lk = t.lo->numericLiteral ? Operand::NumericLiteral : Operand::Value;
             int cmp = 0;
             bool match = false;
             if (!t.hi) {
                 if (isIntLike(subject.type()) && isIntLike(lo.type())) {
                     int64_t a = intOf(subject), b = intOf(lo);
                     cmp = a < b ? -1 : a > b ? 1 : 0;
-                } else if (!check(compareValues(subject, lo, cmp, false, sk, lk), t.lo.get())) {
+                } else if (!check(compareValues(subject, lo, cmp, false, sk, operandOf(*t.lo)),
+                                  t.lo.get())) {
                     return VbsFlow::Error;
                 }
                 if (cmp != 2) {
@@ -239,9 +239,10 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
                 Variant loCopy = lo;
                 Variant hi;
                 if (!eval(*t.hi, f, hi)) return VbsFlow::Error;
-                Operand hk = t.hi->numericLiteral ? Operand::NumericLiteral : Operand::Value;
+                const Operand hk = operandOf(*t.hi);
                 int c2 = 0;
-                if (!check(compareValues(subject, loCopy, cmp, false, sk, lk), t.lo.get()))
+                if (!check(compareValues(subject, loCopy, cmp, false, sk, operandOf(*t.lo)),
+                           t.lo.get()))
                     return VbsFlow::Error;
                 if (!check(compareValues(subject, hi, c2, false, sk, hk), t.hi.get()))
                     return VbsFlow::Error;

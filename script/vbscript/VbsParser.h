@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,7 @@ private:
     bool callOrAssign(Block& out, bool inlineIf, bool mustAssign = false);
     bool ifStmt(Block& out);
     bool inlineStatements(Block& out);
+    bool atInlineEnd() const;
     bool selectStmt(Block& out);
     bool forStmt(Block& out);
     bool closeFor(Block& body);
@@ -185,6 +188,12 @@ private:
         int doDepth = 0;
         int forDepth = 0;
     } loops_;
+    // The text's names by folded case, so that a big text with many
+    // procedures, globals or constants is checked for redefinitions in
+    // linear time: procedure name -> index in unit_.procs.
+    std::unordered_map<std::u16string, size_t> procIndex_;
+    std::unordered_set<std::u16string> globalNames_;
+    std::unordered_set<std::u16string> globalConsts_;
     int depth_ = 0;
     size_t lastParen_ = SIZE_MAX;
     bool nextComma_ = false;

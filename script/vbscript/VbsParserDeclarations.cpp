@@ -6,8 +6,7 @@ namespace cronsage {
 
 bool VbsParser::declareLocal(const std::u16string& n, const Token& at) {
     if (proc_ == unit_.top.get()) {
-        for (auto& g : unit_.globalsDeclared)
-            if (equalsNoCase(g, n)) return errorAt(vbsErr::kNameRedefined, at);
+        if (!globalNames_.insert(foldCase(n)).second) return errorAt(vbsErr::kNameRedefined, at);
         unit_.globalsDeclared.push_back(n);
         return true;
     }
@@ -156,10 +155,16 @@ bool VbsParser::constDecl() {
             if (opNeg(v, r)) return errorAt(vbsErr::kExpectedLiteral, lit);
             v = std::move(r);
         }
-        auto& list = proc_ == unit_.top.get() ? unit_.consts : proc_->consts;
-        for (auto& c : list)
-            if (equalsNoCase(c.first, n)) return errorAt(vbsErr::kNameRedefined, at);
-        if (proc_ != unit_.top.get()) {
+        const bool global = proc_ == unit_.top.get();
+        auto& list = global ? unit_.consts : proc_->consts;
+        if (global && !class_) {
+            if (!globalConsts_.insert(foldCase(n)).second)
+                return errorAt(vbsErr::kNameRedefined, at);
+        } else {
+            for (auto& c : list)
+                if (equalsNoCase(c.first, n)) return errorAt(vbsErr::kNameRedefined, at);
+        }
+        if (!global) {
             for (auto& s : proc_->slotNames)
                 if (!s.empty() && equalsNoCase(s, n)) return errorAt(vbsErr::kNameRedefined, at);
         }
@@ -275,11 +280,11 @@ bool VbsParser::procedure(bool isPublic, VbsClass* cls) {
         if (!addClassProc(*cls, std::move(proc), start)) return false;
     } else {
         // A procedure defined twice in one text: the last definition wins.
-        for (auto& q : unit_.procs)
-            if (equalsNoCase(q->name, proc->name)) {
-                q = std::move(proc);
-                return true;
-            }
+        auto [it, fresh] = procIndex_.try_emplace(foldCase(proc->name), unit_.procs.size());
+        if (!fresh) {
+            unit_.procs[it->second] = std::move(proc);
+            return true;
+        }
         unit_.procs.push_back(std::move(proc));
     }
     return true;

@@ -237,6 +237,7 @@ ExprPtr VbsParser::primary() {
     case Tok::String: {
         auto e = node(ExprKind::Literal, at);
         e->value = Variant::string(at.text);
+        e->stringLiteral = true;
         ++p_;
         return e;
     }

@@ -243,6 +243,14 @@ bool VbsParser::ifStmt(Block& out) {
     return true;
 }
 
+// `End If` may close a single-line If; `End Sub`, `End Function` and `End
+// Property` close it together with the procedure written on the same line
+// (`Function Max(a, b) : If a > b Then Max = a Else Max = b : End Function`).
+bool VbsParser::atInlineEnd() const {
+    return atKw(Kw::End) && (peekKw(1, Kw::If) || peekKw(1, Kw::Sub) || peekKw(1, Kw::Function) ||
+                             peekKw(1, Kw::Property));
+}
+
 bool VbsParser::inlineStatements(Block& out) {
     DepthGuard g(depth_);
     if (depth_ > kMaxNesting) return error(vbsErr::kOutOfStack);
@@ -250,9 +258,9 @@ bool VbsParser::inlineStatements(Block& out) {
         while (at(Tok::Colon))
             ++p_;
         if (at(Tok::Newline) || at(Tok::End) || atKw(Kw::Else)) return true;
-        if (atKw(Kw::End) && peekKw(1, Kw::If)) return true;
+        if (atInlineEnd()) return true;
         if (!statement(out, Ctx::Procedure, true)) return false;
-        if (atKw(Kw::End) && peekKw(1, Kw::If)) return true;
+        if (atInlineEnd()) return true;
         if (!endOfStatement(true)) return false;
     }
 }

@@ -151,6 +151,7 @@ void VbsResolver::toLiteral(Expr& e, const Variant& v) {
     e.kind = ExprKind::Literal;
     e.value = v;
     e.numericLiteral = false; // a constant compares with a string as a value does
+    e.stringLiteral = false;
 }
 
 void VbsResolver::resolveExpr(Expr& e, Scope& s, bool callContext) {

@@ -161,8 +161,10 @@ const OperatorCase kOperatorCases[] = {
     {"64-bit = Integer", BinaryOp::Eq, LL(-5), I(-5), "Boolean:True"},
     {"64-bit < Double", BinaryOp::Lt, LL(1), D(1.5), "Boolean:True"},
     {"signed 8-bit = Null", BinaryOp::Eq, SB(1), N(), "Null"},
-    {"a number held in a variable meets a string as its text", BinaryOp::Eq, ULL(UINT64_MAX),
-     S("18446744073709551615"), "Boolean:True"},
+    // the language has no rule for comparing them with a string
+    {"unsigned 64-bit = String", BinaryOp::Eq, ULL(UINT64_MAX), S("18446744073709551615"),
+     "err 458"},
+    {"String < unsigned 16-bit", BinaryOp::Lt, S("1"), UI(2), "err 458"},
 };
 INSTANTIATE_TEST_SUITE_P(Values, ComponentIntegerOperator, ::testing::ValuesIn(kOperatorCases),
                          rowNames(kOperatorCases, [](const OperatorCase& c) { return c.label; }));

@@ -39,6 +39,14 @@ AssertErr 1234, "a plain number stays"
 t.Raise &H80070050
 AssertEqual Err.Description, "File already exists", "a system error's text is the language's"
 AssertErr 58, "ERROR_FILE_EXISTS is 58"
+t.Raise &H80030020
+AssertEqual Err.Description, "Permission denied", "a storage sharing violation"
+AssertErr 70, "STG_E_SHAREVIOLATION is 70"
+t.Raise &H8007001D
+AssertEqual Err.Description, "Device I/O error", "a write fault"
+AssertErr 57, "a write fault is 57"
+t.Raise &H800401F8
+AssertErr 48, "a missing library is 48"
 t.Raise &H80070020
 AssertErr 70, "a sharing violation is 70"
 t.Raise &H80070070
@@ -110,7 +118,12 @@ AssertTrue ll < t.Make(20, "-9007199254740992"), "64-bit values compare exactly 
 AssertTrue ull > t.Make(20, "9223372036854775807"), "unsigned 64-bit past the signed range is larger"
 AssertTrue t.Make(21, "5") = 5, "an unsigned 64-bit equals a small literal"
 AssertTrue sb = t.Make(20, "-100"), "signed byte equals a 64-bit of the same value"
-AssertTrue ui = "65535", "a number held in a variable meets a string as its text"
+Dim cmpSub
+On Error Resume Next
+cmpSub = (ui = "65535") : AssertErr 458, "an unsigned 16-bit compared with a string"
+cmpSub = ("1" < ull) : AssertErr 458, "an unsigned 64-bit compared with a string"
+cmpSub = (sb <> "x") : AssertErr 458, "a signed byte compared with a string"
+On Error GoTo 0
 
 ' Conversions.
 Expect "CStr", CStr(ll), "String:-9007199254740993"

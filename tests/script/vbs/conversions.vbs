@@ -46,3 +46,7 @@ AssertEqual CSng(0.1) = 0.1, True, "a Single equals the Double literal it came f
 AssertEqual CSng(0.1) < 0.2, True, "a Single orders against a Double"
 Call CLng(3) : AssertErr 458, "a conversion called as a statement"
 Call CStr(3) : AssertErr 458, "CStr called as a statement"
+' a conversion called as a statement converts first: its own error comes first
+Call CByte("") : AssertErr 13, "a statement conversion that fails raises its own error"
+CStr Null : AssertErr 94, "CStr of Null as a statement"
+Call CInt() : AssertErr 450, "a statement conversion without its argument"

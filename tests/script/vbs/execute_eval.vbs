@@ -22,13 +22,19 @@ Dim o : Set o = New Dyn
 o.V = 2
 AssertEqual o.V, 2, "class from ExecuteGlobal"
 Expect "Eval of Null", Eval(Null), "Null"
+Expect "Eval of a number gives it back", Eval(42), "Integer:42"
+Class CodeText
+    Public Default Property Get Text() : Text = "x = 11" : End Property
+End Class
+Execute New CodeText
+AssertEqual x, 11, "Execute runs the text of an object's default value"
 On Error Resume Next
 Execute 7
 AssertErr 13, "Execute takes only text"
 ExecuteGlobal 7
 AssertErr 13, "ExecuteGlobal takes only text"
-Dim ev : ev = Eval(1)
-AssertErr 13, "Eval takes only text"
+Dim ev : ev = Eval(Array(1))
+AssertErr 13, "Eval takes no array"
 Execute "x = ("
 AssertEqual Err.Source, "Microsoft VBScript compilation error", "code that does not compile: source"
 AssertErr 1002, "code that does not compile: Syntax error"

@@ -89,3 +89,24 @@ End Function
 AssertEqual lhsArr(100) + ShrinkLhsArr(), 3, "an element on the left is read before the right resizes its array"
 Class Tester
 End Class
+' A number and a string, neither written as a literal: the number is the
+' smaller, whatever the string holds; a literal on either side converts the other.
+Dim cmpN, cmpS : cmpN = Len("ab") : cmpS = Space(3)
+AssertEqual cmpN < cmpS, True, "a number variable is less than a string variable"
+cmpS = "2"
+AssertEqual cmpN = cmpS, False, "a number variable never equals a string variable"
+AssertEqual cmpS > cmpN, True, "the string variable is the greater"
+AssertEqual cmpN = "2", True, "a string literal meets the number's text"
+AssertEqual cmpS = 2, True, "a numeric literal converts the string"
+Dim cmpCase : cmpCase = "none"
+Select Case cmpN
+Case cmpS : cmpCase = "string variable"
+Case "2" : cmpCase = "string literal"
+End Select
+AssertEqual cmpCase, "string literal", "Select Case follows the same rule"
+' Not and unary plus
+AssertEqual Not "#FALSE#", True, "Not of a Boolean text"
+AssertEqual Not "True", False, "Not of True as text"
+AssertEqual "#TRUE#" And True, True, "And of a Boolean text"
+Dim plusObj : Set plusObj = New Tester
+AssertEqual (+plusObj) Is plusObj, True, "unary plus gives the object itself"

@@ -18,3 +18,6 @@ AssertErr 500, "undeclared variable in a procedure"
 ExecuteGlobal "Dim lateName"
 lateName = 3
 AssertEqual lateName, 3, "a global declared later by ExecuteGlobal"
+ExecuteGlobal "madeByExecuteGlobal = 4"
+AssertErr 0, "ExecuteGlobal's text is not under the caller's Option Explicit"
+AssertEqual madeByExecuteGlobal, 4, "a name ExecuteGlobal assigns becomes a global"

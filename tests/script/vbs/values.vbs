@@ -31,7 +31,7 @@ Expect "Not Null", Not n, "Null"
 Expect "text vs numeric literal", s > 9, "Boolean:True"
 Expect "texts compare as text", s < "9", "Boolean:True"
 Dim nine : nine = 9
-Expect "number variable orders as text", nine < s, "Boolean:False"
+Expect "a number variable is less than a string variable", nine < s, "Boolean:True"
 Expect "bool vs text", True = "True", "Boolean:True"
 Expect "Null compare", n = n, "Null"
 Expect "Empty equals zero", e = 0, "Boolean:True"
