@@ -310,13 +310,12 @@ void WindowsService::Dispatch(const std::string& message) {
         LogInfo("all operations reloaded: " + std::to_string(operations_->Count()));
     } else if (verb == kVerbUpdateScript) {
         operations_->StopOperations();
-        const std::string before = host_->ScriptControl1.Language();
+        const std::string before = host_->Language();
         host_->UpdateScript();
         LogInfo("script reloaded");
         // Argument lists are written in the language's literals: a switch
         // rewrites them, or every run would be refused until the next load.
-        if (host_->ScriptControl1.Language() != before && !paused_)
-            ReportLoad("language switch", -1);
+        if (host_->Language() != before && !paused_) ReportLoad("language switch", -1);
     } else if (verb == kVerbStopOperations) {
         operations_->StopOperations();
     } else if (verb == kVerbStartOperation) {

@@ -125,8 +125,8 @@ bool clsDBSettings::DeleteMessagesThrough(std::string_view msgTo, std::int64_t l
     takeFailure_.clear();
     // IDs only grow, so every message of msgTo up to lastId was among those
     // read; one posted since has a higher ID and stays.
-    if (db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId}))
-        return true;
+    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
+    if (db_.lastErrorNumber() == 0) return true;
     takeFailure_ = "the handled messages cannot be deleted: " + db_.lastErrorDescription();
     return false;
 }
