@@ -61,12 +61,14 @@ void clsServiceHost::UpdateScript() {
     const DbValue code = settings_.GetSetting(name + "Text");
     const auto loaded =
         worker_.Load(name, code.kind() == DbValue::Kind::Text ? code.text() : std::string());
-    if (!loaded.ok()) {
-        // Reported now, where its line and column mean something, and not
-        // later as a procedure that seems to be missing.
-        loadError_ = Describe(loaded);
-        Report(ReportOf("(loading the stored " + name + " script)", *loadError_));
-    }
+    if (loaded.ok()) return;
+    const ScriptErrorInfo error = Describe(loaded);
+    // A script the engine rejects is reported now, where its line and column
+    // mean something, and not later as a procedure that seems to be missing.
+    // A worker that could not start or died is only reported: the next run
+    // starts another and loads the script again.
+    if (loaded.ending == clsEngineWorker::Ending::Returned) loadError_ = error;
+    Report(ReportOf("(loading the stored " + name + " script)", error));
 }
 
 void clsServiceHost::EndScript() {
