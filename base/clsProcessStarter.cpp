@@ -83,6 +83,11 @@ clsProcessStarter& clsProcessStarter::newSession() {
     return *this;
 }
 
+clsProcessStarter& clsProcessStarter::passDescriptor(int fd, int as) {
+    passed_.emplace_back(fd, as);
+    return *this;
+}
+
 clsChildProcess clsProcessStarter::start() const {
     if (program_.empty()) return clsChildProcess::Failed(ENOENT);
 
@@ -126,6 +131,8 @@ clsChildProcess clsProcessStarter::start() const {
     }
     if (rc == 0 && output_ != Output::Inherit)
         rc = posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    for (const auto& [fd, as] : passed_)
+        if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), fd, as);
     if (rc == 0 && !folder_.empty())
         rc = posix_spawn_file_actions_addchdir_np(actions.get(), folder_.c_str());
     if (rc != 0) return clsChildProcess::Failed(rc);

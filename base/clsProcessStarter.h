@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cronsage {
@@ -34,6 +35,9 @@ public:
     // The child leads a session of its own, apart from our terminal and
     // process group, so it outlives us and our signals.
     clsProcessStarter& newSession();
+    // The child gets our descriptor `fd` as its descriptor `as` (say, one end
+    // of a socket pair on 3); `fd` itself may be close-on-exec.
+    clsProcessStarter& passDescriptor(int fd, int as);
 
     // A handle whose started() is false, with the errno in startError(),
     // when the program cannot start.
@@ -54,6 +58,7 @@ private:
     std::string folder_;
     std::optional<std::vector<std::string>> environment_;
     bool newSession_ = false;
+    std::vector<std::pair<int, int>> passed_;
 };
 
 } // namespace cronsage

@@ -6,6 +6,12 @@
 //  - burst: 100 operations due at the same moment in the real program: time
 //    from the moment to the start of the last run, and that time less the
 //    runs' own durations;
+//  - queue: 2,000 start requests of a procedure that does nothing, queued
+//    before the real program starts: time to run them all, per run (the
+//    round trip to the engine worker and the run's two records);
+//  - engine call: one call of a procedure that does nothing, in this
+//    process's engine (as the service ran them before the worker) and in
+//    the engine worker: p50, p99;
 //  - scale and idle: the real program on 0, 1,000, 10,000 and 100,000
 //    enabled operations (3 parameters each, none due while measured): time
 //    from start to ready, resident memory, then CPU and wake-ups per second
@@ -17,9 +23,13 @@
 // measure in the process runs (an older build, for figures side by side);
 // the in-process latency is then left out.
 #include "bench/BenchAppFolder.h"
+#include "script/clsScriptControl.h"
 #include "service/WindowsService.h"
+#include "service/clsEngineWorker.h"
 #include "service/clsOperationList.h"
+#include "service/modEngineWorker.h"
 #include "shared/Clock.h"
+#include "shared/Recordset.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modServiceControl.h"
 
@@ -239,6 +249,75 @@ void Burst(int count) {
                 static_cast<long long>(own));
 }
 
+void EngineCall(int calls) {
+    const std::string code = "function Nothing() {}";
+    clsScriptControl here;
+    here.SetLanguage("JScript");
+    here.AddCode(code);
+    clsEngineWorker worker;
+    worker.Load("JScript", code);
+    std::vector<double> inProcess, inWorker;
+    for (int i = 0; i < calls; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        here.ExecuteStatement("Nothing()");
+        auto t1 = std::chrono::steady_clock::now();
+        worker.Run("Nothing()");
+        auto t2 = std::chrono::steady_clock::now();
+        inProcess.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        inWorker.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    std::printf("engine call, %d calls: in process p50 %.0f us, p99 %.0f us; in the worker p50 "
+                "%.0f us, p99 %.0f us\n",
+                calls, Percentile(inProcess, 0.50), Percentile(inProcess, 0.99),
+                Percentile(inWorker, 0.50), Percentile(inWorker, 0.99));
+}
+
+void Queue(int count) {
+    TempFolder folder;
+    InstallService(folder);
+    {
+        clsDBConnection db(folder.path);
+        db.dbQuery(
+            "UPDATE Settings SET Language = 'JScript', JScriptText = 'function Nothing() {}' "
+            "WHERE ID = 1;");
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "('queue', 'Nothing', 0, 0, 1, '1/1/2030', '9:00 AM', 1);");
+        const std::string message = "startoperation:" + std::to_string(db.lastInsertRowId());
+        db.beginTransaction();
+        for (int i = 0; i < count; ++i)
+            db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES "
+                       "('CronsageSvc.exe', ?);",
+                       {message});
+        db.commit();
+    }
+    clsDBConnection db(folder.path);
+    const auto queued = [&] {
+        Recordset rs;
+        db.rsQuery(rs, "SELECT COUNT(*) FROM MessageQueue;");
+        return rs.eof() ? 0 : rs.field(0)->toInt64();
+    };
+    double readyMs = 0;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (!Start(folder, readyMs, pid)) return;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (queued() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto left = queued();
+    Stop(folder);
+    if (left > 0) {
+        std::fprintf(stderr, "queue: %lld of %d requests left\n", static_cast<long long>(left),
+                     count);
+        return;
+    }
+    std::printf("queue of %d start requests: ready after %.0f ms, all run after %.0f ms, %.3f ms "
+                "per run\n",
+                count, readyMs, ms, (ms - readyMs) / count);
+}
+
 void ScaleAndIdle(int size, int idleSeconds) {
     TempFolder folder;
     InstallService(folder);
@@ -284,6 +363,8 @@ void ScaleAndIdle(int size, int idleSeconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The in-process service starts the built program as its engine worker.
+    cronsage::SetEngineWorkerProgram(CRONSAGE_SERVICE_BINARY);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
     const int idle = argc > 2 ? std::atoi(argv[2]) : 20;
     std::vector<int> sizes{0, 1000, 10000, 100000};
@@ -300,6 +381,10 @@ int main(int argc, char** argv) {
         cronsage::Latency(runs);
     std::fflush(stdout);
     cronsage::Burst(100);
+    std::fflush(stdout);
+    cronsage::Queue(2000);
+    std::fflush(stdout);
+    if (!other || !*other) cronsage::EngineCall(2000);
     std::fflush(stdout);
     std::printf("targets: 10,000 idle < 0.25 %% and no more than 1,000; 100,000 ready < 1.5 s, "
                 "< 150 MB; 10,000 < 35 MB\n");

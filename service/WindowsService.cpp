@@ -57,10 +57,22 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
         return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
     };
     operationHost_.run = [this](std::int64_t id, const std::string& statement) {
-        if (!host_) return;
+        if (!host_ || !connection_) return;
         const QDateTime started = clock_.Now();
+        // The request leaves the queue in the unit that puts the run on
+        // record: a crash from here on finds the run marked, never the
+        // request again.
+        const RunMark mark = BeginRun(*connection_, kServiceReceiver, requestId_,
+                                      {id, started, {}, 0, {}, statement});
+        if (!mark.failure.empty()) {
+            LogError("operation " + std::to_string(id) + " not run now, its start cannot be " +
+                     "recorded: " + mark.failure + "; the request stays queued");
+            requestBlocked_ = true;
+            return;
+        }
+        requestId_ = 0;
         host_->RunProcedure(statement, [&](const ScriptErrorInfo& outcome) {
-            RecordRunOf(id, started, statement, outcome);
+            RecordRunOf(id, mark, started, statement, outcome);
         });
     };
     operationHost_.refuse = [this](const std::string& procedure, const std::string& why) {
@@ -122,6 +134,9 @@ ServiceError WindowsService::InitializeService() {
         summary.Add(line);
     for (const auto& line : summary.Take())
         LogError(line);
+    if (const int interrupted = RecoverInterruptedRuns(*connection_); interrupted > 0)
+        LogError(std::to_string(interrupted) + (interrupted == 1 ? " run was" : " runs were") +
+                 " interrupted when the service last ended; recorded, not run again");
     ServiceTimer.SetEnabled(true);
 
     int enabled = 0;
@@ -172,11 +187,12 @@ bool WindowsService::ContinueService() {
     return true;
 }
 
-void WindowsService::RecordRunOf(std::int64_t id, const QDateTime& started,
+void WindowsService::RecordRunOf(std::int64_t id, const RunMark& mark, const QDateTime& started,
                                  const std::string& statement, const ScriptErrorInfo& outcome) {
     if (!connection_) return;
-    const std::string why = RecordRun(
-        *connection_, {id, started, clock_.Now(), outcome.number, outcome.description, statement});
+    const std::string why =
+        FinishRun(*connection_, mark,
+                  {id, started, clock_.Now(), outcome.number, outcome.description, statement});
     if (!why.empty())
         LogError("the run of operation " + std::to_string(id) + " was not recorded: " + why);
 }
@@ -223,18 +239,42 @@ void WindowsService::ProcessMessages() {
     if (!settings_->MessageWaiting(kServiceReceiver)) return;
     processing_ = true;
     passAgain_ = false;
-    const std::vector<std::string> taken = settings_->MessageQueue(kServiceReceiver, -1);
-    if (taken.empty() && !settings_->TakeFailure().empty())
+    // Read, not taken: each message leaves the queue once it has been
+    // handled (a run's request with its start mark, the others in one delete
+    // at the end of the pass or with the next run's mark), so whatever a
+    // crash or a stop cuts off stays queued for the next pass.
+    const auto waiting = settings_->PeekMessages(kServiceReceiver, -1);
+    if (waiting.empty() && !settings_->TakeFailure().empty())
         LogError("messages not taken: " + settings_->TakeFailure() +
                  "; they stay queued for a later pass");
-    for (size_t i = 0; i < taken.size(); ++i) {
-        Dispatch(taken[i]);
+    std::int64_t handledThrough = 0;
+    std::size_t left = 0; // messages a stop, a failed start or the service's end left queued
+    for (std::size_t next = 0; next < waiting.size(); ++next) {
+        // A stop or pause asked for between runs ends the pass at once.
+        if (clsServiceController::PendingRequest().load() != 0) {
+            left = waiting.size() - next;
+            break;
+        }
+        requestId_ = waiting[next].id;
+        requestBlocked_ = false;
+        Dispatch(waiting[next].text);
+        if (requestBlocked_) {
+            left = waiting.size() - next;
+            break;
+        }
+        handledThrough = waiting[next].id;
         if (!settings_) { // a handler stopped the service
-            for (size_t rest = i + 1; rest < taken.size(); ++rest)
-                LogError("not handled, the service stopped: " + Quoted(taken[rest]));
+            left = waiting.size() - next - 1;
             break;
         }
     }
+    requestId_ = 0;
+    if (settings_ && handledThrough > 0 &&
+        !settings_->DeleteMessagesThrough(kServiceReceiver, handledThrough))
+        LogError(settings_->TakeFailure() + "; they may be handled again");
+    if (left > 0)
+        LogInfo(std::to_string(left) + (left == 1 ? " message stays" : " messages stay") +
+                " queued for a later pass");
     processing_ = false;
     if (passAgain_ && settings_) ScheduleDrain();
 }
@@ -271,13 +311,12 @@ void WindowsService::Dispatch(const std::string& message) {
         LogInfo("all operations reloaded: " + std::to_string(operations_->Count()));
     } else if (verb == kVerbUpdateScript) {
         operations_->StopOperations();
-        const std::string before = host_->ScriptControl1.Language();
+        const std::string before = host_->Language();
         host_->UpdateScript();
         LogInfo("script reloaded");
         // Argument lists are written in the language's literals: a switch
         // rewrites them, or every run would be refused until the next load.
-        if (host_->ScriptControl1.Language() != before && !paused_)
-            ReportLoad("language switch", -1);
+        if (host_->Language() != before && !paused_) ReportLoad("language switch", -1);
     } else if (verb == kVerbStopOperations) {
         operations_->StopOperations();
     } else if (verb == kVerbStartOperation) {

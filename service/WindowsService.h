@@ -14,6 +14,7 @@
 #include "shared/Clock.h"
 #include "shared/IntervalTimer.h"
 #include "shared/clsDBConnection.h"
+#include "shared/modRunHistory.h"
 
 #include <QObject>
 #include <cstdint>
@@ -51,9 +52,12 @@ public:
     bool PauseService();
     bool ContinueService();
 
-    // One pass: takes every waiting message for the service and acts on
-    // each in turn. A pass asked for while one runs (a script that pumps
-    // events) is put off until that one has ended.
+    // One pass: reads every waiting message for the service and acts on
+    // each in turn, deleting it once handled; a start request leaves the
+    // queue in the unit that marks its run as in progress. A stop or pause
+    // request ends the pass between messages, and the rest stays queued. A
+    // pass asked for while one runs (a script that pumps events) is put off
+    // until that one has ended.
     void ProcessMessages();
 
     // How long the connection waits for another program's write lock; set
@@ -73,8 +77,8 @@ private:
     void Dispatch(const std::string& message);
     void ReportLoad(const char* occasion, std::int64_t id);
     // Adds a finished run to the operation's history.
-    void RecordRunOf(std::int64_t id, const QDateTime& started, const std::string& statement,
-                     const ScriptErrorInfo& outcome);
+    void RecordRunOf(std::int64_t id, const RunMark& mark, const QDateTime& started,
+                     const std::string& statement, const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
     // Posts to the service's own queue and asks for a pass at once.
     void PostToSelf(const std::string& message);
@@ -94,6 +98,10 @@ private:
     bool drainPending_ = false;
     bool processing_ = false;
     bool passAgain_ = false;
+    // The queued message being handled (0: none, or its run has begun and
+    // taken it off the queue), and whether its run could not begin.
+    std::int64_t requestId_ = 0;
+    bool requestBlocked_ = false;
     clsLogSummary* loadLog_ = nullptr; // set while operations load
 };
 

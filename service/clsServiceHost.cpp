@@ -1,5 +1,6 @@
 #include "service/clsServiceHost.h"
 
+#include "base/modText.h"
 #include "script/core/AutomationErrors.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
@@ -24,7 +25,7 @@ constexpr const char* kRefusedSource = "Cronsage service";
 clsServiceHost::clsServiceHost(clsDBSettings& settings, std::chrono::seconds runTimeLimit,
                                const std::atomic<int>* stopRequest)
     : settings_(settings) {
-    ScriptControl1.Host().log = [](const std::string& line) { LogInfo(line); };
+    worker_.OnLog = [](const std::string& line) { LogInfo(line); };
     SetRunTimeLimit(runTimeLimit);
     SetStopRequest(stopRequest);
     UpdateScript();
@@ -36,55 +37,64 @@ clsServiceHost::~clsServiceHost() {
 
 void clsServiceHost::SetRunTimeLimit(std::chrono::seconds limit) {
     runTimeLimit_ = limit.count() > 0 ? limit : std::chrono::seconds(0);
-    ScriptControl1.SetTimeLimit(runTimeLimit_);
+    worker_.SetTimeLimit(runTimeLimit_);
 }
 
 void clsServiceHost::SetStopRequest(const std::atomic<int>* flag) {
     stopRequest_ = flag;
-    ScriptControl1.SetInterrupt(flag);
+    worker_.SetStopRequest(flag);
 }
 
 void clsServiceHost::UpdateScript() {
     const DbValue language = settings_.GetSetting("Language");
     if (language.kind() != DbValue::Kind::Text) return; // keeps its previous code
-    ScriptControl1.Reset();
+    std::string name;
+    if (SameText(language.text(), "VBScript"))
+        name = "VBScript";
+    else if (SameText(language.text(), "JScript"))
+        name = "JScript";
+    else
+        return;
     loadError_.reset();
-    ScriptControl1.SetAllowUI(false);
-    ScriptControl1.SetUseSafeSubset(false);
-    if (!ScriptControl1.SetLanguage(language.text())) {
-        ScriptControl1.ClearError();
-        return;
-    }
-    const DbValue code = settings_.GetSetting(language.text() + "Text");
-    if (code.kind() == DbValue::Kind::Text && !ScriptControl1.AddCode(code.text())) {
-        // Reported now, where its line and column mean something, and not
-        // later as a procedure that seems to be missing.
-        loadError_ = ScriptControl1.Error();
-        ScriptControl1.ClearError();
-        Report(Describe("(loading the stored " + language.text() + " script)", *loadError_));
-        return;
-    }
-    ScriptControl1.ClearError();
+    language_ = name;
+    const DbValue code = settings_.GetSetting(name + "Text");
+    const auto loaded =
+        worker_.Load(name, code.kind() == DbValue::Kind::Text ? code.text() : std::string());
+    if (loaded.ok()) return;
+    const ScriptErrorInfo error = Describe(loaded);
+    // A script the engine rejects is reported now, where its line and column
+    // mean something, and not later as a procedure that seems to be missing.
+    // A worker that could not start or died is only reported: the next run
+    // starts another and loads the script again.
+    if (loaded.ending == clsEngineWorker::Ending::Returned) loadError_ = error;
+    Report(ReportOf("(loading the stored " + name + " script)", error));
 }
 
 void clsServiceHost::EndScript() {
-    ScriptControl1.Reset();
-    ScriptControl1.ClearError();
+    worker_.End();
 }
 
-ErrorReport clsServiceHost::Describe(const std::string& procedureText,
-                                     ScriptErrorInfo error) const {
-    if (error.number == autoErr::kUserInterrupt) {
-        const int request = stopRequest_ ? stopRequest_->load() : 0;
-        if (request == SIGUSR1)
-            error.description = "the service was paused while the procedure ran";
-        else if (request != 0)
-            error.description = "the service was stopped while the procedure ran";
-        else if (runTimeLimit_.count() > 0)
-            error.description = "the procedure ran longer than the time limit of " +
-                                std::to_string(runTimeLimit_.count()) +
-                                " seconds (RunTimeLimit in cronsage.conf)";
+ScriptErrorInfo clsServiceHost::Describe(const clsEngineWorker::Outcome& outcome) const {
+    ScriptErrorInfo error = outcome.error;
+    using Ending = clsEngineWorker::Ending;
+    if (outcome.ending == Ending::TimeLimit || outcome.ending == Ending::Stopped) {
+        error = {};
+        error.number = autoErr::kUserInterrupt;
+        error.source = "Cronsage service";
     }
+    if (outcome.ending == Ending::Stopped)
+        error.description = outcome.request == SIGUSR1
+                                ? "the service was paused while the procedure ran"
+                                : "the service was stopped while the procedure ran";
+    else if (outcome.ending == Ending::TimeLimit)
+        error.description = "the procedure ran longer than the time limit of " +
+                            std::to_string(runTimeLimit_.count()) +
+                            " seconds (RunTimeLimit in cronsage.conf)";
+    return error;
+}
+
+ErrorReport clsServiceHost::ReportOf(const std::string& procedureText,
+                                     const ScriptErrorInfo& error) const {
     return ErrorReport{procedureText, error.number, error.line,
                        error.column,  error.source, error.description};
 }
@@ -97,20 +107,14 @@ void clsServiceHost::RunProcedure(const std::string& procedureText,
                  std::to_string(loadError_->column) + "): " + LogValue(procedureText));
         return;
     }
-    if (ScriptControl1.ExecuteStatement(procedureText)) {
-        ScriptControl1.ClearError();
+    const auto outcome = worker_.Run(procedureText);
+    if (outcome.ok()) {
         if (ended) ended({});
         return;
     }
-    const ScriptErrorInfo error = ScriptControl1.Error();
-    ScriptControl1.ClearError();
-    const ErrorReport report = Describe(procedureText, error);
-    if (ended) {
-        ScriptErrorInfo outcome = error;
-        outcome.description = report.description;
-        ended(outcome);
-    }
-    Report(report);
+    const ScriptErrorInfo error = Describe(outcome);
+    if (ended) ended(error);
+    Report(ReportOf(procedureText, error));
 }
 
 void clsServiceHost::ReportRefusal(const std::string& procedure, const std::string& why) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// The service's script host: the script engine holding the shared script of
-// the current language, and the one place where a failed procedure call is
-// reported, to the manager when it runs, otherwise into the log.
+// The service's script host: the engine worker holding the shared script of
+// the current language (clsEngineWorker: a process of its own, ended when a
+// run passes its time limit or a stop comes), and the one place where a
+// failed procedure call is reported, to the manager when it runs, otherwise
+// into the log.
 
-#include "script/clsScriptControl.h"
+#include "service/clsEngineWorker.h"
 #include "shared/ErrorReport.h"
 
 #include <atomic>
@@ -34,7 +36,7 @@ public:
     // line and column; until the next load, runs are refused with a line in
     // the log instead of failing on a missing procedure.
     void UpdateScript();
-    // Drops all code.
+    // Drops all code and ends the worker.
     void EndScript();
     // Executes one statement; a failure is reported and never reaches the caller.
     // ended, when given, learns the outcome (number 0: it worked) before
@@ -48,7 +50,8 @@ public:
     // The longest one run (or the loading of the script) may take; 0: no limit.
     void SetRunTimeLimit(std::chrono::seconds limit);
     // A flag set (to the signal's number) when a stop or pause request
-    // arrives: a running procedure ends at once with an error saying so.
+    // arrives: a running procedure's worker is ended at once and the run
+    // fails with an error saying so.
     void SetStopRequest(const std::atomic<int>* flag);
     // Whether the manager of this app folder runs: a failure is then sent to
     // it; otherwise (and without a probe) it goes to the log.
@@ -57,10 +60,15 @@ public:
     // The load error of the stored script, when it did not load.
     const std::optional<ScriptErrorInfo>& LoadError() const { return loadError_; }
 
-    clsScriptControl ScriptControl1;
+    // The language of the loaded script ("VBScript", "JScript"); empty
+    // before the first load.
+    const std::string& Language() const { return language_; }
+    // The worker's process ID while one runs, else 0.
+    pid_t WorkerId() const { return worker_.WorkerId(); }
 
 private:
-    ErrorReport Describe(const std::string& procedureText, ScriptErrorInfo error) const;
+    ScriptErrorInfo Describe(const clsEngineWorker::Outcome& outcome) const;
+    ErrorReport ReportOf(const std::string& procedureText, const ScriptErrorInfo& error) const;
     void Report(const ErrorReport& report);
 
     clsDBSettings& settings_;
@@ -68,6 +76,8 @@ private:
     const std::atomic<int>* stopRequest_ = nullptr;
     std::function<bool()> managerRunning_;
     std::optional<ScriptErrorInfo> loadError_;
+    std::string language_;
+    clsEngineWorker worker_;
 };
 
 } // namespace cronsage

@@ -2,6 +2,7 @@
 
 #include "service/WindowsService.h"
 #include "service/modCommandLine.h"
+#include "service/modEngineWorker.h"
 #include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
@@ -32,6 +33,9 @@ int Main(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv, const Clock& clock) {
+    // The service's own engine worker (clsEngineWorker starts it so); not a
+    // user's option, so --help leaves it out.
+    if (argc == 2 && argv[1] == kEngineWorkerOption) return RunEngineWorker(kEngineWorkerFd);
     // Answered before the single-instance test, so they work while the
     // service runs, and without starting anything.
     const InformationRequest info = FindInformationOption(argc, argv);

@@ -96,6 +96,41 @@ std::vector<std::string> clsDBSettings::MessageQueue(std::string_view msgTo, std
     return taken;
 }
 
+std::vector<clsDBSettings::QueuedMessage> clsDBSettings::PeekMessages(std::string_view msgTo,
+                                                                      std::int32_t count) {
+    takeFailure_.clear();
+    std::vector<QueuedMessage> waiting;
+    const bool opened =
+        count < 0 ? db_.rsQuery(rs_,
+                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
+                                "ORDER BY ID;",
+                                {msgTo})
+                  : db_.rsQuery(rs_,
+                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
+                                "ORDER BY ID LIMIT ?;",
+                                {msgTo, count});
+    if (!opened) {
+        takeFailure_ = "the queue cannot be read: " + db_.lastErrorDescription();
+        return waiting;
+    }
+    waiting.reserve(rs_.rowCount());
+    for (; !IsEofOrBof(rs_); rs_.moveNext())
+        waiting.push_back({rs_.field("ID").value_or(DbValue()).toInt64(),
+                           rs_.field("MessageText").value_or(DbValue()).toText()});
+    CloseRecordset(rs_);
+    return waiting;
+}
+
+bool clsDBSettings::DeleteMessagesThrough(std::string_view msgTo, std::int64_t lastId) {
+    takeFailure_.clear();
+    // IDs only grow, so every message of msgTo up to lastId was among those
+    // read; one posted since has a higher ID and stays.
+    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
+    if (db_.lastErrorNumber() == 0) return true;
+    takeFailure_ = "the handled messages cannot be deleted: " + db_.lastErrorDescription();
+    return false;
+}
+
 void clsDBSettings::Message(std::string_view msgTo, std::string_view msg) {
     db_.rsQuery(rs_, "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
                 {msgTo, msg});

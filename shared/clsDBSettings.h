@@ -45,9 +45,25 @@ public:
     // committed are handed over. Empty when none wait or the take fails (the
     // messages then stay for a later call, and TakeFailure says why).
     std::vector<std::string> MessageQueue(std::string_view msgTo, std::int32_t count);
-    // Why the last MessageQueue handed nothing over although it may have had
-    // messages; empty when it did not fail.
+    // Why the last MessageQueue or PeekMessages handed nothing over although
+    // it may have had messages; empty when it did not fail.
     const std::string& TakeFailure() const { return takeFailure_; }
+
+    // A message as it waits in the queue: its ID orders it and names it for
+    // the delete once it has been handled.
+    struct QueuedMessage {
+        std::int64_t id = 0;
+        std::string text;
+    };
+    // Reads up to count messages for msgTo (-1: all), oldest first, and
+    // leaves them queued: the receiver deletes each once it is handled
+    // (DeleteMessagesThrough), so a receiver that dies in the middle loses
+    // none. Empty when none wait or the read fails (TakeFailure says why).
+    std::vector<QueuedMessage> PeekMessages(std::string_view msgTo, std::int32_t count);
+    // Deletes msgTo's messages up to and including the ID: those read
+    // before and handled in order. False (and TakeFailure says why) when the
+    // delete failed; they then stay queued.
+    bool DeleteMessagesThrough(std::string_view msgTo, std::int64_t lastId);
 
     // Posts msg to msgTo. The text is stored exactly as given.
     void Message(std::string_view msgTo, std::string_view msg);

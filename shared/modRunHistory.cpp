@@ -18,7 +18,14 @@ constexpr const char* kCreate =
     " Outcome INTEGER NOT NULL DEFAULT 0,"
     " Description TEXT,"
     " ProcedureText TEXT);"
-    "CREATE INDEX IF NOT EXISTS RunHistoryByOperation ON RunHistory (OperationID, ID);";
+    "CREATE INDEX IF NOT EXISTS RunHistoryByOperation ON RunHistory (OperationID, ID);"
+    "CREATE TABLE IF NOT EXISTS RunInProgress ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " OperationID INTEGER NOT NULL,"
+    " StartedUtc TEXT NOT NULL,"
+    " ProcedureText TEXT);";
+
+constexpr std::string_view kInProgressTable = "RunInProgress";
 
 RunRecord ReadRecord(const Recordset& rs) {
     RunRecord run;
@@ -57,15 +64,22 @@ DbStatus EnsureRunHistory(Database& db) {
         !status)
         return status;
     if (DbStatus stepped = probe.step(); !stepped) return stepped;
-    if (probe.hasRow()) return {};
+    Statement marks;
+    if (DbStatus status = marks.prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                            "AND name = 'RunInProgress';");
+        !status)
+        return status;
+    if (DbStatus stepped = marks.step(); !stepped) return stepped;
+    if (probe.hasRow() && marks.hasRow()) return {};
+    marks.finalize();
     probe.finalize();
     return db.exec(kCreate);
 }
 
-std::string RecordRun(clsDBConnection& db, const RunRecord& run) {
-    if (!db.isTable(kRunHistoryTable)) return "the database has no run history";
-    Transaction unit(db.database());
-    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
+namespace {
+
+// Inserts the run and trims its operation's history, in the caller's unit.
+std::string InsertRun(clsDBConnection& db, const RunRecord& run) {
     db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, Description, "
                "ProcedureText) VALUES (?, ?, ?, ?, ?, ?);",
                {run.operationId, RunMomentText(run.started), RunMomentText(run.ended), run.number,
@@ -74,9 +88,72 @@ std::string RecordRun(clsDBConnection& db, const RunRecord& run) {
     db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ? AND ID <= (SELECT ID FROM RunHistory "
                "WHERE OperationID = ? ORDER BY ID DESC LIMIT 1 OFFSET ?);",
                {run.operationId, run.operationId, kRunHistoryKept});
-    if (std::string why = Failure(db); !why.empty()) return why;
+    return Failure(db);
+}
+
+} // namespace
+
+std::string RecordRun(clsDBConnection& db, const RunRecord& run) {
+    if (!db.isTable(kRunHistoryTable)) return "the database has no run history";
+    Transaction unit(db.database());
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
+    if (std::string why = InsertRun(db, run); !why.empty()) return why;
     if (DbStatus committed = unit.commit(); !committed) return committed.message();
     return {};
+}
+
+RunMark BeginRun(clsDBConnection& db, std::string_view receiver, std::int64_t messageId,
+                 const RunRecord& run) {
+    const bool marked = db.isTable(kInProgressTable);
+    Transaction unit(db.database());
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun)
+        return {0, begun.message()};
+    if (messageId > 0) {
+        db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;",
+                   {receiver, messageId});
+        if (std::string why = Failure(db); !why.empty()) return {0, why};
+    }
+    RunMark mark;
+    if (marked) {
+        db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc, ProcedureText) "
+                   "VALUES (?, ?, ?);",
+                   {run.operationId, RunMomentText(run.started), run.procedure});
+        if (std::string why = Failure(db); !why.empty()) return {0, why};
+        mark.id = db.lastInsertRowId();
+    }
+    if (DbStatus committed = unit.commit(); !committed) return {0, committed.message()};
+    return mark;
+}
+
+std::string FinishRun(clsDBConnection& db, const RunMark& mark, const RunRecord& run) {
+    if (mark.id == 0) return RecordRun(db, run);
+    Transaction unit(db.database());
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
+    db.dbQuery("DELETE FROM RunInProgress WHERE ID = ?;", {mark.id});
+    if (std::string why = Failure(db); !why.empty()) return why;
+    if (db.isTable(kRunHistoryTable))
+        if (std::string why = InsertRun(db, run); !why.empty()) return why;
+    if (DbStatus committed = unit.commit(); !committed) return committed.message();
+    return {};
+}
+
+int RecoverInterruptedRuns(clsDBConnection& db) {
+    if (!db.isTable(kInProgressTable)) return 0;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM RunInProgress ORDER BY ID;")) return 0;
+    int recovered = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        RunRecord run;
+        run.operationId = rs.field("OperationID")->toInt64();
+        run.started = RunMomentFromText(rs.field("StartedUtc")->toText());
+        // When it ended is not known; its start is the last moment on record.
+        run.ended = run.started;
+        run.number = kRunInterruptedNumber;
+        run.description = std::string(kRunInterrupted);
+        run.procedure = rs.field("ProcedureText")->toText();
+        if (FinishRun(db, {rs.field("ID")->toInt64(), {}}, run).empty()) ++recovered;
+    }
+    return recovered;
 }
 
 std::vector<RunRecord> ReadRunHistory(clsDBConnection& db, std::int64_t operationId, int limit) {

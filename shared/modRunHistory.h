@@ -34,7 +34,13 @@ struct RunRecord {
     std::string procedure;   // the statement that ran
 };
 
-// Creates the table and its index when they are missing. A database that
+// The description a run gets when the service ended while it ran; recorded at
+// the service's next start, with the run-time's "User interrupt" number.
+inline constexpr std::string_view kRunInterrupted = "Interrupted: the service ended during the run";
+inline constexpr std::int32_t kRunInterruptedNumber = 18;
+
+// Creates the tables and their index when they are missing (the history, and
+// the runs in progress). A database that
 // cannot take them (read-only, say) gives the store's failure; the caller
 // works on without history.
 DbStatus EnsureRunHistory(Database& db);
@@ -43,6 +49,28 @@ DbStatus EnsureRunHistory(Database& db);
 // kRunHistoryKept, as one unit. The reason on failure (no table, a busy
 // database), else empty; nothing is half-written.
 std::string RecordRun(clsDBConnection& db, const RunRecord& run);
+
+// A run that has begun: the row that stands for it while it runs; 0 when the
+// database keeps no history.
+struct RunMark {
+    std::int64_t id = 0;
+    std::string failure; // why the run must not begin, else empty
+};
+
+// Marks the run as in progress and, in the same unit, deletes the receiver's
+// queued messages up to the one that asked for the run (messageId, 0: none):
+// the request is gone exactly when the run is on record, so a crash neither
+// loses it nor lets it run twice. A failure changes nothing.
+RunMark BeginRun(clsDBConnection& db, std::string_view receiver, std::int64_t messageId,
+                 const RunRecord& run);
+
+// Stores the ended run in place of its mark (RecordRun and the mark's
+// delete as one unit).
+std::string FinishRun(clsDBConnection& db, const RunMark& mark, const RunRecord& run);
+
+// Records every run still marked in progress (the service ended while they
+// ran) as ended with kRunInterrupted; the number recorded.
+int RecoverInterruptedRuns(clsDBConnection& db);
 
 // The operation's runs, newest first, at most limit of them; none when the
 // database has no history.

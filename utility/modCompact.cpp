@@ -64,6 +64,10 @@ std::string CompactDatabaseFile(std::string_view appFolderView) {
     struct stat original {};
     if (::stat(path.c_str(), &original) != 0)
         return "The database " + path + " cannot be found: " + std::strerror(errno) + ".";
+    // SQLite would take an empty file for an empty database and compact it
+    // into one without a word; it holds no database of ours.
+    if (original.st_size == 0)
+        return "The database " + path + " is an empty file (0 bytes), not a Cronsage database.";
     if (ServiceProcessId(appFolder) > 0) return std::string(kInUse);
 
     RemoveCopy(copy);

@@ -92,5 +92,44 @@ TEST_F(RunHistoryServiceTest, RunsGoOnWhenTheHistoryCannotBeWritten) {
     EXPECT_TRUE(service.Running());
 }
 
+// A run cut short by the time limit is recorded so, even when the script
+// caught the error and returned as if it had worked.
+TEST_F(RunHistoryServiceTest, ARunThatCatchesTheLimitIsRecordedAsEndedByTheLimit) {
+    db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+               {"function Good(tag) { try { while (true) {} } catch (e) {} }"});
+    folder.writeConfig("RunTimeLimit = 1\n");
+    const auto op = AddOperation("Good");
+    ASSERT_FALSE(service.InitializeService());
+    service.ServiceTimer.SetEnabled(false);
+    RunNow(op);
+    const auto runs = ReadRunHistory(db, op);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].number, 18);
+    EXPECT_NE(runs[0].description.find("time limit of 1 seconds"), std::string::npos)
+        << runs[0].description;
+}
+
+// The service died during a run: its request is gone with the mark, and
+// the next start records the run as interrupted instead of running it again.
+TEST_F(RunHistoryServiceTest, ARunMarkedWhenTheServiceDiedIsRecordedAsInterrupted) {
+    const auto op = AddOperation("Good");
+    settings.Message(kServiceReceiver, std::string(kVerbStartOperation) + ":" + std::to_string(op));
+    const auto waiting = settings.PeekMessages(kServiceReceiver, -1);
+    ASSERT_EQ(waiting.size(), 1u);
+    const RunMark mark =
+        BeginRun(db, kServiceReceiver, waiting[0].id, {op, kNow, {}, 0, {}, "Good \"x\""});
+    ASSERT_EQ(mark.failure, "");
+
+    ASSERT_FALSE(service.InitializeService());
+    service.ServiceTimer.SetEnabled(false);
+    service.ProcessMessages();
+    const auto runs = ReadRunHistory(db, op);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].description, kRunInterrupted);
+    EXPECT_EQ(runs[0].procedure, "Good \"x\"");
+    EXPECT_EQ(runs[0].started, kNow);
+    EXPECT_FALSE(settings.MessageWaiting(kServiceReceiver));
+}
+
 } // namespace
 } // namespace cronsage

@@ -4,6 +4,7 @@
 #include "shared/Database.h"
 #include "shared/Statement.h"
 #include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
 #include "shared/modConfig.h"
 #include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"
@@ -37,6 +38,54 @@ TEST(RunHistory, TheFirstOpenMakesTheTableAndLaterOpensLeaveIt) {
     ASSERT_EQ(RecordRun(db, Record(7, 0)), "");
     clsDBConnection again(folder.path());
     EXPECT_EQ(ReadRunHistory(again, 7).size(), 1u) << "a second open keeps the rows";
+}
+
+TEST(RunHistory, AHistoryWithoutTheRunMarksGainsThemOnOpen) {
+    TempAppFolder folder;
+    {
+        clsDBConnection db(folder.path());
+        db.dbQuery("DROP TABLE RunInProgress;");
+        ASSERT_EQ(db.lastErrorNumber(), 0);
+    }
+    clsDBConnection db(folder.path());
+    EXPECT_TRUE(db.isTable("RunInProgress"));
+}
+
+// A run's start takes its request (and the handled ones before it) off the
+// queue and marks the run in one unit; its end or the next start's recovery
+// turns the mark into a history row.
+TEST(RunHistory, AMarkTakesTheRequestAndBecomesOneRecord) {
+    TempAppFolder folder;
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    for (const char* text : {"updateoperations", "startoperation:7", "startoperation:8"})
+        settings.Message("svc", text);
+    settings.Message("other", "startoperation:7");
+    const auto waiting = settings.PeekMessages("svc", -1);
+    ASSERT_EQ(waiting.size(), 3u);
+
+    const RunMark first = BeginRun(db, "svc", waiting[1].id, Record(7, 0));
+    ASSERT_EQ(first.failure, "");
+    const auto left = settings.PeekMessages("svc", -1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].text, "startoperation:8");
+    EXPECT_TRUE(settings.MessageWaiting("other"));
+    ASSERT_EQ(FinishRun(db, first, Record(7, 0, 11)), "");
+
+    const RunMark second = BeginRun(db, "svc", left[0].id, Record(8, 5));
+    ASSERT_EQ(second.failure, "");
+    EXPECT_FALSE(settings.MessageWaiting("svc"));
+    EXPECT_EQ(RecoverInterruptedRuns(db), 1); // the service died in the run
+    EXPECT_EQ(RecoverInterruptedRuns(db), 0);
+
+    const auto sevens = ReadRunHistory(db, 7);
+    ASSERT_EQ(sevens.size(), 1u);
+    EXPECT_EQ(sevens[0].number, 11);
+    const auto eights = ReadRunHistory(db, 8);
+    ASSERT_EQ(eights.size(), 1u);
+    EXPECT_EQ(eights[0].description, kRunInterrupted);
+    EXPECT_EQ(eights[0].started, kStart.addSecs(5));
+    EXPECT_EQ(eights[0].procedure, "Probe 5");
 }
 
 TEST(RunHistory, RecordsAndReadsNewestFirstInUtc) {

@@ -409,6 +409,14 @@ TEST_F(ArchiveTest, CompactionReplacesTheFileAndKeepsTheData) {
     EXPECT_EQ(archive.CompactDatabase(false), "");
 }
 
+TEST_F(ArchiveTest, CompactionRefusesAnEmptyFileAndLeavesIt) {
+    std::filesystem::resize_file(app.databasePath(), 0);
+    clsArchive archive(app.path());
+    EXPECT_NE(archive.CompactDatabase(false).find("empty file"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(app.databasePath()), 0u);
+    EXPECT_FALSE(std::filesystem::exists(app.path() + "cronsage.bak"));
+}
+
 TEST_F(ArchiveTest, CompactionRefusesWhileAnotherProgramHoldsTheDatabase) {
     Fill();
     const std::string before = Dump(app.path());
