@@ -15,9 +15,11 @@
 //  - scale and idle: the real program on 0, 1,000, 10,000 and 100,000
 //    enabled operations (3 parameters each, none due while measured): time
 //    from start to ready, resident memory, then CPU and wake-ups per second
-//    while idle.
+//    while idle; once with daily increment schedules and once with calendar
+//    schedules at the same times of day.
 //
 //   service_bench [latency-runs=300] [idle-seconds=20] [sizes=0,1000,10000,100000]
+//                 [kinds=increment,calendar]
 //
 // CRONSAGE_BENCH_SERVICE names another build of the service program to
 // measure in the process runs (an older build, for figures side by side);
@@ -318,7 +320,7 @@ void Queue(int count) {
                 count, readyMs, ms, (ms - readyMs) / count);
 }
 
-void ScaleAndIdle(int size, int idleSeconds) {
+void ScaleAndIdle(int size, int idleSeconds, bool calendar) {
     TempFolder folder;
     InstallService(folder);
     {
@@ -329,10 +331,19 @@ void ScaleAndIdle(int size, int idleSeconds) {
         const QDateTime first = QDateTime::currentDateTime().addSecs(2 * 3600);
         for (int i = 0; i < size; ++i) {
             const QTime at = first.addSecs(60 * (i % 600)).time();
-            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                       "(?, 'Notify', 1, 2, 1, '1/1/2025', ?, 1);",
-                       {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString()});
+            if (calendar) {
+                db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                           "IncrementInterval, Enabled, Calendar) VALUES "
+                           "(?, 'Notify', 3, 0, 0, 1, ?);",
+                           {"operation " + std::to_string(i),
+                            "*-*-* " + at.toString("HH:mm").toStdString()});
+            } else {
+                db.dbQuery(
+                    "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                    "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                    "(?, 'Notify', 1, 2, 1, '1/1/2025', ?, 1);",
+                    {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString()});
+            }
             const auto id = db.lastInsertRowId();
             db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                        "VALUES (?, 1, 3, 'It''s \"time\"'), (?, 2, 2, '42'), (?, 3, 1, 'True');",
@@ -351,10 +362,11 @@ void ScaleAndIdle(int size, int idleSeconds) {
     const double cpu = CpuSeconds(pid) - cpuBefore;
     const long switches = Switches(pid) - switchesBefore;
     Stop(folder);
-    std::printf("%7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.3f %% of a core, "
-                "%.1f wake-ups/s\n",
-                size, readyMs, residentMB, 100.0 * cpu / idleSeconds,
-                static_cast<double>(switches) / idleSeconds);
+    std::printf(
+        "%-9s %7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.3f %% of a core, "
+        "%.1f wake-ups/s\n",
+        calendar ? "calendar" : "increment", size, readyMs, residentMB, 100.0 * cpu / idleSeconds,
+        static_cast<double>(switches) / idleSeconds);
     std::fflush(stdout);
 }
 
@@ -374,6 +386,13 @@ int main(int argc, char** argv) {
         for (std::string each; std::getline(list, each, ',');)
             sizes.push_back(std::atoi(each.c_str()));
     }
+    std::vector<bool> kinds{false, true}; // increment, calendar
+    if (argc > 4) {
+        const std::string list = argv[4];
+        kinds.clear();
+        if (list.find("increment") != std::string::npos) kinds.push_back(false);
+        if (list.find("calendar") != std::string::npos) kinds.push_back(true);
+    }
     const char* other = std::getenv("CRONSAGE_BENCH_SERVICE");
     if (other && *other)
         std::printf("service program: %s\n", other);
@@ -389,6 +408,7 @@ int main(int argc, char** argv) {
     std::printf("targets: 10,000 idle < 0.25 %% and no more than 1,000; 100,000 ready < 1.5 s, "
                 "< 150 MB; 10,000 < 35 MB\n");
     for (const int size : sizes)
-        cronsage::ScaleAndIdle(size, idle);
+        for (const bool calendar : kinds)
+            cronsage::ScaleAndIdle(size, idle, calendar);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "manager/modModal.h"
 #include "manager/modScript.h"
 #include "manager/modWizardStore.h"
+#include "shared/CalendarEvent.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/modMessageBox.h"
 
@@ -148,6 +149,16 @@ bool frmWizard::SaveOperation() {
     record.incrementType = usrWizTimer1->IncrementType();
     record.executeDate = usrWizTimer1->ExecuteDate().toStdString();
     record.executeTime = usrWizTimer1->ExecuteTime().trimmed().toStdString();
+    if (record.scheduleType == stCalendar) {
+        record.calendar = usrWizTimer1->Calendar().trimmed().toStdString();
+        const CalendarParse parsed = ParseCalendarEvent(record.calendar);
+        if (!parsed.event)
+            return Refuse(record.calendar.empty()
+                              ? std::string("Enter a calendar expression, for example "
+                                            "Mon..Fri 09:00.")
+                              : "The calendar expression \"" + record.calendar +
+                                    "\" cannot be read: " + parsed.error.message + ".");
+    }
 
     const IntervalReading interval = usrWizTimer1->IncrementInterval();
     if (interval.tooLarge)
@@ -155,8 +166,8 @@ bool frmWizard::SaveOperation() {
                       std::to_string(kMaxIncrementInterval) + ".");
     record.incrementInterval = interval.value;
 
-    // A manual schedule has no start; its texts are kept as they are.
-    if (record.scheduleType != stManual) {
+    // Manual and calendar schedules have no start; the texts are kept as they are.
+    if (record.scheduleType != stManual && record.scheduleType != stCalendar) {
         const int year = QDate::currentDate().year();
         const auto date = StoredScheduleDate(record.executeDate, year);
         if (!date)
@@ -214,6 +225,7 @@ std::string frmWizard::LoadOperation() {
     usrWizOperation1->SetDescription(QString::fromStdString(row.name));
     usrWizOperation1->SetProcedure(row.procName);
     usrWizTimer1->SetEnabled(row.enabled.value_or(false));
+    if (!row.calendar.empty()) usrWizTimer1->SetCalendar(QString::fromStdString(row.calendar));
     if (row.scheduleType) usrWizTimer1->SetScheduleType(static_cast<int>(*row.scheduleType));
     usrWizTimer1->SetExecuteDate(QString::fromStdString(row.executeDate));
     usrWizTimer1->SetExecuteTime(QString::fromStdString(row.executeTime));

@@ -43,7 +43,7 @@ OperationListRead ReadOperationList(clsDBConnection& db) {
         const OperationRow row = ReadOperationRow(rs);
         const ScheduleText texts =
             ScheduleTexts(row.scheduleType, row.incrementType, row.incrementInterval,
-                          row.executeDate, row.executeTime);
+                          row.executeDate, row.executeTime, row.calendar);
         ScheduleFields fields;
         const bool usable = !OperationRowProblem(row);
         if (usable) {
@@ -52,6 +52,7 @@ OperationListRead ReadOperationList(clsDBConnection& db) {
             fields.incrementInterval = static_cast<std::int16_t>(row.incrementInterval);
             fields.executeDate = row.executeDate;
             fields.executeTime = row.executeTime;
+            fields.calendar = row.calendar;
         }
         read.rows.push_back({row.id, row.name,
                              row.enabled ? (*row.enabled ? "True" : "False") : std::string(),

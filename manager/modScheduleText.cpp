@@ -1,5 +1,6 @@
 #include "manager/modScheduleText.h"
 
+#include "manager/modCalendarText.h"
 #include "shared/modSchedule.h"
 
 namespace cronsage {
@@ -17,10 +18,11 @@ std::string Every(std::int64_t interval, const char* singular, const char* plura
 ScheduleText ScheduleTexts(std::optional<std::int64_t> scheduleType,
                            std::optional<std::int64_t> incrementType,
                            std::int64_t incrementInterval, const std::string& executeDate,
-                           const std::string& executeTime) {
+                           const std::string& executeTime, const std::string& calendar) {
     const std::string when = executeDate + " " + executeTime;
     if (scheduleType == stManual) return {"Manual Schedule", ""};
     if (scheduleType == stSet) return {"Set Schedule", "Execute at " + when};
+    if (scheduleType == stCalendar) return {"Calendar Schedule", CalendarScheduleText(calendar)};
     if (scheduleType != stIncrement) return {};
 
     std::string every;

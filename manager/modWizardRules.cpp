@@ -2,6 +2,7 @@
 
 #include "base/modText.h"
 #include "manager/modScript.h"
+#include "shared/CalendarEvent.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -182,6 +183,16 @@ ScheduleOutlook NextMoments(bool enabled, const ScheduleFields& fields, const QD
         return outlook;
     }
     QDateTime from = now;
+    if (fields.scheduleType == stCalendar) {
+        const CalendarParse parsed = ParseCalendarEvent(fields.calendar);
+        if (!parsed.event) {
+            outlook.sentence = fields.calendar.find_first_not_of(' ') == std::string::npos
+                                   ? "Write a calendar expression, such as Mon..Fri 09:00."
+                                   : "The expression cannot be read: " + parsed.error.message +
+                                         " (column " + std::to_string(parsed.error.column) + ").";
+            return outlook;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const NextDue next = NextDueMoment(fields, from, zone);
         if (!next.problem.empty()) {
@@ -194,8 +205,115 @@ ScheduleOutlook NextMoments(bool enabled, const ScheduleFields& fields, const QD
         from = next.when->addMSecs(1);
     }
     if (outlook.moments.empty())
-        outlook.sentence = "The set moment has passed: the operation will not run.";
+        outlook.sentence = fields.scheduleType == stCalendar
+                               ? "The expression has no moment to come: the operation will not run."
+                               : "The set moment has passed: the operation will not run.";
     return outlook;
+}
+
+namespace {
+
+constexpr std::array<const char*, 7> kDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+std::string TwoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// Runs of three or more as ranges: "Mon..Fri", "Mon,Wed,Fri", "Sat,Sun".
+std::string WeekdayList(const std::array<bool, 7>& days) {
+    std::string out;
+    for (int d = 0; d < 7;) {
+        if (!days[static_cast<std::size_t>(d)]) {
+            ++d;
+            continue;
+        }
+        int end = d;
+        while (end + 1 < 7 && days[static_cast<std::size_t>(end + 1)])
+            ++end;
+        if (!out.empty()) out += ',';
+        out += kDayNames[static_cast<std::size_t>(d)];
+        if (end - d >= 2) {
+            out += std::string("..") + kDayNames[static_cast<std::size_t>(end)];
+        } else if (end > d) {
+            out += std::string(",") + kDayNames[static_cast<std::size_t>(end)];
+        }
+        d = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+CalendarWriting CalendarExpression(const CalendarChoice& choice) {
+    CalendarWriting written;
+    std::vector<QTime> times;
+    for (const QString& part :
+         QString::fromStdString(choice.times).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (part.trimmed().isEmpty()) continue;
+        const auto time = ParseScheduleTime(part.trimmed().toStdString());
+        if (!time) {
+            written.error = "\"" + part.trimmed().toStdString() + "\" is not a time of day.";
+            return written;
+        }
+        if (std::find(times.begin(), times.end(), *time) == times.end()) times.push_back(*time);
+    }
+    if (times.empty()) {
+        written.error = "Enter a time of day, such as 9:00.";
+        return written;
+    }
+    std::sort(times.begin(), times.end());
+    const auto same = [&](auto part) {
+        return std::all_of(times.begin(), times.end(),
+                           [&](const QTime& t) { return part(t) == part(times.front()); });
+    };
+    const bool sameMinute = same([](const QTime& t) { return t.minute() * 60 + t.second(); });
+    const bool sameHour = same([](const QTime& t) { return t.hour(); });
+    if (!sameMinute && !sameHour) {
+        written.error = "Times of day in one calendar schedule must share their minutes (8:00, "
+                        "12:00) or their hour (9:00, 9:30).";
+        return written;
+    }
+    std::string hours, minutes;
+    std::string seconds =
+        times.front().second() != 0 ? ":" + TwoDigits(times.front().second()) : std::string();
+    for (const QTime& t : times) {
+        const std::string h = TwoDigits(t.hour());
+        const std::string m = TwoDigits(t.minute());
+        if (sameMinute) {
+            if (!hours.empty()) hours += ',';
+            hours += h;
+            minutes = m;
+        } else {
+            hours = h;
+            if (!minutes.empty()) minutes += ',';
+            minutes += m;
+            if (t.second() != times.front().second()) {
+                written.error = "Times of day in one calendar schedule must share their seconds.";
+                return written;
+            }
+        }
+    }
+    const std::string time = hours + ":" + minutes + seconds;
+
+    const bool anyWeekday =
+        std::all_of(choice.weekdays.begin(), choice.weekdays.end(), [](bool on) { return on; }) ||
+        std::none_of(choice.weekdays.begin(), choice.weekdays.end(), [](bool on) { return on; });
+    std::string date;
+    const int day = choice.monthDay;
+    if (day >= 1 && day <= 31) {
+        date = "*-*-" + TwoDigits(day);
+    } else if (day == CalendarChoice::kLastDay) {
+        date = "*-*~01";
+    } else if (day >= CalendarChoice::kWeek1 && day < CalendarChoice::kLastWeek) {
+        const int first = (day - CalendarChoice::kWeek1) * 7 + 1;
+        date = "*-*-" + TwoDigits(first) + ".." + TwoDigits(first + 6);
+    } else if (day == CalendarChoice::kLastWeek) {
+        date = "*-*~07/1";
+    }
+    std::string expression = anyWeekday ? std::string() : WeekdayList(choice.weekdays) + " ";
+    if (!date.empty()) expression += date + " ";
+    written.expression = expression + time;
+    return written;
 }
 
 } // namespace cronsage

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTime>
 #include <QTimeZone>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,5 +111,27 @@ struct ScheduleOutlook {
 };
 ScheduleOutlook NextMoments(bool enabled, const ScheduleFields& fields, const QDateTime& now,
                             const QTimeZone& zone, int count = 3);
+
+// The simple controls of a calendar schedule.
+struct CalendarChoice {
+    std::array<bool, 7> weekdays{}; // Monday first; none or all: any day of the week
+    // 0 any day, 1..31 that day, kLastDay the last day, kWeek1..kLastWeek
+    // days 1-7 .. 22-28 and the last seven (with a weekday: its nth in the month).
+    int monthDay = 0;
+    std::string times = "9:00"; // times of day, "8:00, 12:00" or "6:00 PM"
+    static constexpr int kLastDay = 32;
+    static constexpr int kWeek1 = 33;
+    static constexpr int kLastWeek = 37;
+};
+
+struct CalendarWriting {
+    std::string expression; // empty when error is set
+    std::string error;
+};
+
+// The calendar expression the controls describe: "Mon..Fri 09:00",
+// "*-*~01 23:00", "Mon *-*-01..07 10:00". Several times must share their
+// minutes or their hour, as one expression can only say that.
+CalendarWriting CalendarExpression(const CalendarChoice& choice);
 
 } // namespace cronsage

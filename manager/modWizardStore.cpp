@@ -36,26 +36,28 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
         return result;
     };
 
+    const DbValue calendar = record.calendar.empty() ? DbValue() : DbValue(record.calendar);
     std::int64_t id = editId;
     if (id == 0) {
         if (!Write(
                 db,
                 "INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, ExecuteDate, "
-                "ExecuteTime, IncrementType, IncrementInterval) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+                "ExecuteTime, IncrementType, IncrementInterval, Calendar) VALUES (?, ?, ?, ?, ?, "
+                "?, ?, ?, ?);",
                 {record.name, record.enabled, record.procName, record.scheduleType,
                  record.executeDate, record.executeTime, record.incrementType,
-                 record.incrementInterval},
+                 record.incrementInterval, calendar},
                 result.error))
             return fail(result.error);
         id = db.lastInsertRowId();
     } else {
         if (!Write(db,
                    "UPDATE Operations SET Name = ?, Enabled = ?, ProcName = ?, ScheduleType = ?, "
-                   "ExecuteDate = ?, ExecuteTime = ?, IncrementType = ?, IncrementInterval = ? "
-                   "WHERE ID = ?;",
+                   "ExecuteDate = ?, ExecuteTime = ?, IncrementType = ?, IncrementInterval = ?, "
+                   "Calendar = ? WHERE ID = ?;",
                    {record.name, record.enabled, record.procName, record.scheduleType,
                     record.executeDate, record.executeTime, record.incrementType,
-                    record.incrementInterval, id},
+                    record.incrementInterval, calendar, id},
                    result.error))
             return fail(result.error);
         if (db.changes() == 0) return fail("the operation no longer exists");

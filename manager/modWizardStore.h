@@ -25,6 +25,7 @@ struct OperationRecord {
     std::string executeTime;
     int incrementType = itDays;
     std::int32_t incrementInterval = 1;
+    std::string calendar; // the expression of a calendar schedule; stored as Null when empty
     std::vector<StoredParam> params;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,12 +45,14 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     Option6 = new QRadioButton(QStringLiteral("Set Schedule"), this);
     Option4 = new QRadioButton(QStringLiteral("Increment Schedule"), this);
     Option3 = new QRadioButton(QStringLiteral("Manual Schedule"), this);
+    Option9 = new QRadioButton(QStringLiteral("Calendar Schedule"), this);
     auto* typeGroup = new QButtonGroup(this);
-    for (QRadioButton* option : {Option6, Option4, Option3})
+    for (QRadioButton* option : {Option6, Option4, Option3, Option9})
         typeGroup->addButton(option);
     types->addWidget(Option6, 0, 0);
     types->addWidget(Option4, 0, 1);
     types->addWidget(Option3, 1, 0);
+    types->addWidget(Option9, 1, 1);
     types->setColumnStretch(2, 1);
     Option6->setChecked(true);
     page->addLayout(types);
@@ -81,6 +84,53 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     interval->addWidget(Label3, 1, 2);
     interval->setColumnStretch(3, 1);
     page->addWidget(Frame2);
+
+    Frame4 = new QGroupBox(QStringLiteral("Calendar"), this);
+    auto* calendar = new QGridLayout(Frame4);
+    auto* days = new QHBoxLayout;
+    days->setSpacing(4);
+    static constexpr std::array<const char*, 7> kDays{"Mon", "Tue", "Wed", "Thu",
+                                                      "Fri", "Sat", "Sun"};
+    for (std::size_t d = 0; d < kDays.size(); ++d) {
+        chkWeekday[d] = new QCheckBox(QString::fromLatin1(kDays[d]), Frame4);
+        chkWeekday[d]->setChecked(d < 5);
+        days->addWidget(chkWeekday[d]);
+    }
+    days->addStretch();
+    cboMonthDay = new QComboBox(Frame4);
+    cboMonthDay->addItem(QStringLiteral("Any day"), 0);
+    for (int day = 1; day <= 31; ++day)
+        cboMonthDay->addItem(QStringLiteral("Day %1").arg(day), day);
+    cboMonthDay->addItem(QStringLiteral("Last day"), CalendarChoice::kLastDay);
+    static constexpr std::array<const char*, 5> kWeeks{"First", "Second", "Third", "Fourth",
+                                                       "Last"};
+    for (std::size_t week = 0; week < kWeeks.size(); ++week)
+        cboMonthDay->addItem(
+            QStringLiteral("%1 of the checked weekdays").arg(QLatin1String(kWeeks[week])),
+            CalendarChoice::kWeek1 + static_cast<int>(week));
+    cboMonthDay->setToolTip(
+        QStringLiteral("\"First of the checked weekdays\" with Monday checked is the first "
+                       "Monday of the month."));
+    txtTimes = new QLineEdit(QStringLiteral("9:00"), Frame4);
+    txtTimes->setPlaceholderText(QStringLiteral("9:00, 17:30"));
+    txtTimes->setToolTip(QStringLiteral("Times of day separated by commas, such as 8:00, 12:00, "
+                                        "18:00 or 9:00 AM"));
+    txtCalendar = new QLineEdit(Frame4);
+    txtCalendar->setPlaceholderText(QStringLiteral("Mon..Fri 09:00"));
+    txtCalendar->setToolTip(
+        QStringLiteral("A calendar event as systemd timers write it: Mon..Fri 09:00, *-*~01 23:00, "
+                       "Fri *-*~07/1 17:00, *:0/15, quarterly, 09:00 Europe/Berlin"));
+    // The seven boxes take the group's whole width, so their names are never cut.
+    calendar->addWidget(new QLabel(QStringLiteral("Weekdays:"), Frame4), 0, 0, 1, 2);
+    calendar->addLayout(days, 1, 0, 1, 2);
+    calendar->addWidget(new QLabel(QStringLiteral("Day of the month:"), Frame4), 2, 0);
+    calendar->addWidget(cboMonthDay, 2, 1, Qt::AlignLeft);
+    calendar->addWidget(new QLabel(QStringLiteral("Times of day:"), Frame4), 3, 0);
+    calendar->addWidget(txtTimes, 3, 1);
+    calendar->addWidget(new QLabel(QStringLiteral("Expression:"), Frame4), 4, 0);
+    calendar->addWidget(txtCalendar, 4, 1);
+    calendar->setColumnStretch(1, 1);
+    page->addWidget(Frame4);
 
     Frame1 = new QGroupBox(QStringLiteral("Starting Date and Time"), this);
     auto* start = new QGridLayout(Frame1);
@@ -135,6 +185,14 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     connect(Option6, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
     connect(Option4, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
     connect(Option3, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
+    connect(Option9, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
+    for (QCheckBox* day : chkWeekday)
+        connect(day, &QCheckBox::toggled, this, &usrWizTimer::WriteCalendar);
+    connect(cboMonthDay, &QComboBox::currentIndexChanged, this, &usrWizTimer::WriteCalendar);
+    connect(txtTimes, &QLineEdit::textEdited, this, &usrWizTimer::WriteCalendar);
+    connect(txtCalendar, &QLineEdit::textChanged, this, &usrWizTimer::RefreshPreview);
+    // Typing the expression by hand leaves the controls' complaint behind.
+    connect(txtCalendar, &QLineEdit::textEdited, this, [this] { choiceProblem_.clear(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(false); });
     connect(Option2, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(true); });
     for (QRadioButton* unit : {Option5, Option7, Option8})
@@ -146,10 +204,11 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     for (QLineEdit* box : {Text1, Text2, txtDays})
         connect(box, &QLineEdit::textChanged, this, &usrWizTimer::RefreshPreview);
     for (QRadioButton* option :
-         {Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8})
+         {Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9})
         connect(option, &QRadioButton::toggled, this, &usrWizTimer::RefreshPreview);
     connect(Check1, &QCheckBox::toggled, this, &usrWizTimer::RefreshPreview);
 
+    WriteCalendar();
     SetScheduleMode();
     timer1_ = new QTimer(this);
     timer1_->setInterval(1000);
@@ -171,14 +230,16 @@ void usrWizTimer::SetEnabled(bool enabled) {
 int usrWizTimer::ScheduleType() const {
     if (Option6->isChecked()) return stSet;
     if (Option4->isChecked()) return stIncrement;
+    if (Option9->isChecked()) return stCalendar;
     return stManual;
 }
 
 void usrWizTimer::SetScheduleType(int type) {
-    QRadioButton* option = type == stIncrement ? Option4
-                           : type == stSet     ? Option6
-                           : type == stManual  ? Option3
-                                               : nullptr;
+    QRadioButton* option = type == stIncrement  ? Option4
+                           : type == stSet      ? Option6
+                           : type == stManual   ? Option3
+                           : type == stCalendar ? Option9
+                                                : nullptr;
     if (option == nullptr) return;
     option->setChecked(true);
     SetScheduleMode();
@@ -236,15 +297,51 @@ void usrWizTimer::SetIncrementInterval(std::int32_t interval) {
     txtDays->setEnabled(true);
 }
 
+QString usrWizTimer::Calendar() const {
+    return txtCalendar->text();
+}
+
+void usrWizTimer::SetCalendar(const QString& expression) {
+    choiceProblem_.clear();
+    txtCalendar->setText(expression);
+}
+
+CalendarChoice usrWizTimer::Choice() const {
+    CalendarChoice choice;
+    for (std::size_t d = 0; d < chkWeekday.size(); ++d)
+        choice.weekdays[d] = chkWeekday[d]->isChecked();
+    choice.monthDay = cboMonthDay->currentData().toInt();
+    choice.times = txtTimes->text().toStdString();
+    return choice;
+}
+
+void usrWizTimer::WriteCalendar() {
+    const CalendarWriting written = CalendarExpression(Choice());
+    choiceProblem_ = ToQ(written.error);
+    if (written.error.empty()) txtCalendar->setText(ToQ(written.expression));
+    RefreshPreview();
+}
+
 void usrWizTimer::SetScheduleMode() {
     const int type = ScheduleType();
+    // A calendar schedule has no start: its controls take the place of the
+    // increment's, and the start's box keeps only the next runs.
+    const bool onCalendar = type == stCalendar;
+    Frame4->setVisible(onCalendar);
+    Frame3->setVisible(!onCalendar);
+    Frame2->setVisible(!onCalendar);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label7, Text2, Command1, Label4, Text1, SpinUp, SpinDown})
+        control->setVisible(!onCalendar);
+    Frame1->setTitle(onCalendar ? QStringLiteral("Next Runs")
+                                : QStringLiteral("Starting Date and Time"));
     const bool increment = type == stIncrement;
     for (QWidget* control : std::initializer_list<QWidget*>{Label2, Option5, Option7, Option8,
                                                             Option1, Option2, txtDays})
         control->setEnabled(increment);
     txtDays->setEnabled(Option2->isChecked());
     // A manual schedule has no start: its date and time are kept, not used.
-    const bool timed = type != stManual;
+    const bool timed = type != stManual && !onCalendar;
     for (QWidget* control :
          std::initializer_list<QWidget*>{Label7, Text2, Command1, Label4, Text1, SpinUp, SpinDown})
         control->setEnabled(timed);
@@ -302,12 +399,17 @@ ScheduleFields usrWizTimer::Fields() const {
         interval.tooLarge ? std::int16_t{0} : static_cast<std::int16_t>(interval.value);
     fields.executeDate = ExecuteDate().toStdString();
     fields.executeTime = ExecuteTime().toStdString();
+    if (fields.scheduleType == stCalendar) fields.calendar = Calendar().trimmed().toStdString();
     return fields;
 }
 
 void usrWizTimer::RefreshPreview() {
-    if (lblNextRuns == nullptr) return;
-    if (IncrementInterval().tooLarge) {
+    if (lblNextRuns == nullptr || txtCalendar == nullptr) return;
+    if (ScheduleType() == stCalendar && !choiceProblem_.isEmpty()) {
+        lblNextRuns->setText(choiceProblem_);
+        return;
+    }
+    if (ScheduleType() != stCalendar && IncrementInterval().tooLarge) {
         lblNextRuns->setText(
             QStringLiteral("The interval can be at most %1.").arg(kMaxIncrementInterval));
         return;

@@ -1,19 +1,23 @@
 #pragma once
 
-// The wizard's schedule page: enabled or not, manual, once at a set moment or
-// repeated from a start, the repeat unit and interval, the start date and
-// time with a one-minute spinner, a clock, and the next moments the service
-// will run the operation at.
+// The wizard's schedule page: enabled or not, manual, once at a set moment,
+// repeated from a start or on a calendar; the repeat unit and interval, the
+// start date and time with a one-minute spinner; for a calendar schedule
+// weekdays, a day of the month and times of day that write the expression,
+// which can also be edited by hand; a clock, and the next moments the service
+// will run the operation at, or why the expression cannot be read.
 
 #include "manager/modWizardRules.h"
 #include "shared/Clock.h"
 
 #include <QTime>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QRadioButton;
 class QGroupBox;
 class QLabel;
@@ -37,6 +41,7 @@ public:
     QRadioButton* Option6 = nullptr; // "Set Schedule"
     QRadioButton* Option4 = nullptr; // "Increment Schedule"
     QRadioButton* Option3 = nullptr; // "Manual Schedule"
+    QRadioButton* Option9 = nullptr; // "Calendar Schedule"
     QGroupBox* Frame3 = nullptr;     // the unit group
     QLabel* Label2 = nullptr;        // "Increment Type:"
     QRadioButton* Option5 = nullptr; // "Day"
@@ -55,12 +60,17 @@ public:
     QLineEdit* Text1 = nullptr;      // the time
     QToolButton* SpinUp = nullptr;   // the spinner's upper arrow: +1 minute
     QToolButton* SpinDown = nullptr; // its lower arrow: -1 minute
+    QGroupBox* Frame4 = nullptr;     // "Calendar", shown for a calendar schedule
+    std::array<QCheckBox*, 7> chkWeekday{}; // Monday first
+    QComboBox* cboMonthDay = nullptr;       // items carry CalendarChoice::monthDay
+    QLineEdit* txtTimes = nullptr;          // times of day
+    QLineEdit* txtCalendar = nullptr;       // the expression
     QLabel* Label1 = nullptr;        // the clock
     QLabel* lblNextRuns = nullptr;   // the next moments, or why there are none
 
     bool Enabled() const;
     void SetEnabled(bool enabled);
-    int ScheduleType() const; // 0 manual, 1 increment, 2 set
+    int ScheduleType() const; // 0 manual, 1 increment, 2 set, 3 calendar
     void SetScheduleType(int type);
     QString ExecuteDate() const;
     void SetExecuteDate(const QString& date);
@@ -69,6 +79,13 @@ public:
     int IncrementType() const; // 0 minute, 1 hour, 2 day
     void SetIncrementType(int type);
     IntervalReading IncrementInterval() const;
+    QString Calendar() const;
+    // Shows a stored expression; the simple controls stay as they are.
+    void SetCalendar(const QString& expression);
+    // What the simple controls say.
+    CalendarChoice Choice() const;
+    // The simple controls changed: they write the expression, or show why
+    // they cannot.
     void SetIncrementInterval(std::int32_t interval);
 
     QTime SpinBase() const { return spinBase_; }
@@ -85,6 +102,8 @@ public:
     // The schedule as the service would read it from the boxes as they stand.
     ScheduleFields Fields() const;
 
+    void WriteCalendar();
+
 private:
     void SetScheduleMode();
     void SetIncrementUnit();
@@ -93,6 +112,7 @@ private:
     QTime spinBase_;
     QTimer* timer1_ = nullptr;
     frmDate* datePicker_ = nullptr;
+    QString choiceProblem_; // why the simple controls write no expression
 };
 
 } // namespace cronsage

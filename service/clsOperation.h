@@ -54,6 +54,7 @@ public:
     bool SetIncrementInterval(std::int64_t interval);
     void SetExecuteDate(const std::string& date) { schedule_.executeDate = date; }
     void SetExecuteTime(const std::string& time) { schedule_.executeTime = time; }
+    void SetCalendar(const std::string& expression) { schedule_.calendar = expression; }
     const ScheduleFields& Schedule() const { return schedule_; }
 
     // The argument list and, when a stored value cannot become a literal, why

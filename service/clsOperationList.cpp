@@ -19,10 +19,10 @@ std::string LanguageText(const DbValue& value) {
 // The columns of an operation row, in the order RowOf reads them.
 constexpr const char* kAllOperations =
     "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
-    "ExecuteTime, Enabled FROM Operations ORDER BY ID;";
+    "ExecuteTime, Enabled, Calendar FROM Operations ORDER BY ID;";
 constexpr const char* kOneOperation =
     "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
-    "ExecuteTime, Enabled FROM Operations WHERE ID = ?;";
+    "ExecuteTime, Enabled, Calendar FROM Operations WHERE ID = ?;";
 constexpr const char* kAllParameters = "SELECT ParentID, ParamType, ParamValue FROM "
                                        "OperationParams ORDER BY ParentID, ParamNum;";
 constexpr const char* kOneOperationsParameters =
@@ -49,6 +49,7 @@ OperationRow RowOf(const Statement& rows) {
     if (const DbValue enabled = rows.column(8); !enabled.isNull())
         row.enabled =
             enabled.kind() == DbValue::Kind::Integer ? enabled.integer() != 0 : enabled.toBool();
+    row.calendar = rows.column(9).toText();
     return row;
 }
 
@@ -201,6 +202,7 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
         if (row.incrementInterval != 0) op->SetIncrementInterval(row.incrementInterval);
         if (!row.executeDate.empty()) op->SetExecuteDate(row.executeDate);
         if (!row.executeTime.empty()) op->SetExecuteTime(row.executeTime);
+        op->SetCalendar(row.calendar);
         op->SetEnabled(*row.enabled);
         Arm(*op);
         ++result.loaded;

@@ -97,7 +97,7 @@ cronsage::NextDue ScheduleQueue::nextDue(const ScheduleFields& fields, const QDa
     std::string key = std::to_string(fields.scheduleType) + '|' +
                       std::to_string(fields.incrementType) + '|' +
                       std::to_string(fields.incrementInterval) + '|' + fields.executeDate + '|' +
-                      fields.executeTime;
+                      fields.executeTime + '|' + fields.calendar;
     const auto found = batchMemo_.find(key);
     if (found != batchMemo_.end()) return found->second;
     return batchMemo_.emplace(std::move(key), NextDueMoment(fields, from, zone_)).first->second;

@@ -3,6 +3,7 @@
 #include "base/modText.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modOperationRow.h"
 #include "shared/modRunHistory.h"
 
 #include <cctype>
@@ -106,9 +107,10 @@ bool clsDBConnection::openOnce() {
         setStoreError(status);
         return false;
     }
-    // Older databases gain the run history here; one that cannot take it
-    // (read-only) works on without.
+    // Older databases gain the run history and the calendar column here;
+    // one that cannot take them (read-only) works on without.
     static_cast<void>(EnsureRunHistory(opened));
+    static_cast<void>(EnsureCalendarColumn(opened));
     database_ = std::move(opened);
     return true;
 }

@@ -1,5 +1,10 @@
 #include "shared/modOperationRow.h"
 
+#include "base/modText.h"
+#include "shared/Database.h"
+#include "shared/Statement.h"
+#include "shared/Transaction.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -34,6 +39,7 @@ OperationRow ReadOperationRow(const Recordset& rs) {
     row.executeTime = FieldOf(rs, "ExecuteTime").toText();
     if (const DbValue enabled = FieldOf(rs, "Enabled"); !enabled.isNull())
         row.enabled = enabled.toBool();
+    row.calendar = FieldOf(rs, "Calendar").toText();
     return row;
 }
 
@@ -47,6 +53,44 @@ std::optional<std::string> OperationRowProblem(const OperationRow& row) {
         return "its interval " + std::to_string(row.incrementInterval) +
                " is beyond the timer's range (Overflow)";
     return std::nullopt;
+}
+
+namespace {
+
+enum class CalendarColumn { Present, Missing, NoTable };
+
+DbStatus FindCalendarColumn(Database& db, CalendarColumn& found) {
+    Statement columns;
+    if (DbStatus status = columns.prepare(db, "PRAGMA table_info(Operations);"); !status)
+        return status;
+    found = CalendarColumn::NoTable;
+    DbStatus status = columns.step();
+    for (; status && columns.hasRow(); status = columns.step()) {
+        found = CalendarColumn::Missing;
+        if (SameText(columns.column(1).toText(), "Calendar")) { // cid, name, type, ...
+            found = CalendarColumn::Present;
+            break;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+DbStatus EnsureCalendarColumn(Database& db) {
+    // Asking first keeps an open of a database that has the column free of
+    // any write.
+    CalendarColumn found = CalendarColumn::NoTable;
+    if (DbStatus status = FindCalendarColumn(db, found); !status) return status;
+    if (found != CalendarColumn::Missing) return {};
+    Transaction unit(db);
+    if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun;
+    // Another program may have added it while this one waited for the lock.
+    if (DbStatus status = FindCalendarColumn(db, found); !status) return status;
+    if (found == CalendarColumn::Missing)
+        if (DbStatus added = db.exec("ALTER TABLE Operations ADD COLUMN Calendar TEXT;"); !added)
+            return added;
+    return unit.commit();
 }
 
 } // namespace cronsage

@@ -4,6 +4,7 @@
 // leniently, so the manager can list a row the service would refuse to run;
 // OperationRowProblem says why the service cannot use it.
 
+#include "shared/DbStatus.h"
 #include "shared/Recordset.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct OperationRow {
     std::string executeDate;                   // as stored
     std::string executeTime;                   // as stored
     std::optional<bool> enabled;               // none when the column is Null
+    std::string calendar;                      // Null or a missing column read as ""
 };
 
 // The current row of rs; a field that is missing or Null reads as above.
@@ -31,5 +33,13 @@ OperationRow ReadOperationRow(const Recordset& rs);
 // schedule codes or enabled flag, a code beyond the integer range, or an
 // interval beyond the schedule timer's 16-bit range. None when it can.
 std::optional<std::string> OperationRowProblem(const OperationRow& row);
+
+class Database;
+
+// Gives a database made before calendar schedules its Operations.Calendar
+// column, in one transaction; a database that has it, or has no Operations
+// table, is not written to. A database that cannot take it (read-only)
+// gives the store's failure.
+DbStatus EnsureCalendarColumn(Database& db);
 
 } // namespace cronsage

@@ -1,5 +1,7 @@
 #include "shared/modSchedule.h"
 
+#include "shared/CalendarSearch.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <array>
@@ -106,6 +108,19 @@ QDateTime ResolveLocal(const QDate& date, const QTime& time, const QTimeZone& zo
 NextDue NextDueMoment(const ScheduleFields& fields, const QDateTime& now, const QTimeZone& zone) {
     NextDue result;
     if (fields.scheduleType == stManual) return result;
+    if (fields.scheduleType == stCalendar) {
+        const CalendarParse parsed = ParseCalendarEvent(fields.calendar);
+        if (!parsed.event) {
+            result.problem = fields.calendar.empty()
+                                 ? std::string("no calendar expression")
+                                 : "calendar expression " + Quoted(fields.calendar) + ": " +
+                                       parsed.error.message;
+            return result;
+        }
+        // Not before now: a moment that is exactly now is due.
+        result.when = NextCalendarMoment(*parsed.event, now.addMSecs(-1), zone);
+        return result;
+    }
     if (fields.scheduleType != stIncrement && fields.scheduleType != stSet) {
         result.problem = "unknown schedule type " + std::to_string(fields.scheduleType);
         return result;

@@ -18,6 +18,7 @@ namespace cronsage {
 inline constexpr int stManual = 0;
 inline constexpr int stIncrement = 1;
 inline constexpr int stSet = 2;
+inline constexpr int stCalendar = 3; // a calendar-event expression, see CalendarEvent.h
 
 inline constexpr int itMinutes = 0;
 inline constexpr int itHours = 1;
@@ -29,6 +30,7 @@ struct ScheduleFields {
     std::int16_t incrementInterval = 0;
     std::string executeDate; // as stored: "3/9/2025", the short date form, or "2025-03-09"
     std::string executeTime; // as stored: "9:05 AM", or "21:05"
+    std::string calendar;    // the calendar expression of stCalendar; empty for the others
     friend bool operator==(const ScheduleFields&, const ScheduleFields&) = default;
 };
 
@@ -55,7 +57,9 @@ QDateTime ResolveLocal(const QDate& date, const QTime& time, const QTimeZone& zo
 // The first due moment not before now. Manual schedules and set schedules
 // whose moment has passed are never due. An increment schedule is due at
 // start + k x interval: minutes and hours are exact durations, days keep the
-// wall-clock time of the start. Missed runs are not made up.
+// wall-clock time of the start. A calendar schedule is due at the first
+// moment of its expression not before now, read in zone unless it names its
+// own. Missed runs are not made up.
 NextDue NextDueMoment(const ScheduleFields& fields, const QDateTime& now,
                       const QTimeZone& zone = QTimeZone::systemTimeZone());
 

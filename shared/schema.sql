@@ -1,7 +1,8 @@
 -- The four tables of cronsage.mdb. The build tool runs this file once on a new,
--- empty database; the programs never alter these tables. The run history
--- (RunHistory, shared/modRunHistory.cpp) is made by the first program that
--- opens the database, so older databases gain it too.
+-- empty database. The run history (RunHistory, shared/modRunHistory.cpp) and
+-- the Calendar column of Operations (shared/modOperationRow.cpp) are added
+-- by the first program that opens the database, so older databases gain
+-- them too; the programs change nothing else of these tables.
 --
 -- Conventions: counters are INTEGER PRIMARY KEY AUTOINCREMENT (an ID is never
 -- reused), text compares without regard to case (COLLATE NOCASE), and a column
@@ -9,7 +10,8 @@
 -- Window measures are in twips (15 twips per pixel at 96 DPI).
 
 -- One row per scheduled operation.
--- ScheduleType: 0 manual, 1 increment, 2 set. IncrementType: 0 minutes, 1 hours, 2 days.
+-- ScheduleType: 0 manual, 1 increment, 2 set, 3 calendar. IncrementType: 0 minutes, 1 hours,
+-- 2 days. Calendar: the calendar expression of a calendar schedule, else Null.
 CREATE TABLE Operations (
     ID                INTEGER PRIMARY KEY AUTOINCREMENT,
     Name              TEXT COLLATE NOCASE,
@@ -19,7 +21,8 @@ CREATE TABLE Operations (
     IncrementInterval INTEGER DEFAULT 0,
     ExecuteDate       TEXT COLLATE NOCASE,
     ExecuteTime       TEXT COLLATE NOCASE,
-    Enabled           BOOLEAN NOT NULL DEFAULT 0 CHECK (Enabled IN (0, 1))
+    Enabled           BOOLEAN NOT NULL DEFAULT 0 CHECK (Enabled IN (0, 1)),
+    Calendar          TEXT
 );
 
 -- The stored argument values of the operations, ParamNum 1..n per ParentID.

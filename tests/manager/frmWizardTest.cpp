@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +256,38 @@ INSTANTIATE_TEST_SUITE_P(
             {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "12:00 AM", "2", "1", "True"}}),
     CaseName<ScheduleCase>);
 
+// The calendar page: the controls write the expression, the preview follows
+// it, and Finish stores it with the schedule code 3.
+TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option9->click();
+    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon..Fri 09:00") << "the controls' start";
+    page.chkWeekday[1]->setChecked(false);
+    page.cboMonthDay->setCurrentIndex(page.cboMonthDay->findData(CalendarChoice::kLastWeek));
+    page.txtTimes->setText("17:00");
+    page.WriteCalendar();
+    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon,Wed..Fri *-*~07/1 17:00");
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Next runs:"))
+        << page.lblNextRuns->text().toStdString();
+    page.txtTimes->setText("8:15, 9:30");
+    page.WriteCalendar();
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"));
+    page.txtCalendar->setText("Sat *-*-01..07 10:00");
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"))
+        << "the controls' complaint stays until the expression is typed";
+    page.SetCalendar("Mon 25:00");
+    EXPECT_EQ(page.lblNextRuns->text().toStdString(),
+              "The expression cannot be read: hour 25 is out of range (00..23) (column 5).");
+    page.SetCalendar("Sat *-*-01..07 10:00");
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ScheduleType, Calendar FROM Operations;"));
+    EXPECT_EQ(rs.field(0)->toInt64(), 3);
+    EXPECT_EQ(rs.field(1)->toText(), "Sat *-*-01..07 10:00");
+}
+
 // ---- Editing keeps what was not touched ----
 
 TEST_F(WizardTest, FinishWithoutChangesKeepsTheStoredOperation) {
@@ -346,6 +379,20 @@ INSTANTIATE_TEST_SUITE_P(
                         w.usrWizTimer1->txtDays->setText("40000");
                     },
                     "The interval must be a whole number from 2 to 32767.", "usrwiztimer"},
+        RefusalCase{"UnreadableCalendar",
+                    [](frmWizard& w) {
+                        w.usrWizTimer1->Option9->click();
+                        w.usrWizTimer1->SetCalendar("Funday 09:00");
+                    },
+                    "The calendar expression \"Funday 09:00\" cannot be read: 'Funday' is not "
+                    "a weekday.",
+                    "usrwiztimer"},
+        RefusalCase{"EmptyCalendar",
+                    [](frmWizard& w) {
+                        w.usrWizTimer1->Option9->click();
+                        w.usrWizTimer1->SetCalendar(" ");
+                    },
+                    "Enter a calendar expression", "usrwiztimer"},
         RefusalCase{"NumberWithThousandsSeparator",
                     [](frmWizard& w) { WizardTest::SetValue(w, 1, "1,000"); },
                     "The value of \"Count\" must be a number", "usrwizoperation"},

@@ -4,9 +4,11 @@
 #include "manager/modWizardRules.h"
 
 #include "service/modParameterList.h"
+#include "shared/CalendarEvent.h"
 #include "shared/ScheduleTimer.h"
 #include "tests/support/FakeClock.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -399,6 +401,81 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "The operation will not run: start date \"someday\" cannot be read"}),
     CaseName<OutlookCase>);
+
+// The calendar page's simple controls and the expression they write.
+struct ChoiceCase {
+    std::string name;
+    std::array<bool, 7> weekdays;
+    int monthDay;
+    std::string times;
+    std::string expression; // or the start of the error
+    bool error = false;
+};
+
+constexpr std::array<bool, 7> kWorkdays{true, true, true, true, true, false, false};
+constexpr std::array<bool, 7> kNone{};
+constexpr std::array<bool, 7> kMonday{true, false, false, false, false, false, false};
+constexpr std::array<bool, 7> kFriday{false, false, false, false, true, false, false};
+constexpr std::array<bool, 7> kMonWedFri{true, false, true, false, true, false, false};
+
+class CalendarChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(CalendarChoiceTest, WritesTheExpression) {
+    const ChoiceCase& c = GetParam();
+    CalendarChoice choice;
+    choice.weekdays = c.weekdays;
+    choice.monthDay = c.monthDay;
+    choice.times = c.times;
+    const CalendarWriting written = CalendarExpression(choice);
+    if (c.error) {
+        EXPECT_EQ(written.expression, "");
+        EXPECT_TRUE(written.error.starts_with(c.expression)) << written.error;
+    } else {
+        EXPECT_EQ(written.error, "");
+        EXPECT_EQ(written.expression, c.expression);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CalendarChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"WorkdaysAtNine", kWorkdays, 0, "9:00", "Mon..Fri 09:00"},
+        ChoiceCase{"EveryDayTwelveHourForm", kNone, 0, "6:30 PM", "18:30"},
+        ChoiceCase{"AllDaysCheckedIsEveryDay",
+                   {true, true, true, true, true, true, true},
+                   0,
+                   "9:00",
+                   "09:00"},
+        ChoiceCase{"ThreeTimesSharingMinutes", kMonWedFri, 0, "18:00, 8:00,12:00",
+                   "Mon,Wed,Fri 08,12,18:00"},
+        ChoiceCase{"TwoTimesSharingTheHour", kNone, 0, "9:30, 9:00", "09:00,30"},
+        ChoiceCase{"WithSeconds", kNone, 0, "9:00:30", "09:00:30"},
+        ChoiceCase{"DayOfMonth", kNone, 1, "0:00", "*-*-01 00:00"},
+        ChoiceCase{"LastDay", kNone, CalendarChoice::kLastDay, "23:00", "*-*~01 23:00"},
+        ChoiceCase{"FirstMonday", kMonday, CalendarChoice::kWeek1, "10:00", "Mon *-*-01..07 10:00"},
+        ChoiceCase{"ThirdMonday", kMonday, CalendarChoice::kWeek1 + 2, "10:00",
+                   "Mon *-*-15..21 10:00"},
+        ChoiceCase{"LastFriday", kFriday, CalendarChoice::kLastWeek, "17:00", "Fri *-*~07/1 17:00"},
+        ChoiceCase{"SaturdayAndSunday",
+                   {false, false, false, false, false, true, true},
+                   0,
+                   "10:00",
+                   "Sat,Sun 10:00"},
+        ChoiceCase{"NoTime", kNone, 0, " , ", "Enter a time of day", true},
+        ChoiceCase{"NotATime", kNone, 0, "9:00, noon", "\"noon\" is not a time of day", true},
+        ChoiceCase{"TimesSharingNothing", kNone, 0, "8:15, 9:30", "Times of day in one", true}),
+    CaseName<ChoiceCase>);
+
+TEST(CalendarChoice, EveryWrittenExpressionReads) {
+    for (int day = 0; day <= CalendarChoice::kLastWeek; ++day) {
+        CalendarChoice choice;
+        choice.weekdays = kMonWedFri;
+        choice.monthDay = day;
+        const CalendarWriting written = CalendarExpression(choice);
+        ASSERT_EQ(written.error, "") << day;
+        EXPECT_TRUE(ParseCalendarEvent(written.expression).event) << written.expression;
+    }
+}
 
 } // namespace
 } // namespace cronsage

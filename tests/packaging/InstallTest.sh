@@ -64,6 +64,8 @@ fi
 
 # The installed programs run from where they were put.
 "$app/Utility" --help | head -n 1 | grep -q '^Usage: Utility ' || fail "Utility --help"
+"$app/cronsagectl" calendar --base-time=2027-01-01T00:00:00Z 'daily UTC' | grep -qx '2027-01-02T00:00:00+00:00' ||
+    fail "cronsagectl calendar"
 help_line=$("$app/CronsageSvc" --help | grep '^Help pages: ' || true)
 [[ $help_line == "Help pages: $app/Help/index.htm" ]] || fail "CronsageSvc --help names '$help_line'"
 [[ -f ${help_line#Help pages: } ]] || fail "the help pages CronsageSvc names do not exist"

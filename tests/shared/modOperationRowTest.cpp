@@ -1,6 +1,9 @@
 #include "shared/modOperationRow.h"
 
+#include "shared/Database.h"
+#include "shared/Statement.h"
 #include "shared/clsDBConnection.h"
+#include "shared/modConfig.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <cstdint>
@@ -38,7 +41,55 @@ TEST_F(OperationRowTest, ReadsEveryFieldAsStored) {
     EXPECT_EQ(row.executeDate, "3/9/2025");
     EXPECT_EQ(row.executeTime, "9:05 AM");
     EXPECT_EQ(row.enabled, true);
+    EXPECT_EQ(row.calendar, "");
     EXPECT_EQ(OperationRowProblem(row), std::nullopt);
+    EXPECT_EQ(Read("ScheduleType = 3, Calendar = 'Mon..Fri 09:00'").calendar, "Mon..Fri 09:00");
+}
+
+// A database made before calendar schedules gains the column on its first
+// open, in one transaction, and nothing else of it changes (but for the run
+// history, made on that open too).
+TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
+    TempAppFolder folder;
+    const auto schemaOf = [](Database& raw) {
+        Statement rows;
+        EXPECT_TRUE(rows.prepare(raw, "SELECT name, sql FROM sqlite_master WHERE name NOT IN "
+                                      "('Operations', 'RunHistory', 'RunHistoryByOperation') "
+                                      "ORDER BY name;"));
+        std::string text;
+        for (DbStatus status = rows.step(); status && rows.hasRow(); status = rows.step())
+            text += rows.column(0).toText() + ": " + rows.column(1).toText() + "\n";
+        return text;
+    };
+    std::string before;
+    {
+        Database raw;
+        ASSERT_TRUE(raw.open(folder.databasePath(), DatabasePassword(folder.path())).ok());
+        // Operations as it was made before.
+        const DbStatus made = raw.exec(
+            "DROP TABLE Operations;"
+            "CREATE TABLE Operations (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE "
+            "NOCASE, ProcName TEXT COLLATE NOCASE, ScheduleType INTEGER DEFAULT 0, IncrementType "
+            "INTEGER DEFAULT 0, IncrementInterval INTEGER DEFAULT 0, ExecuteDate TEXT COLLATE "
+            "NOCASE, ExecuteTime TEXT COLLATE NOCASE, Enabled BOOLEAN NOT NULL DEFAULT 0 CHECK "
+            "(Enabled IN (0, 1)));"
+            "INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES ('Old', 'P', "
+            "1, 1);");
+        ASSERT_TRUE(made.ok()) << made.message();
+        before = schemaOf(raw);
+    }
+    {
+        clsDBConnection db(folder.path());
+        Recordset rs;
+        ASSERT_TRUE(db.rsQuery(rs, "SELECT Name, ScheduleType, Calendar FROM Operations;"));
+        EXPECT_EQ(rs.field(0)->toText(), "Old");
+        EXPECT_EQ(rs.field(1)->toInt64(), 1);
+        EXPECT_TRUE(rs.field(2)->isNull());
+    }
+    Database raw;
+    ASSERT_TRUE(raw.open(folder.databasePath(), DatabasePassword(folder.path())).ok());
+    EXPECT_EQ(schemaOf(raw), before);
+    EXPECT_TRUE(EnsureCalendarColumn(raw).ok()) << "a second time finds it and writes nothing";
 }
 
 TEST_F(OperationRowTest, NullsReadAsMissingAndTheRowStaysReadable) {

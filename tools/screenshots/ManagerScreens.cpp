@@ -79,6 +79,9 @@ bool Prepare(const std::string& appFolder) {
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
                    {op.name, op.proc, op.schedule, op.increment, op.interval, op.date, op.time,
                     op.enabled});
+    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+               "IncrementInterval, Enabled, Calendar) VALUES ('Month end', 'Run_Program', 3, 0, 0, "
+               "1, '*-*~01 23:00'), ('Stand-up', 'Popup_Window', 3, 0, 0, 1, 'Mon..Fri 09:00');");
     db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, wLeft = 0, wTop = 0, "
                "wWidth = 15300, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
                "wColumn2 = 900, wColumn3 = 2250, wColumn4 = 2100, wColumn5 = 2250 WHERE ID = 1;");
@@ -337,6 +340,22 @@ int main(int argc, char** argv) {
         wizard->usrWizTimer1->Timer1_Timer();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-manual.png"); });
+    walk.Add([&] {
+        usrWizTimer& page = *wizard->usrWizTimer1;
+        page.SetScheduleType(3);
+        page.chkWeekday[2]->setChecked(false);
+        page.chkWeekday[4]->setChecked(false);
+        page.cboMonthDay->setCurrentIndex(page.cboMonthDay->findData(CalendarChoice::kWeek1));
+        page.txtTimes->setText(QStringLiteral("8:00, 12:00, 18:00"));
+        page.WriteCalendar();
+        page.Timer1_Timer();
+    });
+    walk.Add([&] { walk.Shot("wizard-schedule-calendar.png"); });
+    walk.Add([&] {
+        wizard->usrWizTimer1->SetCalendar(QStringLiteral("Funday 09:00 Europe/Berlin"));
+        wizard->usrWizTimer1->Timer1_Timer();
+    });
+    walk.Add([&] { walk.Shot("wizard-schedule-calendar-error.png"); });
     walk.Add([&] {
         wizard->usrWizTimer1->SetScheduleType(2);
         walk.ShootWhileOpen("date-picker.png");
