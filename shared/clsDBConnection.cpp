@@ -3,6 +3,7 @@
 #include "base/modText.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modDataFolder.h"
 #include "shared/modRunHistory.h"
 
 #include <cctype>
@@ -43,7 +44,7 @@ clsDBConnection::clsDBConnection(std::string_view appFolder, DbConnectionOptions
     OpenConnection();
 }
 
-clsDBConnection::clsDBConnection() : clsDBConnection(AppFolder()) {}
+clsDBConnection::clsDBConnection() : clsDBConnection(DataFolder()) {}
 
 clsDBConnection::~clsDBConnection() {
     dbClose();
