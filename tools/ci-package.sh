@@ -43,9 +43,11 @@ echo "== as the user $user"
 useradd --create-home --shell /bin/sh "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 data=$home/.local/share/cronsage
-runuser -u "$user" -- mkdir -m 700 "$home/.runtime"
+install -d -m 700 -o "$user" -g "$user" "$home/.runtime"
+# setpriv and env replace themselves by the program, so $! is its pid.
 as_user() {
-    runuser -u "$user" -- env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    setpriv --reuid="$user" --regid="$user" --init-groups \
+        env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
         XDG_RUNTIME_DIR="$home/.runtime" QT_QPA_PLATFORM=offscreen "$@"
 }
 wait_for() { # SECONDS TEST...: true once the test holds
@@ -59,7 +61,7 @@ wait_for() { # SECONDS TEST...: true once the test holds
 }
 
 # The manager, the user's first program, makes the database.
-as_user setsid cronsage >"$work/manager.log" 2>&1 </dev/null &
+as_user cronsage >"$work/manager.log" 2>&1 </dev/null &
 manager_pid=$!
 wait_for 30 test -s "$data/cronsage-manager.lock" ||
     { cat "$work/manager.log"; echo "ci-package: the manager did not start" >&2; exit 1; }
@@ -79,7 +81,7 @@ sql "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, Increm
          SELECT ID, 2, 3, '' FROM Operations WHERE Name = 'ci';
      INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue)
          SELECT ID, 3, 4, '0' FROM Operations WHERE Name = 'ci';" >/dev/null
-as_user setsid cronsage-service >"$work/service.log" 2>&1 </dev/null &
+as_user cronsage-service >"$work/service.log" 2>&1 </dev/null &
 service_pid=$!
 ran() {
     [[ $(sql "SELECT COUNT(*) FROM RunHistory h JOIN Operations o ON o.ID = h.OperationID
@@ -92,8 +94,10 @@ if ! wait_for 150 ran; then
     exit 1
 fi
 echo "the service ran the operation:"
-sql "SELECT OperationID, StartedUtc, Outcome, ProcedureText FROM RunHistory;" | tail -n +2
+sql "SELECT OperationID, StartedUtc, Outcome, ProcedureText FROM RunHistory;" | grep -vx ok
 
+[[ $(cat "$data/cronsage-service.lock") == "$service_pid" ]] ||
+    { echo "ci-package: the service's lock file does not name it" >&2; exit 1; }
 kill -TERM "$service_pid" "$manager_pid"
 wait "$service_pid" || true
 wait "$manager_pid" || true
