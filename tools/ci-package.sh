@@ -44,12 +44,11 @@ useradd --create-home --shell /bin/sh "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 data=$home/.local/share/cronsage
 install -d -m 700 -o "$user" -g "$user" "$home/.runtime"
-# setpriv and env replace themselves by the program, so $! is its pid.
-as_user() {
-    setpriv --reuid="$user" --regid="$user" --init-groups \
-        env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-        XDG_RUNTIME_DIR="$home/.runtime" QT_QPA_PLATFORM=offscreen "$@"
-}
+# A prefix of simple commands, not a function: setpriv and env replace
+# themselves by the program, so $! of a background start is the program's pid.
+as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
+    env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8
+    XDG_RUNTIME_DIR="$home/.runtime" QT_QPA_PLATFORM=offscreen)
 wait_for() { # SECONDS TEST...: true once the test holds
     local seconds=$1
     shift
@@ -61,7 +60,7 @@ wait_for() { # SECONDS TEST...: true once the test holds
 }
 
 # The manager, the user's first program, makes the database.
-as_user cronsage >"$work/manager.log" 2>&1 </dev/null &
+"${as_user[@]}" cronsage >"$work/manager.log" 2>&1 </dev/null &
 manager_pid=$!
 wait_for 30 test -s "$data/cronsage-manager.lock" ||
     { cat "$work/manager.log"; echo "ci-package: the manager did not start" >&2; exit 1; }
@@ -70,7 +69,7 @@ grep -F "Made your Cronsage database $data/cronsage.mdb" "$work/manager.log"
 
 # A minutely operation that runs a program, then the service, detached as
 # the user would have it without a systemd session.
-sql() { as_user sqlcipher -batch "$data/cronsage.mdb" "PRAGMA key = 'qzvlopa'; $1"; }
+sql() { "${as_user[@]}" sqlcipher -batch "$data/cronsage.mdb" "PRAGMA key = 'qzvlopa'; $1"; }
 now_date=$(date +%-m/%-d/%Y)
 now_time=$(date '+%-I:%M %p')
 sql "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, IncrementInterval,
@@ -81,7 +80,7 @@ sql "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, Increm
          SELECT ID, 2, 3, '' FROM Operations WHERE Name = 'ci';
      INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue)
          SELECT ID, 3, 4, '0' FROM Operations WHERE Name = 'ci';" >/dev/null
-as_user cronsage-service >"$work/service.log" 2>&1 </dev/null &
+"${as_user[@]}" cronsage-service >"$work/service.log" 2>&1 </dev/null &
 service_pid=$!
 ran() {
     [[ $(sql "SELECT COUNT(*) FROM RunHistory h JOIN Operations o ON o.ID = h.OperationID
