@@ -160,6 +160,12 @@ std::string ConfigFileFor(std::string_view dataFolder) {
 DataFolderReady PrepareDataFolder(const DataFolderPlace& place, bool makeDatabase) {
     DataFolderReady ready;
     if (place.kind == DataFolderKind::Portable) return ready;
+    // Without a home folder the path would be relative to wherever we run.
+    if (place.dataFolder.empty() || place.dataFolder.front() != '/') {
+        ready.error = "Cronsage cannot find your home folder for its data folder " +
+                      place.dataFolder + ": set HOME, or XDG_DATA_HOME to a folder of yours.";
+        return ready;
+    }
     std::string failedAt;
     if (const int error = MakeFolders(place.dataFolder, failedAt); error != 0) {
         ready.error = "Cronsage cannot make its data folder " + place.dataFolder + ". " +

@@ -118,6 +118,13 @@ TEST(PrepareDataFolder, AFolderThatCannotBeMadeSaysWhich) {
         << ready.error;
 }
 
+TEST(PrepareDataFolder, NoHomeFolderMakesNothingHere) {
+    const DataFolderPlace place = ChooseDataFolder({"/usr/lib/cronsage/", false, false, "", "", ""});
+    const DataFolderReady ready = PrepareDataFolder(place);
+    EXPECT_NE(ready.error.find("set HOME, or XDG_DATA_HOME"), std::string::npos) << ready.error;
+    EXPECT_FALSE(std::filesystem::exists(".local")) << "nothing made in the working folder";
+}
+
 // Which file, why, and what to do.
 TEST(FileAccessAdvice, AFileOfAnotherUserNamesTheOwnerAndTheWayOut) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
