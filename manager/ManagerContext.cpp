@@ -2,19 +2,23 @@
 
 #include "manager/modDesktopNotify.h"
 #include "manager/modManager.h"
+#include "shared/modDataFolder.h"
 #include "shared/modProcess.h"
 
 #include <QMenu>
 #include <memory>
+#include <utility>
 
 namespace cronsage {
 
 ManagerSeams DefaultSeams(const std::string& appFolder) {
     ManagerSeams seams;
     // Four ticks a second: a process count, when the lock file cannot answer,
-    // is made every 2 seconds.
-    auto probe = std::make_shared<clsServiceProbe>(
-        appFolder, [](std::string_view name) { return CountProcesses(name); }, 8);
+    // is made every 2 seconds. An installation's service program is every
+    // user's, so there only the data folder's lock file answers.
+    ProcessCount count = [](std::string_view name) { return CountProcesses(name); };
+    if (IsInstalledDataFolder(appFolder)) count = [](std::string_view) { return 0; };
+    auto probe = std::make_shared<clsServiceProbe>(appFolder, std::move(count), 8);
     seams.serviceRunning = [probe] { return probe->Running(); };
     seams.controlService = [appFolder](ServiceCommand command) {
         return ControlService(command, appFolder);

@@ -26,7 +26,8 @@ std::string VersionNumbers() {
     return app.AppMajor() + "." + app.AppMinor() + "." + app.AppRevision();
 }
 
-frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent)
+frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
+                   const std::string& dataFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       webSite_(std::move(webSite)), opener_(std::move(opener)) {
@@ -69,6 +70,15 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent)
     Label4->setVisible(!webSite_.empty());
     Label4->installEventFilter(this);
 
+    Label5 = new QLabel(QStringLiteral("Data folder: ") + QString::fromStdString(dataFolder), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true);
+    Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label5->setFont(serif);
+    Label5->setPalette(grey);
+    Label5->setVisible(!dataFolder.empty());
+
     Command1 = new QPushButton(QStringLiteral("&Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
@@ -80,6 +90,7 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Image1);
     layout->addWidget(Label2);
+    layout->addWidget(Label5);
     layout->addWidget(Label4);
     layout->addStretch();
     layout->addLayout(buttons);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The about box: the product picture, the version and, when a web site is
-// set, its address as a link that opens it.
+// The about box: the product picture, the version, the data folder in use
+// and, when a web site is set, its address as a link that opens it.
 
 #include "manager/modWebLinks.h"
 
@@ -17,12 +17,14 @@ class frmAbout : public QDialog {
     Q_OBJECT
 
 public:
-    // webSite empty: the link is hidden.
-    frmAbout(std::string webSite, UrlOpener opener, QWidget* parent = nullptr);
+    // webSite empty: the link is hidden; dataFolder empty: no folder line.
+    frmAbout(std::string webSite, UrlOpener opener, QWidget* parent = nullptr,
+             const std::string& dataFolder = {});
 
     QLabel* Image1 = nullptr;
     QLabel* Label2 = nullptr; // the version line
     QLabel* Label4 = nullptr; // the web site
+    QLabel* Label5 = nullptr; // the data folder
     QPushButton* Command1 = nullptr;
 
     // Opens the web site, as its menu command does.

@@ -779,7 +779,7 @@ void frmMain::ShowWebSite() {
 }
 
 void frmMain::ShowAbout() {
-    frmAbout box(webSite_, context_.seams.openUrl, this);
+    frmAbout box(webSite_, context_.seams.openUrl, this, context_.appFolder);
     box.exec();
 }
 

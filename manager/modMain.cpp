@@ -8,17 +8,22 @@
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modDataFolder.h"
 #include "shared/modMessageBox.h"
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cerrno>
 #include <iostream>
+#include <unistd.h>
 
 namespace cronsage {
 
 namespace {
 
+// In a box and on standard error, which a terminal or the journal keeps.
 void StartFailure(const std::string& reason) {
+    std::cerr << "Cronsage: " << reason << '\n';
     MsgBox(reason, "Cronsage", vbOKOnly, vbExclamation);
 }
 
@@ -36,6 +41,9 @@ ManagerProgram::~ManagerProgram() {
 std::string CheckManagerDatabase(const std::string& appFolder, clsDBConnection& db) {
     const std::string path = DatabasePath(appFolder);
     if (!db.isOpen()) {
+        // A file of another user, or one we may not write: say what to do.
+        if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), R_OK | W_OK) != 0)
+            return FileAccessAdvice(path, errno);
         const std::string why = db.lastErrorDescription();
         return "The database " + path + " cannot be opened" + (why.empty() ? "" : ": " + why) + ".";
     }
@@ -57,7 +65,8 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     case clsInstanceLock::State::HeldElsewhere:
         return ManagerStart::AlreadyRunning;
     case clsInstanceLock::State::Failed:
-        StartFailure("The manager cannot start: " + program.lock->error() + ".");
+        StartFailure("The manager cannot start. " +
+                     FileAccessAdvice(program.lock->path(), program.lock->errorNumber()));
         return ManagerStart::Failed;
     case clsInstanceLock::State::Acquired:
         break;
@@ -111,14 +120,17 @@ InformationRequest FindManagerInformationOption(int argc, const char* const* arg
     return FindInformationOption(argc, argv, kQtOptions);
 }
 
-std::string ManagerHelpText(std::string_view appFolder) {
+std::string ManagerHelpText(std::string_view appFolder, std::string_view dataFolderLine) {
     return std::string(R"(Usage: Cronsage [QT-OPTION]...
 Opens the Cronsage manager: the window where scheduled operations are made,
 changed, run and watched, and where the shared script is written.
 
-The manager works on the database cronsage.mdb in its own folder. One copy
-runs per folder; while it runs, another start ends at once. The service
-(CronsageSvc) runs the operations whether the manager is open or not.
+The manager works on the database cronsage.mdb in its data folder: the
+programs' own folder when it holds that file (a portable folder), else each
+user's ~/.local/share/cronsage (XDG_DATA_HOME), where the first start makes
+it. One copy runs per data folder; while it runs, another start ends at once.
+The service (CronsageSvc) runs the operations whether the manager is open or
+not.
 
 Options:
   -h, --help      show this help and end
@@ -128,8 +140,8 @@ Qt's own options (such as -platform offscreen or -style fusion) are accepted.
 Exit status: 0 when the window was closed, 1 when the manager could not
 start, 2 for an unrecognized option.
 
-Help pages: )") +
-           std::string(appFolder) + "Help/index.htm\n";
+)") + std::string(dataFolderLine) +
+           "Help pages: " + std::string(appFolder) + "Help/index.htm\n";
 }
 
 int RunManager(int argc, char** argv) {
@@ -137,7 +149,8 @@ int RunManager(int argc, char** argv) {
     const InformationRequest info = FindManagerInformationOption(argc, argv);
     switch (info.option) {
     case InformationOption::Help:
-        std::cout << ManagerHelpText(AppFolder());
+        std::cout << ManagerHelpText(ThisDataFolder().programFolder,
+                                     DataFolderHelpLine(ThisDataFolder()));
         return 0;
     case InformationOption::Version:
         std::cout << VersionText("Cronsage");
@@ -154,8 +167,18 @@ int RunManager(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon());
     SetMessageBoxFace(std::make_shared<QtMessageBoxFace>());
 
+    const DataFolderPlace& place = ThisDataFolder();
+    const DataFolderReady ready = PrepareDataFolder(place);
+    if (!ready.error.empty()) {
+        StartFailure(ready.error);
+        return 1;
+    }
+    if (!ready.made.empty()) std::cerr << "Cronsage: " << ready.made << '\n';
+    const std::string looseSettings = ConfigFileWarning(ConfigPath(place.dataFolder));
+    if (!looseSettings.empty()) std::cerr << "Cronsage: " << looseSettings << '\n';
+
     ManagerProgram program;
-    switch (StartManager(AppFolder(), {}, program)) {
+    switch (StartManager(place.dataFolder, {}, program)) {
     case ManagerStart::AlreadyRunning:
         return 0;
     case ManagerStart::Failed:
@@ -163,6 +186,9 @@ int RunManager(int argc, char** argv) {
     case ManagerStart::Started:
         break;
     }
+    // Said once: the new database at its first start, loose settings at each.
+    if (!ready.made.empty()) MsgBox(ready.made, "Cronsage", vbOKOnly, vbInformation);
+    if (!looseSettings.empty()) MsgBox(looseSettings, "Cronsage", vbOKOnly, vbExclamation);
     frmMain* window = program.window.get();
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window,
                      [window](QSessionManager& session) { window->CommitData(session); });

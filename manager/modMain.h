@@ -50,8 +50,9 @@ std::string CheckManagerDatabase(const std::string& appFolder, clsDBConnection& 
 // usage error.
 InformationRequest FindManagerInformationOption(int argc, const char* const* argv);
 
-// The text of "Cronsage --help", naming the help pages of appFolder.
-std::string ManagerHelpText(std::string_view appFolder);
+// The text of "Cronsage --help", naming the help pages of appFolder (the
+// programs' folder) after dataFolderLine (the data folder in use).
+std::string ManagerHelpText(std::string_view appFolder, std::string_view dataFolderLine = {});
 
 // The program: "--help" and "--version" answered without a display, else the
 // Qt application, StartManager, the event loop.

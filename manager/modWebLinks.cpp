@@ -2,6 +2,7 @@
 
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modDataFolder.h"
 #include "shared/modMessageBox.h"
 
 #include <QDesktopServices>
@@ -60,7 +61,9 @@ std::string WebHelpAddress(std::string_view webSite) {
 }
 
 std::string DocumentationAddress(std::string_view appFolder, std::string_view webSite) {
-    const std::string local = WithTrailingSlash(appFolder) + "Help/index.htm";
+    // The help pages are the programs', which an installation keeps apart
+    // from the data folder.
+    const std::string local = ProgramFolderFor(appFolder) + "Help/index.htm";
     if (PathExists(local, true)) return local;
     return WebHelpAddress(webSite);
 }

@@ -55,7 +55,8 @@ int ShellOpen(const UrlOpener& opener, std::string_view file, std::string_view p
 // webSite + "/ipub/help/cronsage"; empty while no web site is set.
 std::string WebHelpAddress(std::string_view webSite);
 
-// "Help/index.htm" of the app folder when that file exists, else the web
+// "Help/index.htm" of the programs of the data folder appFolder when that
+// file exists, else the web
 // help address (empty when there is neither).
 std::string DocumentationAddress(std::string_view appFolder, std::string_view webSite);
 

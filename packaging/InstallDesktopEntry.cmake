@@ -6,7 +6,7 @@
 # CRONSAGE_DESKTOP_STAGING (a file of the build tree to write first) and
 # CRONSAGE_DESKTOP_DESTINATION (a folder; a relative one is under the prefix).
 
-set(program "${CMAKE_INSTALL_PREFIX}/Cronsage")
+set(program "${CMAKE_INSTALL_PREFIX}/bin/cronsage")
 if(program MATCHES "[\n\r\t]")
     message(FATAL_ERROR "The install prefix cannot be written into a launcher: ${CMAKE_INSTALL_PREFIX}")
 endif()

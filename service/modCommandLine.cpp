@@ -139,14 +139,18 @@ InformationRequest FindInformationOption(int argc, const char* const* argv) {
     return FindInformationOption(argc, argv, kCommandWords);
 }
 
-std::string ServiceHelpText(std::string_view appFolder) {
+std::string ServiceHelpText(std::string_view appFolder, std::string_view dataFolderLine) {
     const std::string program(kServiceProgram);
     return "Usage: " + program + " [COMMAND]\n" +
            R"(Runs the Cronsage scheduling service, or installs or removes its systemd unit.
 
 Without a command the program runs as the service: it loads the operations of
-the database in its own folder and runs each one when its schedule is due. One
-service runs per folder; while it runs, another start ends at once.
+the database in its data folder and runs each one when its schedule is due.
+The data folder is the program's own when it holds cronsage.mdb (a portable
+folder), else the user's ~/.local/share/cronsage (XDG_DATA_HOME), or for root
+/var/lib/cronsage; the first start makes the database there. One service runs
+per data folder; while it runs, another start ends at once. An installed
+Cronsage also has the user unit cronsage: systemctl --user enable --now cronsage
 
 Commands (also written with "/" or "-" in front):
   install N       write the systemd unit CronsageService for this program and
@@ -161,14 +165,14 @@ Options:
 Signals to the running service: SIGTERM or SIGINT stop it, SIGUSR1 pauses it,
 SIGUSR2 continues it. It logs to standard error, which systemd keeps in the
 journal; started by the manager or by Utility without systemd, the log is
-cronsage-service.log in its folder.
+cronsage-service.log in its data folder.
 
 Exit status: 1 when the service could not start or N is not a number, 2 for an
 unrecognized option, 0 otherwise; install and uninstall report on standard
 error what they did.
 
-Help pages: )" +
-           std::string(appFolder) + "Help/index.htm\n";
+)" + std::string(dataFolderLine) +
+           "Help pages: " + std::string(appFolder) + "Help/index.htm\n";
 }
 
 std::string ServiceVersionText() {

@@ -46,9 +46,10 @@ CommandLineResult ParseCommandLine(std::string text, clsServiceController& contr
 // of a command is dropped.
 InformationRequest FindInformationOption(int argc, const char* const* argv);
 
-// The texts of "--help" (naming the help pages of appFolder) and "--version",
-// and the complaint about an unrecognized option.
-std::string ServiceHelpText(std::string_view appFolder);
+// The texts of "--help" (naming the data folder in dataFolderLine and the
+// help pages of appFolder, the programs' folder) and "--version", and the
+// complaint about an unrecognized option.
+std::string ServiceHelpText(std::string_view appFolder, std::string_view dataFolderLine = {});
 std::string ServiceVersionText();
 std::string UnrecognizedOptionText(std::string_view option);
 

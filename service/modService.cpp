@@ -6,6 +6,8 @@
 #include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
+#include "shared/modConfig.h"
+#include "shared/modDataFolder.h"
 #include "shared/modMessageBox.h"
 #include "shared/modServiceControl.h"
 
@@ -41,7 +43,8 @@ int Main(int argc, char** argv, const Clock& clock) {
     const InformationRequest info = FindInformationOption(argc, argv);
     switch (info.option) {
     case InformationOption::Help:
-        std::cout << ServiceHelpText(AppFolder());
+        std::cout << ServiceHelpText(ThisDataFolder().programFolder,
+                                     DataFolderHelpLine(ThisDataFolder()));
         return 0;
     case InformationOption::Version:
         std::cout << ServiceVersionText();
@@ -54,14 +57,19 @@ int Main(int argc, char** argv, const Clock& clock) {
     }
 
     QCoreApplication app(argc, argv);
-    const std::string appFolder = AppFolder();
+    const DataFolderPlace& place = ThisDataFolder();
+    const std::string appFolder = place.dataFolder;
+    // The folder first, for the lock; the database only for a service run,
+    // not for "install" or "uninstall".
+    if (const DataFolderReady folder = PrepareDataFolder(place, false); !folder.error.empty())
+        return EndWithError({errStartFailed, folder.error});
 
-    // One service per app folder; a second start ends silently, whatever its
+    // One service per data folder; a second start ends silently, whatever its
     // command line.
     clsInstanceLock lock(appFolder + std::string(kServiceLockFile));
     if (lock.state() == clsInstanceLock::State::HeldElsewhere) return 0;
     if (lock.state() == clsInstanceLock::State::Failed)
-        return EndWithError({errStartFailed, lock.error()});
+        return EndWithError({errStartFailed, FileAccessAdvice(lock.path(), lock.errorNumber())});
 
     WindowsService service(appFolder, clock);
     auto& controller = service.Controller;
@@ -71,7 +79,7 @@ int Main(int argc, char** argv, const Clock& clock) {
     controller.SetAccount(".\\LocalSystem");
     controller.SetDependencies("*");
     controller.SetStartOption(0);
-    controller.SetProgramPath(appFolder + std::string(kServiceProgram));
+    controller.SetProgramPath(place.programFolder + std::string(kServiceProgram));
     // Staging (packaging, tests): the unit goes to this folder and systemctl
     // is left alone.
     if (const char* dir = std::getenv("CRONSAGE_UNIT_DIR"); dir && *dir)
@@ -83,6 +91,12 @@ int Main(int argc, char** argv, const Clock& clock) {
     const auto parsed = ParseCommandLine(line, controller);
     if (parsed.error) return EndWithError(parsed.error);
     if (parsed.handled) return 0;
+
+    const DataFolderReady ready = PrepareDataFolder(place);
+    if (!ready.error.empty()) return EndWithError({errStartFailed, ready.error});
+    if (!ready.made.empty()) std::cerr << kServiceProgram << ": " << ready.made << '\n';
+    if (const std::string loose = ConfigFileWarning(ConfigPath(appFolder)); !loose.empty())
+        std::cerr << kServiceProgram << ": " << loose << '\n';
 
     if (auto error = service.InitializeService()) return EndWithError(error);
     service.OnTerminated = [] { QCoreApplication::exit(0); };

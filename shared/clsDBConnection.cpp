@@ -4,6 +4,7 @@
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 #include "shared/modOperationRow.h"
+#include "shared/modDataFolder.h"
 #include "shared/modRunHistory.h"
 
 #include <cctype>
@@ -44,7 +45,7 @@ clsDBConnection::clsDBConnection(std::string_view appFolder, DbConnectionOptions
     OpenConnection();
 }
 
-clsDBConnection::clsDBConnection() : clsDBConnection(AppFolder()) {}
+clsDBConnection::clsDBConnection() : clsDBConnection(DataFolder()) {}
 
 clsDBConnection::~clsDBConnection() {
     dbClose();

@@ -52,7 +52,7 @@ struct DbConnectionOptions {
 
 class clsDBConnection {
 public:
-    // The database of the running program's app folder (AppFolder).
+    // The database of the running program's data folder (DataFolder).
     clsDBConnection();
     // The database of the given app folder: cronsage.mdb, opened with the
     // folder's DatabasePassword. A missing file is never created.

@@ -30,11 +30,13 @@ bool LockExclusive(int fd) {
 clsInstanceLock::clsInstanceLock(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
+        errorNumber_ = errno;
         error_ = "cannot open the lock file " + path_ + ": " + std::strerror(errno);
         return;
     }
     if (!LockExclusive(fd_)) {
         state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Failed;
+        if (state_ == State::Failed) errorNumber_ = errno;
         if (state_ == State::Failed) error_ = "cannot lock " + path_ + ": " + std::strerror(errno);
         ::close(fd_);
         fd_ = -1;

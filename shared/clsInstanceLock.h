@@ -27,6 +27,8 @@ public:
     State state() const { return state_; }
     // Why the lock failed, naming the file; empty otherwise.
     const std::string& error() const { return error_; }
+    // The errno of the failure, 0 otherwise.
+    int errorNumber() const { return errorNumber_; }
     const std::string& path() const { return path_; }
 
     // Whether a program holds the lock file at path: the one answer to "does
@@ -39,6 +41,7 @@ private:
     int fd_ = -1;
     State state_ = State::Failed;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 } // namespace cronsage

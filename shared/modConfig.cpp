@@ -1,6 +1,7 @@
 #include "shared/modConfig.h"
 
 #include "base/modText.h"
+#include "shared/modDataFolder.h"
 
 #include <charconv>
 #include <fstream>
@@ -25,12 +26,16 @@ std::string DatabasePath(std::string_view appFolder) {
 }
 
 std::string ConfigPath(std::string_view appFolder) {
-    return WithTrailingSlash(appFolder) + std::string(kConfigFileName);
+    return ConfigFileFor(appFolder);
 }
 
 std::optional<std::string> ConfigValue(std::string_view appFolder, std::string_view key) {
+    return ConfigFileValue(ConfigPath(appFolder), key);
+}
+
+std::optional<std::string> ConfigFileValue(const std::string& configFile, std::string_view key) {
     std::optional<std::string> value;
-    std::ifstream file(ConfigPath(appFolder));
+    std::ifstream file(configFile);
     for (std::string line; std::getline(file, line);) {
         const std::string_view entry = Trimmed(line, kLineBlanks);
         if (entry.empty() || entry.front() == '#' || entry.front() == ';') continue;

@@ -2,8 +2,9 @@
 
 // Where the database lives and which password opens it. The password is a
 // setting shared by the three programs: the key DatabasePassword in the
-// optional file cronsage.conf of the app folder, with a default when the file
-// or the key is missing. It is never logged or shown.
+// optional file cronsage.conf of the data folder (an installation's settings
+// folder, see modDataFolder), with a default when the file or the key is
+// missing. It is never logged or shown.
 
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@ std::string WithTrailingSlash(std::string_view folder);
 // appFolder + "cronsage.mdb".
 std::string DatabasePath(std::string_view appFolder);
 
-// appFolder + "cronsage.conf".
+// The settings file of the data folder: appFolder + "cronsage.conf", or for
+// this program's installed data folder the installation's settings file.
 std::string ConfigPath(std::string_view appFolder);
 
 // The database password of the app folder. cronsage.conf holds lines of
@@ -37,6 +39,9 @@ std::string DatabasePassword(std::string_view appFolder);
 // The value of the last line of `key` in cronsage.conf (the same reading);
 // none when the file or the key is missing.
 std::optional<std::string> ConfigValue(std::string_view appFolder, std::string_view key);
+
+// The same, read from the settings file at configFile.
+std::optional<std::string> ConfigFileValue(const std::string& configFile, std::string_view key);
 
 // RunTimeLimit: the seconds one script run may take, 0 for no limit (the
 // default). Whole seconds from 0 to a day; `problem` says why any other text

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,8 +110,20 @@ CreateDatabaseResult CreateDatabase(std::string_view appFolder, ExistingDatabase
         ::unlink((path + "-wal").c_str());
         ::unlink((path + "-shm").c_str());
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        result.error = systemError("Cannot put the database in place at " + path);
+    // Refuse: two programs making the first database at once never replace
+    // each other's; the second finds it there.
+    bool placed = false;
+    if (existing == ExistingDatabase::Refuse) {
+        placed =
+            ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system without the flag: the check above has to do.
+        if (!placed && errno == EINVAL) placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    } else {
+        placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+    if (!placed) {
+        result.error = errno == EEXIST ? "The database " + path + " exists already."
+                                       : systemError("Cannot put the database in place at " + path);
         removeWithCompanions(temporary);
         return result;
     }

@@ -2,11 +2,13 @@
 
 #include "base/clsProcessStarter.h"
 #include "base/modExecutable.h"
+#include "shared/modDataFolder.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,12 +40,22 @@ std::string CanonicalFolder(const std::string& folder) {
     return text;
 }
 
+// The service program of a data folder: the portable folder's own, or this
+// installation's.
 std::string ProgramPath(const std::string& appFolder) {
-    return appFolder + std::string(kServiceProgram);
+    return ProgramFolderFor(appFolder) + std::string(kServiceProgram);
 }
 
 std::string UnitFileName() {
     return std::string(kServiceName) + ".service";
+}
+
+// Whether this user's systemd manager answers (systemctl --user would work).
+bool UserManagerRunning() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return runtime && *runtime == '/' &&
+           ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0;
 }
 
 // Gone or a zombie: a stopped service that its parent has not reaped yet
@@ -75,16 +87,37 @@ std::string ReadUnitFile(const std::string& path) {
 
 enum class UnitScope { None, System, User };
 
-// Which unit, if any, starts the service of this app folder.
-UnitScope InstalledUnit(const std::string& appFolder) {
+struct UnitChoice {
+    UnitScope scope = UnitScope::None;
+    std::string name; // for systemctl
+};
+
+bool UnitStarts(const std::string& unitFile, const std::string& execLine) {
+    std::istringstream lines(ReadUnitFile(unitFile));
+    for (std::string line; std::getline(lines, line);)
+        if (line == execLine) return true;
+    return false;
+}
+
+// Which unit, if any, starts the service of this data folder: one the
+// service's "install" wrote, or for a user's installed data folder the user
+// unit the installation ships next to its programs.
+UnitChoice InstalledUnit(const std::string& appFolder) {
     const std::string execLine = "ExecStart=" + QuoteUnitArgument(ProgramPath(appFolder));
-    for (auto [dir, scope] : {std::pair{SystemUnitDirectory(), UnitScope::System},
-                              std::pair{UserUnitDirectory(), UnitScope::User}}) {
-        std::istringstream lines(ReadUnitFile(dir + "/" + UnitFileName()));
-        for (std::string line; std::getline(lines, line);)
-            if (line == execLine) return scope;
-    }
-    return UnitScope::None;
+    // An installation's programs serve every user: root's system unit runs
+    // root's data folder, never a user's, and a user's unit never root's.
+    const DataFolderKind kind =
+        IsInstalledDataFolder(appFolder) ? ThisDataFolder().kind : DataFolderKind::Portable;
+    if (kind != DataFolderKind::User &&
+        UnitStarts(SystemUnitDirectory() + "/" + UnitFileName(), execLine))
+        return {UnitScope::System, std::string(kServiceName)};
+    if (kind != DataFolderKind::System &&
+        UnitStarts(UserUnitDirectory() + "/" + UnitFileName(), execLine))
+        return {UnitScope::User, std::string(kServiceName)};
+    if (kind == DataFolderKind::User && UserManagerRunning() &&
+        UnitStarts(PackagedUserUnitFile(), execLine))
+        return {UnitScope::User, std::string(kPackagedUnitName)};
+    return {};
 }
 
 } // namespace
@@ -191,6 +224,13 @@ ServiceControlResult StartDirectly(const std::string& appFolder,
     env.push_back("NOTIFY_SOCKET=" + listener.address());
 
     const std::string log = appFolder + std::string(kServiceLogFile);
+    // The log is opened for the child; say here why it cannot be, rather
+    // than that the program cannot start.
+    if (const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd >= 0)
+        ::close(fd);
+    else
+        return {false, FileAccessAdvice(log, errno)};
     clsChildProcess service = clsProcessStarter(program)
                                   .inputFromNull()
                                   .outputToFile(log)
@@ -246,7 +286,9 @@ ServiceControlResult StopDirectly(const std::string& appFolder,
     return {true, "The service was stopped."};
 }
 
-ServiceControlResult Signal(const std::string& appFolder, ServiceCommand command, UnitScope scope) {
+ServiceControlResult Signal(const std::string& appFolder, ServiceCommand command,
+                            const UnitChoice& unit) {
+    const UnitScope scope = unit.scope;
     const bool pause = command == ServiceCommand::Pause;
     const int sig = pause ? SIGUSR1 : SIGUSR2;
     const std::string done = pause ? "The service was paused." : "The service was continued.";
@@ -256,11 +298,11 @@ ServiceControlResult Signal(const std::string& appFolder, ServiceCommand command
     if (pid <= 0 && scope == UnitScope::None) return {false, "The service is not running."};
     if (pid > 0 && kill(pid, sig) == 0) return {true, done};
     if ((pid <= 0 || errno == EPERM) && scope != UnitScope::None) {
-        int rc = RunSystemctl({"kill", "--kill-who=main", "-s", pause ? "SIGUSR1" : "SIGUSR2",
-                               std::string(kServiceName)},
-                              scope == UnitScope::User);
+        int rc = RunSystemctl(
+            {"kill", "--kill-who=main", "-s", pause ? "SIGUSR1" : "SIGUSR2", unit.name},
+            scope == UnitScope::User);
         if (rc == 0) return {true, done};
-        return {false, "systemctl kill " + std::string(kServiceName) + " failed with exit status " +
+        return {false, "systemctl kill " + unit.name + " failed with exit status " +
                            std::to_string(rc) + "."};
     }
     return {false, "Cannot signal the service (process " + std::to_string(pid) +
@@ -297,9 +339,20 @@ pid_t ServiceProcessId(const std::string& folder) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid != getpid() && ExecutablePathOf(pid) == program && !ProcessEnded(pid)) return pid;
+        // An installation's programs are every user's: only ours count.
+        struct stat owner {};
+        if (pid != getpid() && ::stat(entry.path().c_str(), &owner) == 0 &&
+            owner.st_uid == ::geteuid() && ExecutablePathOf(pid) == program && !ProcessEnded(pid))
+            return pid;
     }
     return 0;
+}
+
+std::string PackagedUserUnitFile() {
+    return std::filesystem::path(ThisDataFolder().programFolder + "../systemd/user/" +
+                                 std::string(kPackagedUnitName) + ".service")
+        .lexically_normal()
+        .string();
 }
 
 std::string QuoteUnitArgument(std::string_view text) {
@@ -328,10 +381,11 @@ std::string QuoteUnitArgument(std::string_view text) {
 ServiceControlResult ControlService(ServiceCommand command, const std::string& folder,
                                     const ServiceControlOptions& options) {
     const std::string appFolder = CanonicalFolder(folder);
-    const UnitScope scope =
-        options.allowSystemd && SystemdRunning() ? InstalledUnit(appFolder) : UnitScope::None;
+    const UnitChoice unit =
+        options.allowSystemd && SystemdRunning() ? InstalledUnit(appFolder) : UnitChoice{};
+    const UnitScope scope = unit.scope;
     const bool user = scope == UnitScope::User;
-    const std::string name(kServiceName);
+    const std::string& name = unit.name;
     switch (command) {
     case ServiceCommand::Start: {
         if (scope == UnitScope::None) return StartDirectly(appFolder, options);
@@ -353,7 +407,7 @@ ServiceControlResult ControlService(ServiceCommand command, const std::string& f
     }
     case ServiceCommand::Pause:
     case ServiceCommand::Continue:
-        return Signal(appFolder, command, scope);
+        return Signal(appFolder, command, unit);
     }
     return {false, "Unknown service command."};
 }

@@ -4,7 +4,8 @@
 // it: start, stop, pause and continue "CronsageService". With systemd running
 // and this app folder's unit installed, start and stop go through systemctl;
 // otherwise the app folder's CronsageSvc is started detached and stopped with
-// SIGTERM. Pause and continue are SIGUSR1 and SIGUSR2 to the service process.
+// SIGTERM; an installation's user unit "cronsage" serves a user's installed
+// data folder the same way. Pause and continue are SIGUSR1 and SIGUSR2 to the service process.
 
 #include <chrono>
 #include <string>
@@ -20,7 +21,10 @@ inline constexpr std::string_view kServiceDisplayName = "Cronsage Operations";
 inline constexpr std::string_view kServiceDescription =
     "Pools maintains and manages scheduled script operations incorporated with the "
     "Cronsage interface.";
-// In the app folder: the single-instance lock (it holds the service's pid) and
+// The user unit an installation ships (lib/systemd/user/cronsage.service next
+// to lib/cronsage/), so that any user can "systemctl --user enable --now cronsage".
+inline constexpr std::string_view kPackagedUnitName = "cronsage";
+// In the data folder: the single-instance lock (it holds the service's pid) and
 // the log of a service started without systemd.
 inline constexpr std::string_view kServiceLockFile = "cronsage-service.lock";
 inline constexpr std::string_view kServiceLogFile = "cronsage-service.log";
@@ -38,7 +42,8 @@ struct ServiceControlOptions {
     std::chrono::milliseconds stopWait{20000};
 };
 
-// appFolder ends in "/"; the service program is appFolder + "CronsageSvc".
+// appFolder is a data folder ending in "/"; the service program is
+// appFolder + "CronsageSvc" for a portable folder, else the installation's.
 ServiceControlResult ControlService(ServiceCommand command, const std::string& appFolder,
                                     const ServiceControlOptions& options = {});
 
@@ -51,6 +56,9 @@ bool SystemdRunning();
 // Runs "systemctl [--user] arguments..." without a shell and waits for it;
 // its exit status, or -1 when it could not run.
 int RunSystemctl(std::vector<std::string> arguments, bool user);
+
+// The installation's user unit file, found from the programs' folder.
+std::string PackagedUserUnitFile();
 
 // The folder of the system unit (root) or of the user's units.
 std::string SystemUnitDirectory();

@@ -2,6 +2,8 @@
 // line in order and ends; see "Utility --help".
 #include "gui/QtMessageBoxFace.h"
 #include "shared/modCommon.h"
+#include "shared/modConfig.h"
+#include "shared/modDataFolder.h"
 #include "shared/modMessageBox.h"
 #include "utility/modUtility.h"
 #include "utility/modWarning.h"
@@ -22,13 +24,13 @@ using namespace cronsage;
 class ProgramHost final : public UtilityHost {
 public:
     explicit ProgramHost(UserInterface ui) : ui_(ui) {}
-    std::string Folder() const override { return AppFolder(); }
+    std::string Folder() const override { return DataFolder(); }
     ServiceControlResult ControlService(ServiceCommand command,
                                         const std::string& serviceName) override {
         if (QString::fromStdString(serviceName)
                 .compare(QString::fromUtf8(kServiceName.data(), kServiceName.size()),
                          Qt::CaseInsensitive) == 0)
-            return cronsage::ControlService(command, AppFolder());
+            return cronsage::ControlService(command, DataFolder());
         // Another service: its systemd unit; "--" keeps a name from reading as an option.
         const char* verb = command == ServiceCommand::Start ? "start" : "stop";
         int status = RunSystemctl({verb, "--", serviceName}, ::geteuid() != 0);
@@ -54,7 +56,7 @@ UserInterface ChooseInterface() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::cout << UtilityHelpText();
+        std::cout << UtilityHelpText(DataFolderHelpLine(ThisDataFolder()));
         return kExitSuccess;
     }
     std::string commandText;
@@ -74,6 +76,17 @@ int main(int argc, char** argv) {
             SetMessageBoxFace(
                 std::make_shared<TerminalMessageBoxFace>(std::cin, std::cerr, std::cerr, false));
     }
+
+    // An installation's first program of a user makes the database; every
+    // switch needs it.
+    const DataFolderReady ready = PrepareDataFolder(ThisDataFolder());
+    if (!ready.error.empty()) {
+        MsgBox(ready.error, ProgramName(), vbOKOnly | vbExclamation);
+        return kExitTopLevelError;
+    }
+    if (!ready.made.empty()) std::cerr << ProgramName() << ": " << ready.made << '\n';
+    if (const std::string loose = ConfigFileWarning(ConfigPath(DataFolder())); !loose.empty())
+        std::cerr << ProgramName() << ": " << loose << '\n';
 
     // The top-level handler: an error that escapes the dispatch is shown with
     // the program's name as title and ends the run; later switches do not run.

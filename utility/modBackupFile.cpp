@@ -167,20 +167,17 @@ std::string WriteBackupFile(std::string_view path, std::string_view document) {
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaryFiles(target);
 
-    mode_t mode = 0600;
+    // The backup is always a new file of its writer, readable by the writer
+    // only: never the old file's owner or mode, which someone else may have
+    // chosen to read it. A symbolic link at the target is replaced by the
+    // rename, never followed.
     struct stat existing {};
-    const bool replacing = ::stat(target.c_str(), &existing) == 0;
-    if (replacing) {
-        if (S_ISDIR(existing.st_mode)) return "The backup file is a folder, not a file.";
-        mode = existing.st_mode & 07777;
-    }
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return "The backup file is a folder, not a file.";
     LockedTemporaryFile temp;
     if (auto error = temp.Create(folder + "/" + TemporaryFilePrefix(target)); !error.empty())
         return error;
-    if (replacing && ::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0) {
-        // Only root may hand the file back to its owner; anyone else owns the copy.
-    }
-    if (::fchmod(temp.fd(), mode) != 0)
+    if (::fchmod(temp.fd(), 0600) != 0)
         return SystemError("The backup file cannot be written", errno);
     // The hexadecimal text goes out in pieces, never whole in memory.
     constexpr std::size_t kPiece = std::size_t{1} << 20;

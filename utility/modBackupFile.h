@@ -15,7 +15,8 @@ namespace cronsage {
 std::string ReadBackupFile(std::string_view path, std::string& text);
 
 // Writes the document to path as upper-case hexadecimal, two digits per byte.
-// A new file is readable by its owner only; an existing one keeps its mode.
+// The file is always a new one of the writer, mode 0600, put in place of
+// whatever was there (a symbolic link is replaced, not followed).
 // Temporary files of earlier writes to the same path that no writer holds
 // any more (a backup killed half way) are removed first. Returns "" or a
 // description; on failure an existing file stays as it was.

@@ -233,17 +233,20 @@ bool RunCompact(std::string_view appFolder, bool silent) {
     return error.empty();
 }
 
-std::string UtilityHelpText() {
+std::string UtilityHelpText(std::string_view dataFolderLine) {
     return R"(Usage: Utility SWITCH [ARGUMENT] [SWITCH [ARGUMENT] ...]
 
-Maintenance of the Cronsage database in the program folder. The switches run
+Maintenance of the Cronsage database in the data folder: the program's own
+folder when it holds cronsage.mdb (a portable folder), else the user's
+~/.local/share/cronsage (XDG_DATA_HOME), or for root /var/lib/cronsage. The
+first run makes the database there from the default scripts. The switches run
 in the order given. A switch starts with "/" or "-"; its argument is the rest
 up to the next switch character, so a path must not contain the switch
 character in use (write "-backup /home/me/cron.madb" for a path with "/").
 "+" and "%" in the command line stand for blanks.
 
   setupbackup       back up settings and operations to installer.madb in the
-                    program folder, silently
+                    data folder, silently
   setuprestore      restore installer.madb silently (reset, import, compact)
   setupreset        reset to the default scripts silently, compacting before
                     and after
@@ -266,7 +269,7 @@ and no terminal; with neither, every question is answered No.
 
 Exit status: 0 when every switch was carried out; 1 when a switch failed, was
 declined or unknown (or none was given); 2 when an error ended the run early.
-)";
+)" + (dataFolderLine.empty() ? std::string() : "\n" + std::string(dataFolderLine));
 }
 
 } // namespace cronsage

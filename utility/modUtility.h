@@ -72,7 +72,7 @@ bool RunRestore(std::string_view appFolder, int options, const std::string& file
                 bool compact);
 bool RunCompact(std::string_view appFolder, bool silent);
 
-// The text of "Utility --help".
-std::string UtilityHelpText();
+// The text of "Utility --help", ending with dataFolderLine (the data folder in use).
+std::string UtilityHelpText(std::string_view dataFolderLine = {});
 
 } // namespace cronsage

@@ -557,8 +557,12 @@ TEST(ServiceProgram, ShipsWithoutTheTestClock) {
         << "the test build reads it";
 }
 
-TEST(ServiceStart, MissingDatabaseEndsWithTheStartupError) {
+// A folder without cronsage.mdb is an installation, whose data lives
+// elsewhere: a portable folder's database that cannot be opened is the
+// startup error here.
+TEST(ServiceStart, UnusableDatabaseEndsWithTheStartupError) {
     TempAppFolder folder(false);
+    std::ofstream(folder.databasePath(), std::ios::binary) << std::string(4096, 'x');
     fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + std::string(kServiceProgram));
     const auto started =
         ControlService(ServiceCommand::Start, folder.path(), ServiceControlOptions{false, 10s, 5s});

@@ -1,3 +1,4 @@
+#include "shared/modConfig.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <QProcess>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace cronsage {
 namespace {
@@ -111,6 +113,19 @@ TEST(UtilityProgram, SetupBackupWritesTheInstallersFile) {
     TempAppFolder app;
     ASSERT_EQ(RunUtility(app, {"/setupbackup"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(app.path() + "installer.madb"));
+}
+
+// A settings file with the password that others can read: the run goes on,
+// and says on standard error how to make it private.
+TEST(UtilityProgram, WarnsOfASettingsFileOthersCanRead) {
+    TempAppFolder app(true, "secret");
+    const std::string config = ConfigPath(app.path());
+    ASSERT_EQ(::chmod(config.c_str(), 0644), 0);
+    const ProgramRun run = RunUtility(app, {"/setupbackup"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Utility: Warning: the settings file " + config), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("chmod 600 " + config), std::string::npos) << run.err;
 }
 
 } // namespace
