@@ -13,6 +13,7 @@
 #include "shared/modProcess.h"
 #include "shared/modRunHistory.h"
 
+#include <QTimer>
 #include <charconv>
 
 namespace cronsage {
@@ -135,6 +136,9 @@ ServiceError WindowsService::InitializeService() {
 void WindowsService::TerminateService() {
     if (!settings_) return;
     Controller.NotifyStopping();
+    for (const std::string& message : unposted_)
+        LogError("not run, the service stopped while the database was locked: " + Quoted(message));
+    unposted_.clear();
     if (host_) host_->EndScript();
     operations_.reset(); // Clear, then release
     host_.reset();
@@ -195,8 +199,34 @@ void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {
 
 void WindowsService::PostToSelf(const std::string& message) {
     if (!settings_) return;
-    settings_->Message(kServiceReceiver, message);
-    ScheduleDrain();
+    unposted_.push_back(message);
+    if (PostWaiting()) ScheduleDrain();
+}
+
+bool WindowsService::PostWaiting() {
+    while (!unposted_.empty() && settings_) {
+        const std::string& message = unposted_.front();
+        settings_->Message(kServiceReceiver, message);
+        if (connection_->lastErrorNumber() != 0) {
+            if (!postsWaited_)
+                LogError("due " + Quoted(message) + " waits: it cannot be queued (" +
+                         connection_->lastErrorDescription() + "); tried again every second");
+            postsWaited_ = true;
+            if (!retryPending_) {
+                // A second later, whatever else wakes the service.
+                retryPending_ = true;
+                QTimer::singleShot(1000, drainContext_.get(), [this] {
+                    retryPending_ = false;
+                    ProcessMessages();
+                });
+            }
+            return false;
+        }
+        if (postsWaited_) LogInfo("queued after waiting: " + Quoted(message));
+        unposted_.erase(unposted_.begin());
+    }
+    postsWaited_ = false;
+    return true;
 }
 
 void WindowsService::ScheduleDrain() {
@@ -219,9 +249,14 @@ void WindowsService::ProcessMessages() {
         passAgain_ = true;
         return;
     }
+    // Due runs that waited for the lock go first, in their order.
+    if (!PostWaiting()) return;
     if (!settings_->MessageWaiting(kServiceReceiver)) return;
     processing_ = true;
     passAgain_ = false;
+    // A flood of malformed messages writes a few lines and a count.
+    clsLogSummary ignored("messages ignored");
+    ignoredLog_ = &ignored;
     const std::vector<std::string> taken = settings_->MessageQueue(kServiceReceiver, -1);
     if (taken.empty() && !settings_->TakeFailure().empty())
         LogError("messages not taken: " + settings_->TakeFailure() +
@@ -234,8 +269,18 @@ void WindowsService::ProcessMessages() {
             break;
         }
     }
+    ignoredLog_ = nullptr;
+    for (const auto& line : ignored.Take())
+        LogInfo(line);
     processing_ = false;
     if (passAgain_ && settings_) ScheduleDrain();
+}
+
+void WindowsService::Ignored(const std::string& line) {
+    if (ignoredLog_)
+        ignoredLog_->Add(line);
+    else
+        LogInfo(line);
 }
 
 void WindowsService::Dispatch(const std::string& message) {
@@ -247,7 +292,7 @@ void WindowsService::Dispatch(const std::string& message) {
     if (takesId) {
         id = OperationIdOf(argument);
         if (!id) {
-            LogError("ignored message " + Quoted(message) + ": not an operation ID");
+            Ignored("ignored message " + Quoted(message) + ": not an operation ID");
             return;
         }
     }
@@ -263,7 +308,7 @@ void WindowsService::Dispatch(const std::string& message) {
         }
     } else if (verb == kVerbUpdateOperations) {
         if (paused_) {
-            LogInfo("ignored " + Quoted(message) + " while paused");
+            Ignored("ignored " + Quoted(message) + " while paused");
             return;
         }
         ReportLoad("update operations", -1);
@@ -283,10 +328,10 @@ void WindowsService::Dispatch(const std::string& message) {
         if (operations_->Exists(*id))
             operations_->StartOperation(*id);
         else
-            LogInfo("ignored " + Quoted(message) + ": operation " + std::to_string(*id) +
+            Ignored("ignored " + Quoted(message) + ": operation " + std::to_string(*id) +
                     " is not loaded");
     } else {
-        LogInfo("ignored unknown message " + Quoted(message));
+        Ignored("ignored unknown message " + Quoted(message));
     }
 }
 
