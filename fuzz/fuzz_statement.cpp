@@ -6,6 +6,7 @@
 // (a text as its characters, a number as its value), and nothing else runs.
 
 #include "base/Utf.h"
+#include "base/modText.h"
 #include "script/clsScriptControl.h"
 #include "script/core/VariantOps.h"
 #include "service/modParameterList.h"
@@ -87,12 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An enumeration identifier names whatever the script gives it, a
     // procedure included (in VBScript naming one calls it): no more than the
     // operation's own procedure name can do. Any other value runs nothing.
-    const bool enumIdentifier = type == ptEnumMember && !NumberLiteral(value);
+    // A string literal is written again as a checked text, so it runs nothing.
+    const std::string_view trimmed = Trimmed(value, " \t\r\n");
+    const bool enumString =
+        type == ptEnumMember && !trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '\'');
+    const bool enumIdentifier = type == ptEnumMember && !enumString && !NumberLiteral(value);
     if (!enumIdentifier && NumberOf(others) != 0) Fail("something else ran", statement);
 
     if (type == ptText) {
         if (!ran || !got.isString() || got.asString() != utf8ToUtf16(value))
             Fail("the text did not arrive as stored", statement);
+    } else if (enumString) {
+        if (!ran || !got.isString()) Fail("the enumeration text did not arrive", statement);
     } else if (auto number = NumberLiteral(value)) {
         // A number past the range of a double may fail in VBScript.
         if (!ran) {

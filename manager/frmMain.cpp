@@ -169,6 +169,10 @@ void frmMain::ConnectCommands() {
 // ---- Loading, layout and closing ----
 
 void frmMain::Load() {
+    // What is loaded now is what a waiting reload would load: it has been seen.
+    context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND lower(trim(MessageText)) "
+                        "= ?",
+                        {kManagerReceiver, kMessageReload});
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
     Timer1.SetEnabled(true);
@@ -564,9 +568,32 @@ void frmMain::HandleMessage(const std::string& text) {
     case ManagerMessage::Kind::MalformedError:
         LogLine("ignored " + message.problem + ": \"" + text + "\"");
         break;
+    case ManagerMessage::Kind::Reload:
+        ReloadReplacedData();
+        break;
     case ManagerMessage::Kind::Ignored:
         break;
     }
+}
+
+void frmMain::ReloadReplacedData() {
+    RefreshOperationList();
+    RefreshRunColumns();
+    // Edits not yet stored are the user's: they stay unless the user lets
+    // the restored script replace them.
+    if (CodeEdit1->Modified() &&
+        MsgBox("The data was restored or reset by another program.\r\n\r\nLoad the restored "
+               "script and lose your changes to the script?",
+               kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+        return;
+    CodeEdit1->SetScriptLanguage(
+        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+    CodeEdit1->SetText(QString::fromStdString(
+        LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
+    CodeEdit1->SetModified(false);
+    UpdateScriptCode();
+    RefreshScriptMenu();
+    SetSyntaxColors();
 }
 
 void frmMain::ShowScriptError(const ErrorReport& error) {
@@ -683,9 +710,19 @@ bool frmMain::UpdateScriptCode() {
 }
 
 bool frmMain::StoreScript(const char* title) {
-    const std::string why =
-        StoreScriptText(context_.db, context_.settings, CodeEdit1->ScriptLanguage().toStdString(),
-                        CodeEdit1->Text().toStdString());
+    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
+    const std::string text = CodeEdit1->Text().toStdString();
+    std::string why =
+        StoreScriptText(context_.db, context_.settings, language, text, StoreOver::NotReplaced);
+    if (why == kScriptReplaced) {
+        // A restore or reset the manager has not shown yet: never stored
+        // over without the user's word.
+        if (MsgBox("The data was restored or reset by another program since the script was "
+                   "loaded.\r\n\r\nStore your script over the restored one?",
+                   title, vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+            return false;
+        why = StoreScriptText(context_.db, context_.settings, language, text);
+    }
     if (why.empty()) return true;
     MsgBox("The script could not be stored: " + why + ".", title, vbOKOnly, vbExclamation);
     return false;

@@ -79,6 +79,8 @@ public:
     void ChangeServiceButton();
     ServiceButtons ServiceButtonState() const { return buttons_; }
     void HandleMessage(const std::string& text);
+    // A restore or reset replaced the data: the list and the script again.
+    void ReloadReplacedData();
     void ShowScriptError(const ErrorReport& error);
     void SendMessage(std::string_view text);
     void RunSelected();

@@ -22,6 +22,10 @@ ManagerMessage ReadManagerMessage(std::string_view text) {
         }
         return message;
     }
+    if (verb == kMessageReload) {
+        message.kind = ManagerMessage::Kind::Reload;
+        return message;
+    }
     if (verb == kVerbStatus && (argument == "paused" || argument == "resumed")) {
         message.kind = ManagerMessage::Kind::Status;
         message.argument = std::move(argument);

@@ -16,6 +16,7 @@ struct ManagerMessage {
         Status,         // "status:" with "paused" or "resumed" in argument
         Error,          // a well-formed error report in report
         MalformedError, // "error:" that cannot be read; why in problem
+        Reload,         // "reload": a restore or reset replaced the data
     };
     Kind kind = Kind::Ignored;
     std::string argument;

@@ -1,5 +1,7 @@
 #include "manager/modScriptStore.h"
 
+#include "shared/MessageVocabulary.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
@@ -27,13 +29,27 @@ std::string LoadScriptText(clsDBSettings& settings, std::string_view language) {
 }
 
 std::string StoreScriptText(clsDBConnection& db, clsDBSettings& settings, std::string_view language,
-                            std::string_view editorText) {
+                            std::string_view editorText, StoreOver over) {
     const auto column = ScriptColumn(language);
     if (!column)
         return "there is no script column for the language \"" + std::string(language) + "\"";
+    Transaction store(db.database());
+    if (over == StoreOver::NotReplaced) {
+        if (DbStatus begun = store.begin(TransactionMode::Immediate); !begun)
+            return begun.message();
+        Recordset rs;
+        if (!db.rsQuery(rs,
+                        "SELECT COUNT(*) FROM MessageQueue WHERE MessageTo = ? AND "
+                        "lower(trim(MessageText)) = ?",
+                        {kManagerReceiver, kMessageReload}))
+            return db.lastErrorDescription();
+        if (rs.field(0).value_or(DbValue()).toInt64() > 0) return std::string(kScriptReplaced);
+    }
     settings.SetSetting(*column, StoredScriptText(editorText));
     if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
     if (db.changes() == 0) return "the settings row is missing";
+    if (store.isActive())
+        if (DbStatus committed = store.commit(); !committed) return committed.message();
     return {};
 }
 

@@ -23,9 +23,19 @@ std::string StoredScriptText(std::string_view editorText);
 // The stored script of the language; empty when there is none.
 std::string LoadScriptText(clsDBSettings& settings, std::string_view language);
 
+// Whether a store may go over data that a restore or reset replaced since the
+// manager last loaded it (a reload message for the manager still waits).
+enum class StoreOver { Anything, NotReplaced };
+
+// Why StoreScriptText with StoreOver::NotReplaced stored nothing.
+inline constexpr std::string_view kScriptReplaced =
+    "the data was restored or reset by another program since the script was loaded";
+
 // Stores the editor text in the stored form. Returns why it was not stored
-// (an unknown language, a failed write), or an empty text.
+// (an unknown language, a failed write, kScriptReplaced), or an empty text.
+// The check for a replacement and the write are one transaction, so a store
+// that waited for a restore's lock sees the restore.
 std::string StoreScriptText(clsDBConnection& db, clsDBSettings& settings, std::string_view language,
-                            std::string_view editorText);
+                            std::string_view editorText, StoreOver over = StoreOver::Anything);
 
 } // namespace cronsage

@@ -13,6 +13,7 @@
 #include "shared/modConfig.h"
 #include "shared/modRunHistory.h"
 
+#include <QTimer>
 #include <charconv>
 
 namespace cronsage {
@@ -151,6 +152,9 @@ ServiceError WindowsService::InitializeService() {
 void WindowsService::TerminateService() {
     if (!settings_) return;
     Controller.NotifyStopping();
+    for (const std::string& message : unposted_)
+        LogError("not run, the service stopped while the database was locked: " + Quoted(message));
+    unposted_.clear();
     if (host_) host_->EndScript();
     operations_.reset(); // Clear, then release
     host_.reset();
@@ -212,8 +216,34 @@ void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {
 
 void WindowsService::PostToSelf(const std::string& message) {
     if (!settings_) return;
-    settings_->Message(kServiceReceiver, message);
-    ScheduleDrain();
+    unposted_.push_back(message);
+    if (PostWaiting()) ScheduleDrain();
+}
+
+bool WindowsService::PostWaiting() {
+    while (!unposted_.empty() && settings_) {
+        const std::string& message = unposted_.front();
+        settings_->Message(kServiceReceiver, message);
+        if (connection_->lastErrorNumber() != 0) {
+            if (!postsWaited_)
+                LogError("due " + Quoted(message) + " waits: it cannot be queued (" +
+                         connection_->lastErrorDescription() + "); tried again every second");
+            postsWaited_ = true;
+            if (!retryPending_) {
+                // A second later, whatever else wakes the service.
+                retryPending_ = true;
+                QTimer::singleShot(1000, drainContext_.get(), [this] {
+                    retryPending_ = false;
+                    ProcessMessages();
+                });
+            }
+            return false;
+        }
+        if (postsWaited_) LogInfo("queued after waiting: " + Quoted(message));
+        unposted_.erase(unposted_.begin());
+    }
+    postsWaited_ = false;
+    return true;
 }
 
 void WindowsService::ScheduleDrain() {
@@ -236,9 +266,14 @@ void WindowsService::ProcessMessages() {
         passAgain_ = true;
         return;
     }
+    // Due runs that waited for the lock go first, in their order.
+    if (!PostWaiting()) return;
     if (!settings_->MessageWaiting(kServiceReceiver)) return;
     processing_ = true;
     passAgain_ = false;
+    // A flood of malformed messages writes a few lines and a count.
+    clsLogSummary ignored("messages ignored");
+    ignoredLog_ = &ignored;
     // Read, not taken: each message leaves the queue once it has been
     // handled (a run's request with its start mark, the others in one delete
     // at the end of the pass or with the next run's mark), so whatever a
@@ -269,6 +304,9 @@ void WindowsService::ProcessMessages() {
         }
     }
     requestId_ = 0;
+    ignoredLog_ = nullptr;
+    for (const auto& line : ignored.Take())
+        LogInfo(line);
     if (settings_ && handledThrough > 0 &&
         !settings_->DeleteMessagesThrough(kServiceReceiver, handledThrough))
         LogError(settings_->TakeFailure() + "; they may be handled again");
@@ -277,6 +315,13 @@ void WindowsService::ProcessMessages() {
                 " queued for a later pass");
     processing_ = false;
     if (passAgain_ && settings_) ScheduleDrain();
+}
+
+void WindowsService::Ignored(const std::string& line) {
+    if (ignoredLog_)
+        ignoredLog_->Add(line);
+    else
+        LogInfo(line);
 }
 
 void WindowsService::Dispatch(const std::string& message) {
@@ -288,7 +333,7 @@ void WindowsService::Dispatch(const std::string& message) {
     if (takesId) {
         id = OperationIdOf(argument);
         if (!id) {
-            LogError("ignored message " + Quoted(message) + ": not an operation ID");
+            Ignored("ignored message " + Quoted(message) + ": not an operation ID");
             return;
         }
     }
@@ -304,7 +349,7 @@ void WindowsService::Dispatch(const std::string& message) {
         }
     } else if (verb == kVerbUpdateOperations) {
         if (paused_) {
-            LogInfo("ignored " + Quoted(message) + " while paused");
+            Ignored("ignored " + Quoted(message) + " while paused");
             return;
         }
         ReportLoad("update operations", -1);
@@ -323,10 +368,10 @@ void WindowsService::Dispatch(const std::string& message) {
         if (operations_->Exists(*id))
             operations_->StartOperation(*id);
         else
-            LogInfo("ignored " + Quoted(message) + ": operation " + std::to_string(*id) +
+            Ignored("ignored " + Quoted(message) + ": operation " + std::to_string(*id) +
                     " is not loaded");
     } else {
-        LogInfo("ignored unknown message " + Quoted(message));
+        Ignored("ignored unknown message " + Quoted(message));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cronsage {
 
@@ -75,13 +76,19 @@ public:
 
 private:
     void Dispatch(const std::string& message);
+    // A message the pass does not act on: into the pass's summary.
+    void Ignored(const std::string& line);
     void ReportLoad(const char* occasion, std::int64_t id);
     // Adds a finished run to the operation's history.
     void RecordRunOf(std::int64_t id, const RunMark& mark, const QDateTime& started,
                      const std::string& statement, const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
-    // Posts to the service's own queue and asks for a pass at once.
+    // Posts to the service's own queue and asks for a pass at once. A post
+    // that finds the database locked past the busy timeout waits in memory,
+    // in order, and is tried again before every pass until it is stored.
     void PostToSelf(const std::string& message);
+    // Stores the posts that waited; false while the database stays locked.
+    bool PostWaiting();
     void ScheduleDrain();
 
     std::string appFolder_;
@@ -102,7 +109,11 @@ private:
     // taken it off the queue), and whether its run could not begin.
     std::int64_t requestId_ = 0;
     bool requestBlocked_ = false;
-    clsLogSummary* loadLog_ = nullptr; // set while operations load
+    std::vector<std::string> unposted_; // due runs not yet in the queue, oldest first
+    bool retryPending_ = false;
+    bool postsWaited_ = false;            // a post found the database locked
+    clsLogSummary* loadLog_ = nullptr;    // set while operations load
+    clsLogSummary* ignoredLog_ = nullptr; // set while a pass runs
 };
 
 // A message argument as an operation ID: a whole decimal number in the

@@ -34,8 +34,7 @@ void clsLogSummary::Add(const std::string& line) {
 std::vector<std::string> clsLogSummary::Take() {
     std::vector<std::string> lines = std::move(shown_);
     if (count_ > lines.size()) {
-        std::string summary =
-            std::to_string(count_ - lines.size()) + " more operations could not be loaded or armed";
+        std::string summary = std::to_string(count_ - lines.size()) + " more " + what_;
         if (!ids_.empty()) {
             summary += "; the first of them: ";
             for (size_t i = 0; i < ids_.size(); ++i)
@@ -44,7 +43,7 @@ std::vector<std::string> clsLogSummary::Take() {
         }
         lines.push_back(std::move(summary));
     }
-    *this = clsLogSummary{};
+    *this = clsLogSummary{std::move(what_)};
     return lines;
 }
 

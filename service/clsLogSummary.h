@@ -1,9 +1,11 @@
 #pragma once
 
 // The lines one load of the operations has to say about rows it could not use
-// or arm. A few are written as they are; past those, one summary line gives
-// the count and the first IDs, so a table of thousands of bad rows writes a
-// handful of lines, not one each. Holds a bounded amount whatever the count.
+// or arm, or one pass about messages it ignored. A few are written as they
+// are; past those, one summary line gives the count and the first IDs, so a
+// table of thousands of bad rows (or a queue of thousands of malformed
+// messages) writes a handful of lines, not one each. Holds a bounded amount
+// whatever the count.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,10 @@ namespace cronsage {
 
 class clsLogSummary {
 public:
+    // `what` ends the summary line: "<count> more <what>".
+    explicit clsLogSummary(std::string what = "operations could not be loaded or armed")
+        : what_(std::move(what)) {}
+
     static constexpr std::size_t kLinesShown = 5;
     static constexpr std::size_t kIdsShown = 10;
 
@@ -29,6 +35,7 @@ private:
     std::vector<std::string> shown_;
     std::vector<std::string> ids_; // of the lines not shown
     std::uint64_t count_ = 0;
+    std::string what_;
 };
 
 } // namespace cronsage

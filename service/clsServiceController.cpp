@@ -5,6 +5,7 @@
 
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,14 @@ void clsServiceController::NotifyStatus(const std::string& status) {
 
 void clsServiceController::NotifyStopping() {
     Notify("STOPPING=1");
+}
+
+void clsServiceController::NotifyFailure(const std::string& description) {
+    // One line: the protocol is one assignment a line.
+    std::string status = description;
+    std::replace_if(
+        status.begin(), status.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    Notify("STATUS=" + status);
 }
 
 } // namespace cronsage

@@ -51,6 +51,9 @@ public:
     void NotifyReady();
     void NotifyStatus(const std::string& status);
     void NotifyStopping();
+    // The reason a start failed, as the status the starter reads (systemd
+    // shows it too): the log may be on a full disk.
+    static void NotifyFailure(const std::string& description);
 
     // The stop or pause signal (its number) that has arrived and not yet been
     // handled, 0 when none. Set inside the signal handler, before the event

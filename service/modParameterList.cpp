@@ -67,11 +67,123 @@ bool IdentifierShape(std::string_view name, bool vbscript) {
     });
 }
 
-// An enumeration value: a number or an identifier standing for a value.
+// The text a string literal of the language stands for, or nothing when the
+// value is not one whole literal. VBScript: "..." with quotes doubled.
+// JScript: "..." or '...' with the escapes of the language; an escape it does
+// not know (or an octal one) is refused rather than guessed at.
+std::optional<std::string> VBScriptStringValue(std::string_view literal) {
+    if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+    std::string text;
+    const std::string_view inside = literal.substr(1, literal.size() - 2);
+    for (size_t i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '"') {
+            if (i + 1 >= inside.size() || inside[i + 1] != '"') return std::nullopt;
+            ++i;
+        }
+        text.push_back(inside[i]);
+    }
+    return text;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> JScriptStringValue(std::string_view literal) {
+    if (literal.size() < 2 || literal.front() != literal.back() ||
+        (literal.front() != '"' && literal.front() != '\'') || !IsValidUtf8(literal))
+        return std::nullopt;
+    const char16_t quote = static_cast<char16_t>(literal.front());
+    const std::u16string inside = utf8ToUtf16(literal.substr(1, literal.size() - 2));
+    auto hexUnit = [&inside](size_t at, size_t digits) -> std::optional<char16_t> {
+        if (at + digits > inside.size()) return std::nullopt;
+        unsigned value = 0;
+        for (size_t k = 0; k < digits; ++k) {
+            const char16_t c = inside[at + k];
+            const int digit = c < 0x80 ? HexValue(static_cast<char>(c)) : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return static_cast<char16_t>(value);
+    };
+    std::u16string text;
+    for (size_t i = 0; i < inside.size(); ++i) {
+        const char16_t c = inside[i];
+        if (c == quote || c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029)
+            return std::nullopt;
+        if (c != u'\\') {
+            text.push_back(c);
+            continue;
+        }
+        if (++i >= inside.size()) return std::nullopt;
+        const char16_t e = inside[i];
+        switch (e) {
+        case u'\\':
+        case u'\'':
+        case u'"':
+            text.push_back(e);
+            break;
+        case u'n':
+            text.push_back(u'\n');
+            break;
+        case u'r':
+            text.push_back(u'\r');
+            break;
+        case u't':
+            text.push_back(u'\t');
+            break;
+        case u'b':
+            text.push_back(u'\b');
+            break;
+        case u'f':
+            text.push_back(u'\f');
+            break;
+        case u'v':
+            text.push_back(u'\v');
+            break;
+        case u'x':
+        case u'u': {
+            const size_t digits = e == u'x' ? 2 : 4;
+            auto unit = hexUnit(i + 1, digits);
+            if (!unit) return std::nullopt;
+            text.push_back(*unit);
+            i += digits;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    // Half a surrogate pair has no UTF-8 form; it would arrive as U+FFFD.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (low) return std::nullopt;
+        if (high) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return std::nullopt;
+            ++i;
+        }
+    }
+    return utf16ToUtf8(text);
+}
+
+// An enumeration value: a number, an identifier standing for a value, or a
+// string literal of the language, which is written again as a checked text.
 std::optional<std::string> EnumLiteral(std::string_view value, std::string_view language) {
     const std::string_view word = Trimmed(value, kLineBlanks);
     if (auto number = NumberLiteral(word)) return number;
     const bool vbscript = language == "VBScript";
+    if (!word.empty() && (word.front() == '"' || word.front() == '\'')) {
+        const auto text = vbscript ? VBScriptStringValue(word) : JScriptStringValue(word);
+        if (!text) return std::nullopt;
+        const auto escaped = vbscript ? EscapeVBScriptText(*text) : EscapeJScriptText(*text);
+        if (!escaped) return std::nullopt;
+        return "\"" + *escaped + "\"";
+    }
     if (!IdentifierShape(word, vbscript)) return std::nullopt;
     if (Reserved(word, vbscript) && !(vbscript ? InList(word, kVBScriptValueWords, true)
                                                : InList(word, kJScriptValueWords, false)))
@@ -107,6 +219,34 @@ std::optional<bool> BooleanArgument(std::string_view value) {
 std::optional<std::string> EscapeVBScriptText(std::string_view value) {
     if (!IsValidUtf8(value)) return std::nullopt;
     const std::u16string text = utf8ToUtf16(value);
+    // A value with many characters outside printable ASCII goes as one call
+    // of Unescape over one literal: a piece per character would make the
+    // statement's tree grow hundreds of bytes per character.
+    constexpr size_t kMostNames = 32;
+    size_t names = 0;
+    for (size_t i = 0; i < text.size() && names <= kMostNames; ++i) {
+        if (!Printable(text[i])) ++names;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    }
+    if (names > kMostNames) {
+        std::string encoded = "\" & Unescape(\"";
+        encoded.reserve(encoded.size() + text.size() * 3 + 16);
+        char buffer[8];
+        for (const char16_t c : text) {
+            if (c == u'"') {
+                encoded += "\"\"";
+            } else if (Printable(c) && c != u'%') {
+                encoded.push_back(static_cast<char>(c));
+            } else if (c < 0x100) {
+                std::snprintf(buffer, sizeof buffer, "%%%02X", static_cast<unsigned>(c));
+                encoded += buffer;
+            } else {
+                encoded += "%u" + Hex4(c);
+            }
+        }
+        encoded += "\") & \"";
+        return encoded;
+    }
     // The value as pieces to concatenate: quoted literal runs and the
     // language's names for the other characters, starting and ending with a
     // literal.
@@ -142,24 +282,9 @@ std::optional<std::string> EscapeVBScriptText(std::string_view value) {
     }
     pieces.back() += '"';
     if (pieces.size() == 1) return pieces.front().substr(1, pieces.front().size() - 2);
-
-    // A long chain of "&" is evaluated as deep as it is long: past a few
-    // pieces the chain is grouped in halves, so its depth grows with the
-    // logarithm of the length instead.
-    constexpr size_t kFlat = 32;
-    auto chain = [&pieces](auto& self, size_t from, size_t to) -> std::string {
-        std::string out;
-        if (to - from <= kFlat) {
-            for (size_t k = from; k < to; ++k)
-                out += (k > from ? " & " : "") + pieces[k];
-            return out;
-        }
-        const size_t middle = from + (to - from) / 2;
-        return "(" + self(self, from, middle) + ") & (" + self(self, middle, to) + ")";
-    };
-    const std::string whole = pieces.size() <= kFlat
-                                  ? chain(chain, 0, pieces.size())
-                                  : "\"\" & (" + chain(chain, 0, pieces.size()) + ") & \"\"";
+    std::string whole;
+    for (size_t k = 0; k < pieces.size(); ++k)
+        whole += (k > 0 ? " & " : "") + pieces[k];
     // Between the caller's quotes.
     return whole.substr(1, whole.size() - 2);
 }
@@ -187,10 +312,17 @@ std::optional<std::string> EscapeJScriptText(std::string_view value) {
             out += "\\n";
             break;
         default:
-            if (Printable(c))
+            if (Printable(c)) {
                 out.push_back(static_cast<char>(c));
-            else
+            } else if (c < 0x100) {
+                // Two digits where two do: a flood of NULs costs four bytes
+                // each, not six.
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(c));
+                out += buffer;
+            } else {
                 out += "\\u" + Hex4(c);
+            }
         }
     }
     return out;
@@ -231,18 +363,23 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
     const bool vbscript = language == "VBScript";
     const bool jscript = language == "JScript";
     int position = 0;
-    auto refuse = [&](const char* kind, const ParameterRow& row, const char* why) {
+    auto refuse = [&](std::string_view kind, const ParameterRow& row, std::string_view why) {
         list.text.clear();
-        list.problem = "parameter " + std::to_string(position) + " (" + kind + ") " +
-                       Shown(row.value) + " " + why;
+        list.problem = "parameter " + std::to_string(position) + " (" + std::string(kind) + ") " +
+                       Shown(row.value) + " " + std::string(why);
         return list;
     };
     for (const auto& row : rows) {
         ++position;
+        // A value left out would move every later argument into its place,
+        // so whatever cannot become a literal refuses the run.
         switch (row.paramType) {
-        case ptBoolean:
-            if (auto flag = BooleanArgument(row.value)) list.text += *flag ? "true, " : "false, ";
+        case ptBoolean: {
+            auto flag = BooleanArgument(row.value);
+            if (!flag) return refuse("Boolean", row, "is neither true nor false");
+            list.text += *flag ? "true, " : "false, ";
             break;
+        }
         case ptNumber: {
             auto number = NumberLiteral(row.value);
             if (!number) return refuse("number", row, "is not a number");
@@ -251,19 +388,24 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
         }
         case ptEnumMember: {
             auto member = EnumLiteral(row.value, language);
-            if (!member) return refuse("enumeration", row, "is neither a number nor an identifier");
+            if (!member)
+                return refuse("enumeration", row,
+                              "is neither a number, an identifier nor a string literal");
             list.text += *member + ", ";
             break;
         }
         case ptText: {
-            if (!vbscript && !jscript) break;
+            if (!vbscript && !jscript)
+                return refuse("text", row, "has no script language to be written in");
             auto text = vbscript ? EscapeVBScriptText(row.value) : EscapeJScriptText(row.value);
             if (!text) return refuse("text", row, "is not valid UTF-8");
             list.text += "\"" + *text + "\", ";
             break;
         }
-        default:
-            break;
+        default: {
+            return refuse("of the unknown type " + std::to_string(row.paramType), row,
+                          "cannot be passed");
+        }
         }
     }
     if (!list.text.empty()) list.text.resize(list.text.size() - 2);

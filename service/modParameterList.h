@@ -29,9 +29,11 @@ std::optional<bool> BooleanArgument(std::string_view value);
 // Both work on characters: printable ASCII stays as it is, everything else is
 // written as an escape of the language, so the literal is plain ASCII whatever
 // the bytes. VBScript: quotes doubled, line breaks as "& vbCrLf &" (vbCr,
-// vbLf) and any other character as "& ChrW(n) &" between literals. JScript:
-// backslashes, apostrophes and quotes escaped, line breaks as \r and \n, any
-// other character as \uXXXX.
+// vbLf) and any other character as "& ChrW(n) &" between literals; a value
+// with more than a few such characters is one call of Unescape over one
+// literal instead (%XX, %uXXXX), so the statement grows linearly and a few
+// bytes per character. JScript: backslashes, apostrophes and quotes escaped,
+// line breaks as \r and \n, any other character as \xXX or \uXXXX.
 std::optional<std::string> EscapeVBScriptText(std::string_view value);
 std::optional<std::string> EscapeJScriptText(std::string_view value);
 
@@ -51,11 +53,13 @@ bool IsScriptIdentifier(std::string_view name, std::string_view language);
 // parameter into code.
 std::string ProcedureNameProblem(std::string_view name, std::string_view language);
 
-// The argument list of the rows, in ParamNum order. Booleans of another
-// spelling, texts in an unknown language and unknown type codes are left out.
-// A number that is not a number, an enumeration value that is neither a number
-// nor an identifier, or a text that is not valid UTF-8 makes `problem` say
-// which (the run is refused); `text` is then empty.
+// The argument list of the rows, in ParamNum order. Every row becomes one
+// argument or refuses the run: a value left out would move the later ones
+// into its place. A Boolean of another spelling, a number that is not a
+// number, an enumeration value that is neither a number, an identifier nor a
+// string literal of the language (written again as a checked text), a text
+// that is not valid UTF-8 or in no known language, or an unknown type code
+// makes `problem` say which (the run is refused); `text` is then empty.
 struct ArgumentList {
     std::string text;
     std::string problem;

@@ -1,6 +1,7 @@
 #include "service/modService.h"
 
 #include "service/WindowsService.h"
+#include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
 #include "service/modEngineWorker.h"
 #include "service/modServiceLog.h"
@@ -22,8 +23,10 @@ namespace cronsage {
 namespace {
 
 // The report of a failure that ends the program: a box titled with the
-// program's name, which the service's face writes to the log.
+// program's name, which the service's face writes to the log, and the status
+// the starter reads, which reaches it when the log cannot be written.
 int EndWithError(const ServiceError& error) {
+    clsServiceController::NotifyFailure(error.description);
     MsgBox(error.description, kServiceProgram, vbOKOnly, vbExclamation);
     return 1;
 }

@@ -2,12 +2,26 @@
 
 #include "shared/Statement.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
 namespace cronsage {
+
+namespace {
+
+std::optional<std::uintmax_t> FileSize(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+} // namespace
 
 Database::~Database() {
     static_cast<void>(close());
@@ -29,6 +43,13 @@ DbStatus Database::notOpen() const {
 
 DbStatus Database::open(const std::string& path, std::string_view key, OpenMode mode) {
     static_cast<void>(close());
+    // An empty file would be taken for a new database and keyed at the first
+    // write: a database cut to nothing is damaged, not new. (A database of
+    // ours starts with a header at once; only a write-ahead log could hold
+    // every page of one still.)
+    if (mode != OpenMode::Create && FileSize(path) == 0 && FileSize(path + "-wal").value_or(0) == 0)
+        return {SQLITE_NOTADB, "The database file is empty (0 bytes): it is damaged, not a "
+                               "database."};
     const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);

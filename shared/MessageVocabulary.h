@@ -27,6 +27,9 @@ inline constexpr std::string_view kVerbStatus = "status";
 inline constexpr std::string_view kVerbError = "error"; // + ":" + the error report
 inline constexpr std::string_view kMessageStatusPaused = "status:paused";
 inline constexpr std::string_view kMessageStatusResumed = "status:resumed";
+// The data was replaced by a restore or a reset: load the list and the script
+// again. Sent in the same transaction as the replacement.
+inline constexpr std::string_view kMessageReload = "reload";
 
 // The error report: each field's value is followed by its tag and a line break.
 inline constexpr std::string_view kReportLineBreak = "\r\n";

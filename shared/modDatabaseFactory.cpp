@@ -48,7 +48,9 @@ std::string backupName(const std::string& folder) {
 // Fills the empty file at path; returns the error description or "".
 std::string fillDatabase(const std::string& path, const std::string& password) {
     Database db;
-    DbStatus status = db.open(path, password);
+    // Create: the file is the empty one just made, which an existing
+    // database must never be.
+    DbStatus status = db.open(path, password, Database::OpenMode::Create);
     if (status) {
         Transaction fill(db);
         status = fill.begin();

@@ -162,6 +162,8 @@ public:
 
     bool valid() const { return fd_ >= 0; }
     std::string address() const { return "@" + name_; }
+    // The last status the service sent; a failed start sends its reason.
+    const std::string& status() const { return status_; }
 
     // True when `from` said READY=1 within the wait.
     bool waitReady(pid_t from, milliseconds wait) {
@@ -187,14 +189,19 @@ public:
                 }
             if (sender != from) continue;
             std::istringstream lines(std::string(buffer, static_cast<size_t>(n)));
-            for (std::string line; std::getline(lines, line);)
-                if (line == "READY=1") return true;
+            bool ready = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line == "READY=1") ready = true;
+                if (line.starts_with("STATUS=")) status_ = line.substr(7);
+            }
+            if (ready) return true;
         }
     }
 
 private:
     int fd_ = -1;
     std::string name_;
+    std::string status_;
 };
 
 std::string Seconds(milliseconds ms) {
@@ -255,10 +262,15 @@ ServiceControlResult StartDirectly(const std::string& appFolder,
         if (const auto end = service.tryWait(); end && end->known) {
             if (end->exited() && end->code == 0 && ServiceProcessId(appFolder) > 0)
                 result = {true, "The service is already running."};
-            else if (end->exited())
+            else if (end->exited()) {
+                // The reason it sent, if it sent one: the log may be on a
+                // full disk and empty.
+                listener.waitReady(pid, milliseconds(0));
                 result = {false, "The service ended at start with exit status " +
-                                     std::to_string(end->code) + "; see " + log + "."};
-            else
+                                     std::to_string(end->code) +
+                                     (listener.status().empty() ? "" : ": " + listener.status()) +
+                                     "; see " + log + "."};
+            } else
                 result = {false, "The service ended at start by signal " +
                                      std::to_string(end->signal) + "; see " + log + "."};
             break;

@@ -30,8 +30,9 @@ enum BackupTypeCode : int {
     tcDate = 4,
 };
 
-// Larger files are refused before they are read: a real backup is a small
-// fraction of this, and the limit keeps a hostile file from exhausting memory.
+// A text held whole in memory (BackupDocumentInPlace) is refused past this
+// size. Files are read as a stream a piece at a time and have no such limit:
+// every backup we write must restore.
 inline constexpr std::size_t kMaxBackupFileBytes = std::size_t{256} << 20;
 
 // Whether options select a table block: bit 1 for Settings, bit 2 for

@@ -49,12 +49,9 @@ int OptionsOfRoot(std::string_view name) {
 // an element of no interest is skipped whole without being kept.
 class StreamReader {
 public:
-    StreamReader(std::string_view documentText, int options, BackupRowSink& sink)
-        : bytes_(QByteArray::fromRawData(documentText.data(),
-                                         static_cast<qsizetype>(documentText.size()))),
-          device_(&bytes_), options_(options), sink_(sink) {
-        device_.open(QIODevice::ReadOnly);
-        xml_.setDevice(&device_);
+    StreamReader(QIODevice& document, int options, BackupRowSink& sink)
+        : options_(options), sink_(sink) {
+        xml_.setDevice(&document);
         // Prefixes are part of the name; the base name after ":" is what counts.
         xml_.setNamespaceProcessing(false);
     }
@@ -232,8 +229,6 @@ private:
                std::to_string(xml_.columnNumber()) + ").";
     }
 
-    QByteArray bytes_;
-    QBuffer device_;
     QXmlStreamReader xml_;
     int options_;
     BackupRowSink& sink_;
@@ -299,8 +294,16 @@ std::string BackupDocumentInPlace(std::string& text) {
     return {};
 }
 
+BackupReadSummary ReadBackupRows(QIODevice& document, int options, BackupRowSink& sink) {
+    return StreamReader(document, options, sink).Run();
+}
+
 BackupReadSummary ReadBackupRows(std::string_view documentText, int options, BackupRowSink& sink) {
-    return StreamReader(documentText, options, sink).Run();
+    QByteArray bytes =
+        QByteArray::fromRawData(documentText.data(), static_cast<qsizetype>(documentText.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    return ReadBackupRows(device, options, sink);
 }
 
 BackupReadSummary CheckBackupRows(std::string_view documentText, int options) {

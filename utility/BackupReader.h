@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class QIODevice;
+
 namespace cronsage {
 
 // One column element: the column name before the last "_", the type code
@@ -71,6 +73,9 @@ std::string BackupDocumentInPlace(std::string& text);
 // digit, and a document without any Settings or Operations block ("not a
 // Cronsage backup"). Rows already delivered stay delivered.
 BackupReadSummary ReadBackupRows(std::string_view documentText, int options, BackupRowSink& sink);
+// The same over a document that arrives as a stream (a file read a piece at
+// a time, BackupFileDevice).
+BackupReadSummary ReadBackupRows(QIODevice& document, int options, BackupRowSink& sink);
 
 // ReadBackupRows with every row read, checked and dropped: whether the
 // document would import, and with which options.

@@ -9,6 +9,7 @@
 #include "shared/modDefaultScripts.h"
 #include "shared/modGUID.h"
 #include "shared/modRunHistory.h"
+#include "utility/BackupFileDevice.h"
 #include "utility/BackupFormat.h"
 #include "utility/BackupReader.h"
 #include "utility/BackupWriter.h"
@@ -310,23 +311,30 @@ std::string clsArchive::ExportToBackup(int options, std::string_view fileName, b
 }
 
 std::int32_t clsArchive::GetOptionsFromBackup(std::string_view fileName) {
-    std::string text;
-    if (!ReadBackupFile(fileName, text).empty() || !BackupDocumentInPlace(text).empty()) return 0;
-    BackupReadSummary checked = CheckBackupRows(text, 0);
-    return checked.ok() ? checked.options : 0;
+    BackupFileDevice file;
+    if (!file.Open(fileName).empty()) return 0;
+    class Dropping : public BackupRowSink {
+        std::string Row(BackupRowKind, const BackupRowData&) override { return {}; }
+    } sink;
+    BackupReadSummary checked = ReadBackupRows(file, 0, sink);
+    return checked.ok() && file.ReadError().empty() ? checked.options : 0;
 }
 
 namespace {
 
-// A running service would otherwise go on with the script and the operations
-// it loaded before; inside the caller's transaction, the messages go with the
+// A running service or manager would otherwise go on with the script and the
+// operations it loaded before (and the manager store its script over the
+// restored one); inside the caller's transaction, the messages go with the
 // rows or not at all.
-std::string TellServiceToReload(clsDBConnection& db) {
-    for (std::string_view verb : {kVerbUpdateScript, kVerbUpdateOperations}) {
-        db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)",
-                   {kServiceReceiver, verb});
+std::string TellProgramsToReload(clsDBConnection& db) {
+    const std::pair<std::string_view, std::string_view> messages[] = {
+        {kServiceReceiver, kVerbUpdateScript},
+        {kServiceReceiver, kVerbUpdateOperations},
+        {kManagerReceiver, kMessageReload}};
+    for (const auto& [to, text] : messages) {
+        db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)", {to, text});
         if (db.lastErrorNumber() != 0)
-            return StoreFailure(db, "The service cannot be told to reload");
+            return StoreFailure(db, "The service and the manager cannot be told to reload");
     }
     return {};
 }
@@ -334,11 +342,10 @@ std::string TellServiceToReload(clsDBConnection& db) {
 } // namespace
 
 std::string clsArchive::ImportFromBackup(int options, std::string_view fileName, bool /*silent*/) {
-    // The file is held once, decoded in its own memory, and read as a stream
-    // straight into the store.
-    std::string text;
-    if (auto error = ReadBackupFile(fileName, text); !error.empty()) return error;
-    if (auto error = BackupDocumentInPlace(text); !error.empty()) return error;
+    // The file is read a piece at a time, decoded on the way, straight into
+    // the store: memory does not grow with its size.
+    BackupFileDevice file;
+    if (auto error = file.Open(fileName); !error.empty()) return error;
 
     clsDBConnection db(appFolder_);
     if (!db.isOpen()) return OpenFailure(db);
@@ -348,10 +355,11 @@ std::string clsArchive::ImportFromBackup(int options, std::string_view fileName,
     if (DbStatus begun = restore.begin(TransactionMode::Immediate); !begun)
         return StoreFailure(begun, "The restore cannot begin");
     ImportSink sink([&](int selected) { return ResetIn(db, selected, true); }, db);
-    const BackupReadSummary read = ReadBackupRows(text, options, sink);
+    const BackupReadSummary read = ReadBackupRows(file, options, sink);
+    if (!file.ReadError().empty()) return file.ReadError();
     if (!read.ok()) return read.error;
     if ((read.options & optAll) != 0) {
-        if (auto error = TellServiceToReload(db); !error.empty()) return error;
+        if (auto error = TellProgramsToReload(db); !error.empty()) return error;
     }
     if (DbStatus committed = restore.commit(); !committed)
         return StoreFailure(committed, "The restore cannot be stored");
@@ -366,7 +374,7 @@ std::string clsArchive::ResetDatabase(int options, bool /*silent*/, bool setOrig
         return StoreFailure(begun, "The reset cannot begin");
     if (std::string error = ResetIn(db, options, setOriginal); !error.empty()) return error;
     if ((options & optAll) != 0) {
-        if (auto error = TellServiceToReload(db); !error.empty()) return error;
+        if (auto error = TellProgramsToReload(db); !error.empty()) return error;
     }
     if (DbStatus committed = reset.commit(); !committed)
         return StoreFailure(committed, "The reset cannot be stored");

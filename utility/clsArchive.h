@@ -28,7 +28,7 @@ public:
     // failure anywhere in the file leaves the database as it was. A file
     // without a Settings or Operations block is "not a Cronsage backup". The
     // same transaction asks the service to reload its script and every
-    // operation.
+    // operation, and the manager to load them again.
     std::string ImportFromBackup(int options, std::string_view fileName, bool silent);
 
     // The options recorded in a backup file; 0 when they cannot be read.

@@ -1,7 +1,6 @@
 #include "utility/modBackupFile.h"
 
 #include "base/UniqueFd.h"
-#include "utility/BackupFormat.h"
 #include "utility/modHex.h"
 
 #include <array>
@@ -131,35 +130,6 @@ void RemoveStaleTemporaryFiles(std::string_view path) {
             SameFile(opened, named))
             ::unlinkat(dirFd.get(), name.c_str(), 0);
     }
-}
-
-std::string ReadBackupFile(std::string_view path, std::string& text) {
-    const std::string name(path);
-    // O_NONBLOCK: opening a pipe without a writer must not wait.
-    const UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) {
-        if (errno == ENOENT) return "The backup file does not exist.";
-        return SystemError("The backup file cannot be opened", errno);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return SystemError("The backup file cannot be read", errno);
-    if (S_ISDIR(info.st_mode)) return "The backup file is a folder, not a file.";
-    // A device or a pipe could be read without end.
-    if (!S_ISREG(info.st_mode)) return "The backup file is not a regular file.";
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size > kMaxBackupFileBytes)
-        return "The backup file is too large to be a backup of this database.";
-    text.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd.get(), text.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return SystemError("The backup file cannot be read", errno);
-        if (n == 0) break; // the file shrank meanwhile
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return {};
 }
 
 std::string WriteBackupFile(std::string_view path, std::string_view document) {

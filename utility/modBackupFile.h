@@ -1,18 +1,13 @@
 #pragma once
 
-// Backup files on disk: reading one whole with its size checked first, and
-// writing one through a temporary file next to it that replaces the target
-// only once complete.
+// Backup files on disk: writing one through a temporary file next to it that
+// replaces the target only once complete. They are read as a stream
+// (BackupFileDevice).
 
 #include <string>
 #include <string_view>
 
 namespace cronsage {
-
-// Reads the file at path into text. Returns "" or a description: a missing
-// file, a folder, a device or pipe (which could be read without end), a file
-// larger than any backup, a read error.
-std::string ReadBackupFile(std::string_view path, std::string& text);
 
 // Writes the document to path as upper-case hexadecimal, two digits per byte.
 // The file is always a new one of the writer, mode 0600, put in place of

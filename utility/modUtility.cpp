@@ -35,9 +35,12 @@ bool Confirmed(std::string_view question) {
     return MsgBox(question, kTitle, vbYesNo | vbQuestion) == vbYes;
 }
 
+// A failure is shown as an alarm, which a terminal prints on standard error.
 void ShowResult(const std::string& error, std::string_view done) {
-    MsgBox(error.empty() ? std::string(done) : std::string(text::kErrorPrefix) + error, kTitle,
-           vbOKOnly | vbInformation);
+    if (error.empty())
+        MsgBox(done, kTitle, vbOKOnly | vbInformation);
+    else
+        MsgBox(std::string(text::kErrorPrefix) + error, kTitle, vbOKOnly | vbCritical);
 }
 
 // A relative path is taken from the current folder, as a shell user means it.

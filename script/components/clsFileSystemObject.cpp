@@ -1,14 +1,14 @@
 #include "script/components/clsFileSystemObject.h"
 
 #include "base/Utf.h"
-#include "script/core/VariantOps.h"
-#include "script/jscript/DuktapeValue.h"
 #include "script/components/clsFile.h"
 #include "script/components/clsTextStream.h"
 #include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
+#include "script/jscript/DuktapeValue.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <fnmatch.h>
 #include <random>
@@ -134,6 +134,8 @@ ScriptError clsFileSystemObject::fsError(const std::error_code& ec, const std::s
         n = autoErr::kFileAlreadyExists;
     else if (ec == std::errc::not_a_directory)
         n = autoErr::kPathNotFound;
+    else if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT)
+        n = autoErr::kDiskFull;
     return failure(n, utf8ToUtf16(path));
 }
 

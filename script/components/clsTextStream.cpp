@@ -120,9 +120,13 @@ Ref<Dispatch> clsTextStream::open(const std::string& path, IoMode mode, bool cre
 ScriptError clsTextStream::write(std::u16string_view text) {
     if (!file_) return ScriptError(autoErr::kBadFileMode);
     std::string bytes = utf16ToUtf8(text);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        return ScriptError(autoErr::kPathFileAccess);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return writeError(errno);
     return {};
+}
+
+ScriptError clsTextStream::writeError(int error) {
+    return ScriptError(error == ENOSPC || error == EDQUOT ? autoErr::kDiskFull
+                                                          : autoErr::kPathFileAccess);
 }
 
 ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant> args,
@@ -190,9 +194,16 @@ ScriptError clsTextStream::invoke(DispId id, InvokeKind kind, std::span<Variant>
     case kLine:
         result = Variant::long_(line_);
         return {};
-    case kClose:
+    case kClose: {
+        // What stayed buffered is written now: a full disk shows here, and a
+        // script that closed its file must not think the text is in it.
+        const bool writing = file_ != nullptr;
+        const bool written = !writing || std::fflush(file_) == 0;
+        const int error = errno;
         close();
+        if (!written) return writeError(error);
         return {};
+    }
     default:
         return ScriptError(autoErr::kNoSuchMember);
     }

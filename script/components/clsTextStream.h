@@ -32,6 +32,8 @@ protected:
 private:
     clsTextStream() = default;
     ScriptError write(std::u16string_view text);
+    // The error of a write that failed with errno error: a full disk says so.
+    static ScriptError writeError(int error);
     void close();
 
     IoMode mode_ = IoMode::Reading;

@@ -21,6 +21,7 @@
     X(FileNotFound, 53, "File not found")                                                          \
     X(BadFileMode, 54, "Bad file mode")                                                            \
     X(FileAlreadyExists, 58, "File already exists")                                                \
+    X(DiskFull, 61, "Disk full")                                                                   \
     X(InputPastEnd, 62, "Input past end of file")                                                  \
     X(PermissionDenied, 70, "Permission denied")                                                   \
     X(PathFileAccess, 75, "Path/File access error")                                                \

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"UnknownStatus", "status:sleeping", Kind::Ignored, "", {}},
         MessageCase{"StatusWithoutArgument", "status", Kind::Ignored, "", {}},
         MessageCase{"UnknownVerb", "pause:paused", Kind::Ignored, "", {}},
+        MessageCase{"ReloadAfterARestore", "reload", Kind::Reload, "", {}},
         MessageCase{"Empty", "", Kind::Ignored, "", {}},
         MessageCase{"ErrorReport", kReport.Text(), Kind::Error, "", kReport},
         MessageCase{"ErrorVerbInCapitals", "ERROR" + kReport.Text().substr(5), Kind::Error, "",

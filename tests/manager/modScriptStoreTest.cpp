@@ -1,6 +1,7 @@
 // The shared script as the settings row keeps it.
 #include "manager/modScriptStore.h"
 
+#include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "tests/support/TempAppFolder.h"
@@ -51,6 +52,21 @@ TEST_F(ScriptStoreTest, StoresAndLoadsEachLanguagesColumn) {
     EXPECT_EQ(LoadScriptText(settings, "VBScript"), "' it's \"quoted\"\r\nMsgBox \"Größe €\"");
     EXPECT_EQ(LoadScriptText(settings, "JScript"), "// ünïcödé 'x'");
     EXPECT_EQ(settings.GetSetting("VBScriptText").toText(), LoadScriptText(settings, "vbscript"));
+}
+
+// A restore or reset the manager has not loaded yet (its reload message still
+// waits): the store that asks not to go over one stores nothing.
+TEST_F(ScriptStoreTest, StoreAfterAnUnseenRestoreIsRefusedUntilAllowed) {
+    ASSERT_EQ(StoreScriptText(db, settings, "VBScript", "restored"), "");
+    settings.Message(kManagerReceiver, kMessageReload);
+    EXPECT_EQ(StoreScriptText(db, settings, "VBScript", "mine", StoreOver::NotReplaced),
+              kScriptReplaced);
+    EXPECT_EQ(LoadScriptText(settings, "VBScript"), "restored");
+    EXPECT_EQ(StoreScriptText(db, settings, "VBScript", "mine"), "");
+    EXPECT_EQ(LoadScriptText(settings, "VBScript"), "mine");
+    settings.MessageQueue(kManagerReceiver, -1);
+    EXPECT_EQ(StoreScriptText(db, settings, "VBScript", "again", StoreOver::NotReplaced), "");
+    EXPECT_EQ(LoadScriptText(settings, "VBScript"), "again");
 }
 
 TEST_F(ScriptStoreTest, UnknownLanguageOrMissingRowIsReportedNotLost) {

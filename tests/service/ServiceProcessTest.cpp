@@ -573,5 +573,17 @@ TEST(ServiceStart, UnusableDatabaseEndsWithTheStartupError) {
     EXPECT_EQ(ServiceProcessId(folder.path()), 0);
 }
 
+// On a full disk the log stays empty: the reason reaches the starter, which
+// says it on standard error, through the status the service sends.
+TEST(ServiceStart, ReasonReachesTheStarterWhenTheLogCannotBeWritten) {
+    TempAppFolder folder(false);
+    fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + std::string(kServiceProgram));
+    fs::create_symlink("/dev/full", folder.path() + std::string(kServiceLogFile));
+    const auto started =
+        ControlService(ServiceCommand::Start, folder.path(), ServiceControlOptions{false, 10s, 5s});
+    EXPECT_FALSE(started.ok);
+    EXPECT_NE(started.description.find("cronsage.mdb"), std::string::npos) << started.description;
+}
+
 } // namespace
 } // namespace cronsage

@@ -7,7 +7,9 @@
 #include "script/core/VariantOps.h"
 #include "service/clsOperation.h"
 #include "service/modParameterList.h"
+#include "tests/support/RowName.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -99,6 +101,13 @@ const ValueCase kTexts[] = {
     {"JScript escapes written out", ptText, "\\u0022 \\x22 \\n"},
     {"VBScript concatenation written out", ptText, "\" & Evil() & \""},
     {"empty", ptText, ""},
+    {"many control characters with quotes and percent signs", ptText,
+     [] {
+         std::string text;
+         for (int i = 0; i < 200; ++i)
+             text += std::string("%u0041\"%41", 10) + static_cast<char>(i % 32) + "\r\n";
+         return text;
+     }()},
     {"long text without one ASCII character", ptText,
      [] {
          std::string text;
@@ -142,6 +151,68 @@ INSTANTIATE_TEST_SUITE_P(Texts, StoredValue,
 INSTANTIATE_TEST_SUITE_P(Numbers, StoredValue,
                          ::testing::Combine(::testing::Values("VBScript", "JScript"),
                                             ::testing::ValuesIn(kNumbers)));
+
+// An enumeration value written as a string literal of the language arrives
+// as the text it stands for.
+struct EnumTextCase {
+    const char* what;
+    const char* language;
+    const char* stored;
+    const char16_t* received;
+};
+
+void PrintTo(const EnumTextCase& row, std::ostream* os) {
+    *os << row.what;
+}
+
+class EnumerationText : public ::testing::TestWithParam<EnumTextCase> {};
+
+TEST_P(EnumerationText, ArrivesAsTheTextItStandsFor) {
+    const EnumTextCase& c = GetParam();
+    const std::string statement = StatementFor({ptEnumMember, c.stored}, c.language);
+    ASSERT_FALSE(statement.empty()) << "refused";
+    const Received r = RunIn(c.language, statement);
+    ASSERT_TRUE(r.ran) << statement;
+    EXPECT_EQ(r.calls, 1) << statement;
+    ASSERT_TRUE(r.value.isString()) << statement;
+    EXPECT_EQ(r.value.asString(), std::u16string(c.received)) << statement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, EnumerationText,
+    ::testing::Values(
+        EnumTextCase{"help example VBScript", "VBScript", "\"INFO\"", u"INFO"},
+        EnumTextCase{"help example JScript", "JScript", "\"WARN\"", u"WARN"},
+        EnumTextCase{"doubled quotes", "VBScript", "\"say \"\"hi\"\"\"", u"say \"hi\""},
+        EnumTextCase{"apostrophes and escapes", "JScript", "'it\\'s\\t\\u00e9'", u"it's\t\u00e9"},
+        EnumTextCase{"a call inside stays text", "JScript", "\"\\\"); Evil(); //\"",
+                     u"\"); Evil(); //"}),
+    RowNameOfWhat());
+
+// However long a text and however many of its characters are not printable,
+// the statement grows by a few bytes per character and stays a handful of
+// pieces: a piece per character makes the engine's tree hundreds of bytes
+// per character.
+class LongText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LongText, StaysAFewPiecesAndAFewBytesPerCharacter) {
+    const std::string language = GetParam();
+    std::string mixed;
+    for (int i = 0; i < 100000; ++i)
+        mixed += i % 2 == 0 ? 'a' : static_cast<char>(i % 32);
+    for (const std::string& value : {std::string(100000, '\0'), mixed}) {
+        const std::string statement = StatementFor({ptText, value}, language);
+        ASSERT_FALSE(statement.empty());
+        EXPECT_LE(statement.size(), value.size() * 4 + 64) << language;
+        const auto pieces = std::count(statement.begin(), statement.end(), '&');
+        EXPECT_LE(pieces, 4) << language;
+        const Received r = RunIn(language, statement);
+        ASSERT_TRUE(r.ran);
+        EXPECT_EQ(r.value.asString(), utf8ToUtf16(value));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LongText, ::testing::Values("VBScript", "JScript"));
 
 // The reproducer: an overlong quote in a stored text. Refused by the service;
 // and the engine, given the bytes directly, reads them as U+FFFD, never as the

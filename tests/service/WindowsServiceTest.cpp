@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -152,6 +153,26 @@ TEST_F(WindowsServiceTest, LockedQueueRunsEachMessageOnce) {
     EXPECT_EQ(probes(), std::vector<std::string>{"once"});
 }
 
+// A run falls due while another program holds the write lock past the busy
+// timeout: it waits in order, is said to wait, and runs once the lock is free.
+TEST_F(WindowsServiceTest, DueRunUnderALockWaitsAndRuns) {
+    AddOperation("first", 2);
+    AddOperation("second", 2);
+    service.SetBusyTimeoutMs(50);
+    Start();
+    ASSERT_TRUE(db.beginTransaction()); // BEGIN IMMEDIATE
+    ::testing::internal::CaptureStderr();
+    AdvanceTo(kDue);
+    service.ProcessMessages();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("waits: it cannot be queued"), std::string::npos) << log;
+    EXPECT_TRUE(probes().empty());
+    ASSERT_TRUE(db.rollback());
+    service.ProcessMessages();
+    EXPECT_EQ(probes(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(waiting(), 0);
+}
+
 // IDs are 64-bit: operation 2^32 + 2 is not operation 2.
 TEST_F(WindowsServiceTest, WideOperationIdIsItsOwnOperation) {
     const std::int64_t wide = (std::int64_t{1} << 32) + 2;
@@ -180,6 +201,22 @@ TEST_F(WindowsServiceTest, ManyUnarmableRowsGiveAFewLinesAndASummary) {
     EXPECT_LT(lines, 10u) << log;
     EXPECT_NE(log.find("195 more operations could not be loaded or armed"), std::string::npos)
         << log;
+}
+
+// A flood of malformed messages: a few lines as they are and one count, not
+// a line each.
+TEST_F(WindowsServiceTest, MalformedMessagesGiveAFewLinesAndACount) {
+    Start();
+    ASSERT_TRUE(db.beginTransaction());
+    for (int i = 0; i < 1000; ++i)
+        settings.Message(kServiceReceiver, i % 2 == 0 ? "startoperation:x" : "no such verb");
+    ASSERT_TRUE(db.commit());
+    ::testing::internal::CaptureStderr();
+    service.ProcessMessages();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;
+    EXPECT_NE(log.find("995 more messages ignored"), std::string::npos) << log;
+    EXPECT_EQ(waiting(), 0);
 }
 
 } // namespace

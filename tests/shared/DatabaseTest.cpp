@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DatabaseOpenFailureTest,
     ::testing::Values(OpenFailure{"MissingFileIsNotCreated", false, nullptr, true, 14},
                       OpenFailure{"WrongKey", true, nullptr, false, 26},
+                      OpenFailure{"EmptyFileIsNotTakenForANewOne", false, "", true, 26},
                       OpenFailure{"TextFile", false, "just some text, long enough to be read",
                                   false, 26}),
     [](const auto& row) { return std::string(row.param.name); });

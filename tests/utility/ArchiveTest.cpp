@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -115,9 +116,11 @@ TEST_F(ArchiveTest, RoundTripGivesTheSameRows) {
               std::filesystem::perms::none);
 
     // The message queue is emptied; the service is asked to reload the script
-    // and every operation, so it never runs one the restore removed.
+    // and every operation, so it never runs one the restore removed, and the
+    // manager to load them again, so it never stores its script over them.
     const std::string told = "M MessageTo=CronsageSvc.exe;MessageText=updatescript;\n"
-                             "M MessageTo=CronsageSvc.exe;MessageText=updateoperations;\n";
+                             "M MessageTo=CronsageSvc.exe;MessageText=updateoperations;\n"
+                             "M MessageTo=Cronsage.exe;MessageText=reload;\n";
     ASSERT_EQ(archive.ResetDatabase(optAll, true, true), "");
     ASSERT_NE(Dump(app.path()), before);
     ASSERT_EQ(archive.ImportFromBackup(0, backup, false), "");
@@ -319,7 +322,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedBackup{"Device", nullptr, "/dev/zero"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(ArchiveTest, TooLargeFileIsRefusedBeforeItIsRead) {
+// The file is read a mebibyte at a time: a declaration cut by the end of a
+// piece is taken out all the same, in the XML form and in the hexadecimal one
+// (where a piece holds half a mebibyte of the document).
+TEST_F(ArchiveTest, DeclarationAcrossAPieceBoundaryIsTakenOut) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    std::string before = Dump(app.path());
+    before.erase(before.find("M "));
+    const std::string xml = *HexDecode(ReadWholeFile(backup).text);
+    const std::size_t root = xml.find("<O3>") + 4;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (const bool hex : {false, true}) {
+        for (const std::size_t cut : {std::size_t{1}, std::size_t{10}, std::size_t{20}}) {
+            // The declaration begins `cut` bytes before the piece ends.
+            const std::size_t end = hex ? kPiece / 2 : kPiece;
+            const std::string padded = xml.substr(0, root) + "<!--" +
+                                       std::string(end - cut - root - 7, 'x') + "-->" +
+                                       std::string(kBackupDeclaration) + xml.substr(root);
+            ASSERT_EQ(padded.find(kBackupDeclaration, root), end - cut);
+            WriteWholeFile(backup, hex ? HexEncode(padded) : padded);
+            EXPECT_EQ(archive.ImportFromBackup(0, backup, false), "") << hex << " " << cut;
+            const std::string after = Dump(app.path());
+            EXPECT_EQ(after.substr(0, after.find("M ")), before) << hex << " " << cut;
+        }
+    }
+}
+
+TEST_F(ArchiveTest, LargeDamagedFileChangesNothing) {
     Fill();
     clsArchive archive(app.path());
     ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
@@ -327,6 +358,28 @@ TEST_F(ArchiveTest, TooLargeFileIsRefusedBeforeItIsRead) {
     std::filesystem::resize_file(backup, kMaxBackupFileBytes + 1);
     EXPECT_NE(archive.ImportFromBackup(0, backup, false), "");
     EXPECT_EQ(Dump(app.path()), before);
+}
+
+// No size makes a backup unreadable: the file is read as a stream, so one
+// past the old limit of 256 MiB (here a backup followed by the line breaks an
+// editor may leave, which the format allows) restores like any other.
+TEST_F(ArchiveTest, BackupOfAnySizeRestores) {
+    Fill();
+    clsArchive archive(app.path());
+    ASSERT_EQ(archive.ExportToBackup(optAll, backup, false), "");
+    std::string before = Dump(app.path());
+    before.erase(before.find("M "));
+    {
+        std::ofstream out(backup, std::ios::binary | std::ios::app);
+        const std::string lines(std::size_t{1} << 20, '\n');
+        for (int mib = 0; mib < 257; ++mib)
+            out << lines;
+    }
+    ASSERT_GT(std::filesystem::file_size(backup), std::uintmax_t{256} << 20);
+    ASSERT_EQ(archive.ResetDatabase(optAll, true, true), "");
+    EXPECT_EQ(archive.ImportFromBackup(0, backup, false), "");
+    const std::string after = Dump(app.path());
+    EXPECT_EQ(after.substr(0, after.find("M ")), before);
 }
 
 TEST_F(ArchiveTest, FailureAfterTheResetRollsBackTheWholeRestore) {
@@ -372,8 +425,12 @@ TEST_P(ResetTest, EmptiesTheSelectedParts) {
     EXPECT_EQ(rs.rowCount() == 3, c.operationsKept);
     db.rsQuery(rs, "SELECT * FROM OperationParams");
     EXPECT_EQ(rs.rowCount() == 10, c.operationsKept);
-    db.rsQuery(rs, "SELECT * FROM MessageQueue WHERE MessageTo <> 'CronsageSvc.exe'");
+    db.rsQuery(rs, "SELECT * FROM MessageQueue WHERE MessageTo <> 'CronsageSvc.exe' AND "
+                   "MessageText <> 'reload'");
     EXPECT_EQ(rs.rowCount() == 1, c.messagesKept);
+    db.rsQuery(rs, "SELECT * FROM MessageQueue WHERE MessageTo = 'Cronsage.exe' AND "
+                   "MessageText = 'reload'");
+    EXPECT_EQ(rs.rowCount(), c.options != 0 ? 1 : 0) << "the manager is told to load again";
     // A reset of any part tells a running service to reload what it loaded.
     db.rsQuery(rs, "SELECT MessageText FROM MessageQueue WHERE MessageTo = 'CronsageSvc.exe' "
                    "ORDER BY ID");

@@ -263,6 +263,46 @@ TEST_F(DispatchTest, SetupSwitchesAreSilent) {
     EXPECT_TRUE(boxes->boxes.empty());
 }
 
+// At a terminal, whatever goes wrong with the file's content is said on
+// standard error, as a missing file is; only the question and the success go
+// to standard output.
+struct RestoreContentCase {
+    const char* name;
+    std::string content;
+    const char* reason;
+};
+
+void PrintTo(const RestoreContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RestoreContentTest : public ::testing::TestWithParam<RestoreContentCase> {};
+
+TEST_P(RestoreContentTest, ErrorsGoToStandardError) {
+    const RestoreContentCase& c = GetParam();
+    TempAppFolder app;
+    FakeHost host{app.path()};
+    std::istringstream in("y\n");
+    std::ostringstream out, err;
+    const auto previous =
+        SetMessageBoxFace(std::make_shared<TerminalMessageBoxFace>(in, out, err, true));
+    const std::string file = app.path() + "b.madb";
+    WriteWholeFile(file, c.content);
+    const int status = ExitStatus(ProcessCommandLine(Line("restore", file), host));
+    SetMessageBoxFace(previous);
+    EXPECT_EQ(status, kExitSwitchFailed);
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RestoreContentTest,
+    ::testing::Values(RestoreContentCase{"NeitherXmlNorHex", "damaged", "neither XML nor"},
+                      RestoreContentCase{"NotABackup", "<a></a>", "not a Cronsage backup"},
+                      RestoreContentCase{"NotXml", "<O3><T></O3>", "not valid XML"},
+                      RestoreContentCase{"Empty", "", "not valid XML"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct RunningCase {
     const char* name;
     int manager, service;

@@ -159,6 +159,10 @@ TEST_F(HostComponentsTest, TextFilesWithCrLfAndLf) {
     EXPECT_EQ(jsEval("fso.CreateTextFile(" + jsText(dir() + "no/such/dir.txt") + ")"), "err 76");
     EXPECT_EQ(jsEval("fso.OpenTextFile(" + jsText(dir() + "new.txt") + ", 2, true) != null"),
               "Boolean:True");
+    // A full disk says so, when the text is written or, buffered, at Close.
+    EXPECT_EQ(jsEval("(function () { var t = fso.OpenTextFile('/dev/full', 2);"
+                     "  t.Write('x'); t.Close(); return 1; })()"),
+              "err 61");
 }
 
 // A folder sub/ with a.txt, and c.log beside it, made through the component.
