@@ -61,38 +61,19 @@ std::vector<std::string> clsDBSettings::MessageQueue(std::string_view msgTo, std
         if (db_.isOpen()) takeFailure_ = "the queue is locked: " + begun.message();
         return {};
     }
-    std::vector<std::string> taken;
-    const bool opened =
-        count < 0 ? db_.rsQuery(rs_,
-                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
-                                "ORDER BY ID;",
-                                {msgTo})
-                  : db_.rsQuery(rs_,
-                                "SELECT ID, MessageText FROM MessageQueue WHERE MessageTo = ? "
-                                "ORDER BY ID LIMIT ?;",
-                                {msgTo, count});
-    if (!opened) {
-        takeFailure_ = "the queue cannot be read: " + db_.lastErrorDescription();
-        return {};
-    }
-    DbValue lastId;
-    for (; !IsEofOrBof(rs_); rs_.moveNext()) {
-        taken.push_back(rs_.field("MessageText").value_or(DbValue()).toText());
-        lastId = rs_.field("ID").value_or(DbValue());
-    }
-    CloseRecordset(rs_);
-    if (taken.empty()) return taken;
+    const std::vector<QueuedMessage> waiting = PeekMessages(msgTo, count);
+    if (waiting.empty()) return {};
     // The rows read are exactly this receiver's rows up to the last ID: the
     // write lock keeps every other writer out meanwhile.
-    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
-    if (db_.lastErrorNumber() != 0) {
-        takeFailure_ = "the taken messages cannot be deleted: " + db_.lastErrorDescription();
-        return {};
-    }
+    if (!DeleteMessagesThrough(msgTo, waiting.back().id)) return {};
     if (DbStatus committed = unit.commit(); !committed) {
         takeFailure_ = "the taken messages cannot be deleted: " + committed.message();
         return {};
     }
+    std::vector<std::string> taken;
+    taken.reserve(waiting.size());
+    for (const auto& message : waiting)
+        taken.push_back(message.text);
     return taken;
 }
 
