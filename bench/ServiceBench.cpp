@@ -6,21 +6,29 @@
 //  - burst: 100 operations due at the same moment in the real program: time
 //    from the moment to the start of the last run, and that time less the
 //    runs' own durations;
-//  - scale and idle: the real program on 0, 1,000, 10,000 and 100,000
-//    enabled operations (3 parameters each, none due while measured): time
-//    from start to ready, resident memory, then CPU and wake-ups per second
-//    while idle.
+//  - message delay: from a message committed by another process (this one)
+//    to the start of the procedure it asks for, in the real program while
+//    idle: p50, p99, max;
+//  - scale and idle: the real program on 0, 1,000 and 10,000 enabled
+//    operations (3 parameters each, none due while measured): time from
+//    start to ready, resident memory, then CPU and wake-ups per minute while
+//    idle, beside Debian's cron daemon with as many jobs over the same
+//    minutes when it is installed.
 //
-//   service_bench [latency-runs=300] [idle-seconds=20] [sizes=0,1000,10000,100000]
+//   service_bench [latency-runs=300] [idle-seconds=60] [sizes=0,1000,10000]
+//                 [messages=200]
 //
 // CRONSAGE_BENCH_SERVICE names another build of the service program to
 // measure in the process runs (an older build, for figures side by side);
 // the in-process latency is then left out.
 #include "bench/BenchAppFolder.h"
+#include "bench/BenchIdle.h"
 #include "service/WindowsService.h"
 #include "service/clsOperationList.h"
 #include "shared/Clock.h"
+#include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
 #include "shared/modServiceControl.h"
 
 #include <QCoreApplication>
@@ -134,33 +142,6 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-// CPU time of every thread of the process, to the nanosecond (the first
-// field of schedstat), not in clock ticks.
-double CpuSeconds(pid_t pid) {
-    double total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long ns = 0;
-        if (stat >> ns) total += static_cast<double>(ns) / 1e9;
-    }
-    return total;
-}
-
-// Context switches of every thread of the process: each wake-up is one.
-long Switches(pid_t pid) {
-    long total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
-}
-
 std::string ServiceBinary() {
     const char* other = std::getenv("CRONSAGE_BENCH_SERVICE");
     return other && *other ? other : CRONSAGE_SERVICE_BINARY;
@@ -265,17 +246,78 @@ void ScaleAndIdle(int size, int idleSeconds) {
     pid_t pid = 0;
     if (!Start(folder, readyMs, pid)) return;
     const double residentMB = static_cast<double>(ResidentKiB(pid)) / 1024.0;
+    CronBeside cron(size);
     std::this_thread::sleep_for(2s); // let the start settle
-    const double cpuBefore = CpuSeconds(pid);
-    const long switchesBefore = Switches(pid);
+    const IdleSample before = SampleIdle(pid);
+    const IdleSample cronBefore = cron.pid() > 0 ? SampleIdle(cron.pid()) : IdleSample{};
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    const double cpu = CpuSeconds(pid) - cpuBefore;
-    const long switches = Switches(pid) - switchesBefore;
+    const IdleCost cost = CostBetween(before, SampleIdle(pid), idleSeconds);
+    const IdleCost cronCost =
+        cron.pid() > 0 ? CostBetween(cronBefore, SampleIdle(cron.pid()), idleSeconds) : IdleCost{};
     Stop(folder);
-    std::printf("%7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.3f %% of a core, "
-                "%.1f wake-ups/s\n",
-                size, readyMs, residentMB, 100.0 * cpu / idleSeconds,
-                static_cast<double>(switches) / idleSeconds);
+    std::printf("%7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.1f ms CPU and "
+                "%.1f wake-ups per minute",
+                size, readyMs, residentMB, cost.cpuMsPerMinute, cost.wakeUpsPerMinute);
+    if (cron.pid() > 0)
+        std::printf("; cron beside, %d jobs: %.1f ms CPU and %.1f wake-ups per minute (%.1fx)\n",
+                    size, cronCost.cpuMsPerMinute, cronCost.wakeUpsPerMinute,
+                    cronCost.cpuMsPerMinute > 0 ? cost.cpuMsPerMinute / cronCost.cpuMsPerMinute
+                                                : 0.0);
+    else
+        std::printf("; no cron beside: %s\n", cron.why.c_str());
+    std::fflush(stdout);
+}
+
+// Messages committed by this process to the idle service, one at a time:
+// from the commit to the start of the procedure the message runs.
+void MessageDelay(int count) {
+    TempFolder folder;
+    InstallService(folder);
+    const std::string stamps = folder.path + "stamps.txt";
+    std::int64_t id = 0;
+    {
+        clsDBConnection db(folder.path);
+        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                   {StampScript(stamps)});
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "('by message', 'Stamp', 0, 0, 0, '', '', 1);");
+        id = db.lastInsertRowId();
+    }
+    double readyMs = 0;
+    pid_t pid = 0;
+    if (!Start(folder, readyMs, pid)) return;
+    clsDBConnection db(folder.path);
+    clsDBSettings settings(db);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause(20, 120);
+    std::vector<double> delays;
+    for (int i = 0; i < count; ++i) {
+        // Idle again: no pass and no run of the previous message is going on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+        const double committed = std::chrono::duration<double, std::milli>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (Lines(stamps).size() < static_cast<size_t>(i + 1) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        const auto lines = Lines(stamps);
+        if (lines.size() < static_cast<size_t>(i + 1)) {
+            std::fprintf(stderr, "message %d was not handled\n", i);
+            break;
+        }
+        // The stamp has whole milliseconds: half a millisecond is its mean.
+        delays.push_back(
+            std::max(0.0, static_cast<double>(std::stoll(lines.back())) + 0.5 - committed));
+    }
+    Stop(folder);
+    if (delays.empty()) return;
+    std::printf("message delay, committed by another process to the procedure's start, %zu "
+                "messages while idle: p50 %.1f ms, p99 %.1f ms, max %.1f ms (target p99 < 5 ms)\n",
+                delays.size(), Percentile(delays, 0.50), Percentile(delays, 0.99),
+                *std::max_element(delays.begin(), delays.end()));
     std::fflush(stdout);
 }
 
@@ -285,14 +327,15 @@ void ScaleAndIdle(int size, int idleSeconds) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int idle = argc > 2 ? std::atoi(argv[2]) : 20;
-    std::vector<int> sizes{0, 1000, 10000, 100000};
+    const int idle = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    std::vector<int> sizes{0, 1000, 10000};
     if (argc > 3) {
         sizes.clear();
         std::istringstream list(argv[3]);
         for (std::string each; std::getline(list, each, ',');)
             sizes.push_back(std::atoi(each.c_str()));
     }
+    const int messages = argc > 4 ? std::atoi(argv[4]) : 200;
     const char* other = std::getenv("CRONSAGE_BENCH_SERVICE");
     if (other && *other)
         std::printf("service program: %s\n", other);
@@ -301,8 +344,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     cronsage::Burst(100);
     std::fflush(stdout);
-    std::printf("targets: 10,000 idle < 0.25 %% and no more than 1,000; 100,000 ready < 1.5 s, "
-                "< 150 MB; 10,000 < 35 MB\n");
+    if (messages > 0) cronsage::MessageDelay(messages);
+    std::printf("targets: idle at most 2 wake-ups per minute and within 5x cron's CPU; 10,000 "
+                "< 35 MB; 100,000 ready < 1.5 s, < 150 MB\n");
     for (const int size : sizes)
         cronsage::ScaleAndIdle(size, idle);
     return 0;

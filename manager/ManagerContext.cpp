@@ -11,8 +11,9 @@ namespace cronsage {
 
 ManagerSeams DefaultSeams(const std::string& appFolder) {
     ManagerSeams seams;
-    // Four ticks a second: a process count, when the lock file cannot answer,
-    // is made every 2 seconds.
+    // Asked when the service's lock file changes and once a minute (every
+    // 250 ms only where the app folder cannot be watched): a process count,
+    // when the lock file cannot answer, is made every 8th time at most.
     auto probe = std::make_shared<clsServiceProbe>(
         appFolder, [](std::string_view name) { return CountProcesses(name); }, 8);
     seams.serviceRunning = [probe] { return probe->Running(); };

@@ -39,6 +39,7 @@ void clsRunColumns::SetRows(const std::vector<OperationListRow>& rows) {
 void clsRunColumns::Refresh() {
     const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
     for (int i = 0; i < list_.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_.topLevelItem(i);
@@ -56,6 +57,10 @@ void clsRunColumns::Refresh() {
         item->setText(kLastRunColumn, QString::fromStdString(started));
         item->setText(kLastResultColumn, QString::fromStdString(result));
     }
+}
+
+void clsRunColumns::RefreshIfRunsChanged() {
+    if (NewestRunId(db_) != newestRun_) Refresh();
 }
 
 void clsRunColumns::Start() {

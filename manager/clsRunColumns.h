@@ -43,6 +43,8 @@ public:
     void SetRows(const std::vector<OperationListRow>& rows);
     // Writes the three cells of every row.
     void Refresh();
+    // Refreshes when a run ended since the last refresh (one look-up).
+    void RefreshIfRunsChanged();
     // Refreshes once a minute from now on.
     void Start();
     void RestoreWidths();
@@ -57,6 +59,7 @@ private:
     std::string userSettingsFile_;
     std::map<std::int64_t, std::pair<ScheduleFields, bool>> schedules_;
     QTimer* timer_ = nullptr;
+    std::int64_t newestRun_ = -1;
 };
 
 } // namespace cronsage

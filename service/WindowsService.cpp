@@ -6,6 +6,7 @@
 #include "service/clsServiceHost.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
@@ -78,6 +79,7 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
 
 WindowsService::~WindowsService() {
     ServiceTimer.SetEnabled(false);
+    wake_.reset();
     operations_.reset();
     host_.reset();
     settings_.reset();
@@ -121,7 +123,10 @@ ServiceError WindowsService::InitializeService() {
         summary.Add(line);
     for (const auto& line : summary.Take())
         LogError(line);
-    ServiceTimer.SetEnabled(true);
+    wake_ = std::make_unique<MessageWake>(*connection_, appFolder_, ServiceTimer);
+    wake_->OnLook = [this] { ProcessMessages(); };
+    wake_->OnLog = [](const std::string& line) { LogLine(LogLevel::Warning, line); };
+    wake_->Start(messageWatch_);
 
     int enabled = 0;
     for (const auto& op : operations_->Items())
@@ -136,6 +141,7 @@ void WindowsService::TerminateService() {
     if (!settings_) return;
     Controller.NotifyStopping();
     if (host_) host_->EndScript();
+    wake_.reset();
     operations_.reset(); // Clear, then release
     host_.reset();
     settings_.reset();

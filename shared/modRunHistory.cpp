@@ -115,6 +115,14 @@ std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db) {
     return last;
 }
 
+std::int64_t NewestRunId(clsDBConnection& db) {
+    if (!db.isTable(kRunHistoryTable)) return 0;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT MAX(ID) FROM RunHistory;")) return 0;
+    const auto id = rs.field(0);
+    return id ? id->toInt64() : 0;
+}
+
 std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId) {
     if (!db.isTable(kRunHistoryTable)) return {};
     db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ?;", {operationId});
