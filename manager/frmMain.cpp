@@ -415,18 +415,22 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
-    for (const OperationListRow& row : read.rows) {
+    // Every cell is filled before the items enter the list: a cell set
+    // afterwards costs a change notice each.
+    runColumns_->SetRows(read.rows);
+    const auto runTexts = runColumns_->TextsOf(read.rows);
+    for (size_t i = 0; i < read.rows.size(); ++i) {
+        const OperationListRow& row = read.rows[i];
         auto* item = new QTreeWidgetItem(
             QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
                         QString::fromStdString(row.procedure), QString::fromStdString(row.type),
-                        QString::fromStdString(row.schedule)});
+                        QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1],
+                        runTexts[i][2]});
         item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, qlonglong{row.id});
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
-    runColumns_->SetRows(read.rows);
-    runColumns_->Refresh();
     SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
 }
 
