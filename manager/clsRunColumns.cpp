@@ -81,7 +81,26 @@ void clsRunColumns::Refresh() {
 }
 
 void clsRunColumns::RefreshIfRunsChanged() {
-    if (NewestRunId(db_) != newestRun_) Refresh();
+    if (newestRun_ < 0) {
+        Refresh();
+        return;
+    }
+    const std::int64_t newest = NewestRunId(db_);
+    if (newest == newestRun_) return;
+    const auto ran = LastRunsAfter(db_, newestRun_);
+    newestRun_ = newest;
+    if (ran.empty()) return;
+    const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // Only the rows that ran: reading an item's ID costs no change notice.
+    for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_.topLevelItem(i);
+        const std::int64_t id = item->data(0, Qt::UserRole).toLongLong();
+        if (ran.find(id) == ran.end()) continue;
+        const auto texts = Texts(id, now, zone, ran);
+        for (int c = 0; c < 3; ++c)
+            if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
+    }
 }
 
 void clsRunColumns::Start() {

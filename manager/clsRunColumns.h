@@ -50,7 +50,8 @@ public:
     std::vector<std::array<QString, 3>> TextsOf(const std::vector<OperationListRow>& rows);
     // Writes the three cells of every row whose text changed.
     void Refresh();
-    // Refreshes when a run ended since the last refresh (one look-up).
+    // Refreshes the rows of the operations whose run ended since the last
+    // look (one look-up when none did).
     void RefreshIfRunsChanged();
     // Refreshes once a minute from now on.
     void Start();

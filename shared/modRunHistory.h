@@ -56,6 +56,10 @@ std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db);
 // it moves on whenever a run ends. One look-up.
 std::int64_t NewestRunId(clsDBConnection& db);
 
+// The newest run of every operation that ran after the run afterId, by
+// operation ID; one seek when none did.
+std::map<std::int64_t, RunRecord> LastRunsAfter(clsDBConnection& db, std::int64_t afterId);
+
 // Deletes the operation's runs in the running unit of work; the reason on
 // failure, else empty (also when the database has no history).
 std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId);
