@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -18,15 +19,17 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace cronsage {
 
+// Per thread, so that a thread that ends between two samples takes its
+// counts with it instead of making the difference negative.
 struct IdleSample {
-    double cpuSeconds = 0;
-    long wakeUps = 0;
+    std::map<std::string, std::pair<double, long>> threads; // CPU seconds, switches
 };
 
 inline IdleSample SampleIdle(pid_t pid) {
@@ -34,27 +37,37 @@ inline IdleSample SampleIdle(pid_t pid) {
     IdleSample sample;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        auto& [cpu, switches] = sample.threads[task.path().filename().string()];
         std::ifstream stat(task.path() / "schedstat");
         unsigned long long ns = 0;
-        if (stat >> ns) sample.cpuSeconds += static_cast<double>(ns) / 1e9;
+        if (stat >> ns) cpu = static_cast<double>(ns) / 1e9;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                sample.wakeUps += std::stol(line.substr(line.find(':') + 1));
+                switches += std::stol(line.substr(line.find(':') + 1));
     }
     return sample;
 }
 
-// The cost over a window: CPU milliseconds and wake-ups per minute.
+// The cost over a window: CPU milliseconds and wake-ups per minute, of the
+// threads alive at its end.
 struct IdleCost {
     double cpuMsPerMinute = 0;
     double wakeUpsPerMinute = 0;
 };
 
 inline IdleCost CostBetween(const IdleSample& before, const IdleSample& after, double seconds) {
-    return {(after.cpuSeconds - before.cpuSeconds) * 1000.0 * 60.0 / seconds,
-            static_cast<double>(after.wakeUps - before.wakeUps) * 60.0 / seconds};
+    double cpu = 0;
+    long switches = 0;
+    for (const auto& [tid, counts] : after.threads) {
+        const auto earlier = before.threads.find(tid);
+        const auto base = earlier != before.threads.end() ? earlier->second
+                                                          : std::pair<double, long>{0.0, 0};
+        cpu += counts.first - base.first;
+        switches += counts.second - base.second;
+    }
+    return {cpu * 1000.0 * 60.0 / seconds, static_cast<double>(switches) * 60.0 / seconds};
 }
 
 // Debian's cron in the foreground with `jobs` daily jobs in /etc/cron.d, none
