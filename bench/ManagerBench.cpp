@@ -1,14 +1,19 @@
 // Manager figures, printed:
 //  - start to the list shown: the manager's whole start (lock, database check,
 //    window, settings, list, script into the engine, first paint) on a
-//    database of 10,000 operations, in-process on the offscreen platform;
-//  - the tick: CPU time of one 250 ms tick of an idle shown window (service
-//    probe, title, the queue's count), for each way the service probe answers,
-//    and what four ticks a second cost of one core;
-//  - idle cost of the real Cronsage program with its window shown.
+//    database of 10,000 and of 100,000 operations, in-process on the
+//    offscreen platform;
+//  - the tick, which runs only where the app folder cannot be watched: CPU
+//    time of one 250 ms tick of an idle shown window (service probe, title,
+//    the queue's count), for each way the service probe answers, and what
+//    four ticks a second cost of one core;
+//  - idle cost of the real Cronsage program with its window shown, on 0,
+//    1,000 and 10,000 operations: CPU and wake-ups per minute.
 //
-//   manager_bench [start-runs=10] [ticks=4000] [idle-seconds=20]
+//   manager_bench [start-runs=10] [ticks=4000] [idle-seconds=60]
+//                 [sizes=0,1000,10000]
 #include "bench/BenchAppFolder.h"
+#include "bench/BenchIdle.h"
 #include "manager/frmMain.h"
 #include "manager/modMain.h"
 #include "shared/clsDBConnection.h"
@@ -35,8 +40,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace cronsage {
 namespace {
@@ -65,23 +68,6 @@ double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double CpuSecondsOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) {
-            stime = std::stoul(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void AddOperations(const std::string& folder, int count) {
@@ -128,10 +114,10 @@ void AddHistory(const std::string& folder, int operations, int runsEach) {
     db.commit();
 }
 
-void StartToListShown(int runs, int historyEach) {
+void StartToListShown(int operations, int runs, int historyEach) {
     TempFolder folder;
-    AddOperations(folder.path, 10000);
-    if (historyEach > 0) AddHistory(folder.path, 10000, historyEach);
+    AddOperations(folder.path, operations);
+    if (historyEach > 0) AddHistory(folder.path, operations, historyEach);
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -143,14 +129,15 @@ void StartToListShown(int runs, int historyEach) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        if (program.window->lstObjects->topLevelItemCount() != 10000) std::abort();
+        if (program.window->lstObjects->topLevelItemCount() != operations) std::abort();
         program.window->Timer1.SetEnabled(false);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start to the list shown, 10,000 operations (3 parameters each, %d runs of "
+    std::printf("start to the list shown, %d operations (3 parameters each, %d runs of "
                 "history each): median %.1f ms, best %.1f ms, worst %.1f ms over %d starts "
                 "(target < 1000 ms)\n",
-                historyEach, ms[ms.size() / 2], ms.front(), ms.back(), runs);
+                operations, historyEach, ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    std::fflush(stdout);
 }
 
 void TickCost(int ticks) {
@@ -189,9 +176,9 @@ void TickCost(int ticks) {
     }
 }
 
-void RealProgramIdle(int seconds) {
+void RealProgramIdle(int operations, int seconds) {
     TempFolder folder;
-    AddOperations(folder.path, 50);
+    AddOperations(folder.path, operations);
     const std::string program = folder.path + "Cronsage";
     fs::copy_file(CRONSAGE_MANAGER_BINARY, program);
     std::vector<std::string> env;
@@ -207,14 +194,15 @@ void RealProgramIdle(int seconds) {
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) std::abort();
     std::this_thread::sleep_for(std::chrono::seconds(3)); // loaded and shown
-    const double before = CpuSecondsOf(pid);
+    const IdleSample before = SampleIdle(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double used = CpuSecondsOf(pid) - before;
+    const IdleCost cost = CostBetween(before, SampleIdle(pid), seconds);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    std::printf("idle cost of the real manager, window shown, no service: %.3f s CPU over %d s = "
-                "%.3f %% of one core (target < 0.5 %%)\n",
-                used, seconds, 100.0 * used / seconds);
+    std::printf("idle real manager, window shown, no service, %6d operations: %.1f ms CPU and "
+                "%.1f wake-ups per minute (target: none more often than once a minute)\n",
+                operations, cost.cpuMsPerMinute, cost.wakeUpsPerMinute);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -226,10 +214,21 @@ int main(int argc, char** argv) {
     cronsage::SetMessageBoxFace(std::make_shared<cronsage::SilentFace>());
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     const int ticks = argc > 2 ? std::atoi(argv[2]) : 4000;
-    const int idle = argc > 3 ? std::atoi(argv[3]) : 20;
-    cronsage::StartToListShown(std::max(runs, 1), 0);
-    cronsage::StartToListShown(std::max(runs, 1), cronsage::kRunHistoryKept);
-    cronsage::TickCost(std::max(ticks, 1));
-    cronsage::RealProgramIdle(std::max(idle, 1));
+    const int idle = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
+    std::vector<int> sizes{0, 1000, 10000};
+    if (argc > 4) {
+        sizes.clear();
+        std::istringstream list(argv[4]);
+        for (std::string each; std::getline(list, each, ',');)
+            sizes.push_back(std::atoi(each.c_str()));
+    }
+    if (runs > 0) {
+        cronsage::StartToListShown(10000, runs, 0);
+        cronsage::StartToListShown(10000, runs, cronsage::kRunHistoryKept);
+        cronsage::StartToListShown(100000, std::max(1, runs / 3), 0);
+    }
+    if (ticks > 0) cronsage::TickCost(ticks);
+    for (const int size : sizes)
+        cronsage::RealProgramIdle(size, idle);
     return 0;
 }

@@ -12,19 +12,25 @@
 //  - engine call: one call of a procedure that does nothing, in this
 //    process's engine (as the service ran them before the worker) and in
 //    the engine worker: p50, p99;
-//  - scale and idle: the real program on 0, 1,000, 10,000 and 100,000
-//    enabled operations (3 parameters each, none due while measured): time
-//    from start to ready, resident memory, then CPU and wake-ups per second
-//    while idle; once with daily increment schedules and once with calendar
-//    schedules at the same times of day.
+//  - message delay: from a message committed by another process (this one)
+//    to the start of the procedure it asks for, in the real program while
+//    idle: p50, p99, max;
+//  - scale and idle: the real program on 0, 1,000 and 10,000 enabled
+//    operations (3 parameters each, none due while measured): time from
+//    start to ready, resident memory, then CPU and wake-ups per minute while
+//    idle, beside Debian's cron daemon with as many jobs over the same
+//    minutes when it is installed; once with daily increment schedules
+//    and once with calendar schedules at the same times of day.
 //
-//   service_bench [latency-runs=300] [idle-seconds=20] [sizes=0,1000,10000,100000]
+//   service_bench [latency-runs=300] [idle-seconds=60] [sizes=0,1000,10000]
+//                 [messages=200]
 //                 [kinds=increment,calendar]
 //
 // CRONSAGE_BENCH_SERVICE names another build of the service program to
 // measure in the process runs (an older build, for figures side by side);
 // the in-process latency is then left out.
 #include "bench/BenchAppFolder.h"
+#include "bench/BenchIdle.h"
 #include "script/clsScriptControl.h"
 #include "service/WindowsService.h"
 #include "service/clsEngineWorker.h"
@@ -32,7 +38,9 @@
 #include "service/modEngineWorker.h"
 #include "shared/Clock.h"
 #include "shared/Recordset.h"
+#include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
 #include "shared/modServiceControl.h"
 
 #include <QCoreApplication>
@@ -144,33 +152,6 @@ long ResidentKiB(pid_t pid) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
-}
-
-// CPU time of every thread of the process, to the nanosecond (the first
-// field of schedstat), not in clock ticks.
-double CpuSeconds(pid_t pid) {
-    double total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long ns = 0;
-        if (stat >> ns) total += static_cast<double>(ns) / 1e9;
-    }
-    return total;
-}
-
-// Context switches of every thread of the process: each wake-up is one.
-long Switches(pid_t pid) {
-    long total = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
 }
 
 std::string ServiceBinary() {
@@ -355,18 +336,79 @@ void ScaleAndIdle(int size, int idleSeconds, bool calendar) {
     pid_t pid = 0;
     if (!Start(folder, readyMs, pid)) return;
     const double residentMB = static_cast<double>(ResidentKiB(pid)) / 1024.0;
+    CronBeside cron(size);
     std::this_thread::sleep_for(2s); // let the start settle
-    const double cpuBefore = CpuSeconds(pid);
-    const long switchesBefore = Switches(pid);
+    const IdleSample before = SampleIdle(pid);
+    const IdleSample cronBefore = cron.pid() > 0 ? SampleIdle(cron.pid()) : IdleSample{};
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    const double cpu = CpuSeconds(pid) - cpuBefore;
-    const long switches = Switches(pid) - switchesBefore;
+    const IdleCost cost = CostBetween(before, SampleIdle(pid), idleSeconds);
+    const IdleCost cronCost =
+        cron.pid() > 0 ? CostBetween(cronBefore, SampleIdle(cron.pid()), idleSeconds) : IdleCost{};
     Stop(folder);
-    std::printf(
-        "%-9s %7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.3f %% of a core, "
-        "%.1f wake-ups/s\n",
-        calendar ? "calendar" : "increment", size, readyMs, residentMB, 100.0 * cpu / idleSeconds,
-        static_cast<double>(switches) / idleSeconds);
+    std::printf("%-9s %7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.1f ms CPU and "
+                "%.1f wake-ups per minute",
+                calendar ? "calendar" : "increment", size, readyMs, residentMB,
+                cost.cpuMsPerMinute, cost.wakeUpsPerMinute);
+    if (cron.pid() > 0)
+        std::printf("; cron beside, %d jobs: %.1f ms CPU and %.1f wake-ups per minute (%.1fx)\n",
+                    size, cronCost.cpuMsPerMinute, cronCost.wakeUpsPerMinute,
+                    cronCost.cpuMsPerMinute > 0 ? cost.cpuMsPerMinute / cronCost.cpuMsPerMinute
+                                                : 0.0);
+    else
+        std::printf("; no cron beside: %s\n", cron.why.c_str());
+    std::fflush(stdout);
+}
+
+// Messages committed by this process to the idle service, one at a time:
+// from the commit to the start of the procedure the message runs.
+void MessageDelay(int count) {
+    TempFolder folder;
+    InstallService(folder);
+    const std::string stamps = folder.path + "stamps.txt";
+    std::int64_t id = 0;
+    {
+        clsDBConnection db(folder.path);
+        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                   {StampScript(stamps)});
+        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                   "('by message', 'Stamp', 0, 0, 0, '', '', 1);");
+        id = db.lastInsertRowId();
+    }
+    double readyMs = 0;
+    pid_t pid = 0;
+    if (!Start(folder, readyMs, pid)) return;
+    clsDBConnection db(folder.path);
+    clsDBSettings settings(db);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause(20, 120);
+    std::vector<double> delays;
+    for (int i = 0; i < count; ++i) {
+        // Idle again: no pass and no run of the previous message is going on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+        const double committed = std::chrono::duration<double, std::milli>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (Lines(stamps).size() < static_cast<size_t>(i + 1) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        const auto lines = Lines(stamps);
+        if (lines.size() < static_cast<size_t>(i + 1)) {
+            std::fprintf(stderr, "message %d was not handled\n", i);
+            break;
+        }
+        // The stamp has whole milliseconds: half a millisecond is its mean.
+        delays.push_back(
+            std::max(0.0, static_cast<double>(std::stoll(lines.back())) + 0.5 - committed));
+    }
+    Stop(folder);
+    if (delays.empty()) return;
+    std::printf("message delay, committed by another process to the procedure's start, %zu "
+                "messages while idle: p50 %.1f ms, p99 %.1f ms, max %.1f ms (target p99 < 5 ms)\n",
+                delays.size(), Percentile(delays, 0.50), Percentile(delays, 0.99),
+                *std::max_element(delays.begin(), delays.end()));
     std::fflush(stdout);
 }
 
@@ -378,17 +420,18 @@ int main(int argc, char** argv) {
     // The in-process service starts the built program as its engine worker.
     cronsage::SetEngineWorkerProgram(CRONSAGE_SERVICE_BINARY);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int idle = argc > 2 ? std::atoi(argv[2]) : 20;
-    std::vector<int> sizes{0, 1000, 10000, 100000};
+    const int idle = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    std::vector<int> sizes{0, 1000, 10000};
     if (argc > 3) {
         sizes.clear();
         std::istringstream list(argv[3]);
         for (std::string each; std::getline(list, each, ',');)
             sizes.push_back(std::atoi(each.c_str()));
     }
+    const int messages = argc > 4 ? std::atoi(argv[4]) : 200;
     std::vector<bool> kinds{false, true}; // increment, calendar
-    if (argc > 4) {
-        const std::string list = argv[4];
+    if (argc > 5) {
+        const std::string list = argv[5];
         kinds.clear();
         if (list.find("increment") != std::string::npos) kinds.push_back(false);
         if (list.find("calendar") != std::string::npos) kinds.push_back(true);
@@ -405,8 +448,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!other || !*other) cronsage::EngineCall(2000);
     std::fflush(stdout);
-    std::printf("targets: 10,000 idle < 0.25 %% and no more than 1,000; 100,000 ready < 1.5 s, "
-                "< 150 MB; 10,000 < 35 MB\n");
+    if (messages > 0) cronsage::MessageDelay(messages);
+    std::printf("targets: idle at most 2 wake-ups per minute and within 5x cron's CPU; 10,000 "
+                "< 35 MB; 100,000 ready < 1.5 s, < 150 MB\n");
     for (const int size : sizes)
         for (const bool calendar : kinds)
             cronsage::ScaleAndIdle(size, idle, calendar);

@@ -20,7 +20,8 @@ class clsDBConnection;
 class clsDBSettings;
 
 struct ManagerSeams {
-    // Whether the service runs; asked on every tick.
+    // Whether the service runs; asked when its lock file changes, once a
+    // minute, and on every tick where the app folder cannot be watched.
     std::function<bool()> serviceRunning;
     // Starts or stops the service; runs off the GUI thread and may wait.
     ServiceControlFunction controlService;

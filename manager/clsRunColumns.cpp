@@ -36,25 +36,70 @@ void clsRunColumns::SetRows(const std::vector<OperationListRow>& rows) {
         schedules_[row.id] = {row.fields, row.runs};
 }
 
+std::array<QString, 3> clsRunColumns::Texts(std::int64_t id, const QDateTime& now,
+                                            const QTimeZone& zone,
+                                            const std::map<std::int64_t, RunRecord>& last) const {
+    std::array<QString, 3> texts;
+    const auto schedule = schedules_.find(id);
+    if (schedule != schedules_.end())
+        texts[0] = QString::fromStdString(
+            NextRunText(schedule->second.first, schedule->second.second, now, zone));
+    const auto run = last.find(id);
+    if (run != last.end()) {
+        texts[1] = QString::fromStdString(RunStartText(run->second, zone));
+        texts[2] = QString::fromStdString(RunResultText(run->second));
+    }
+    return texts;
+}
+
+std::vector<std::array<QString, 3>>
+clsRunColumns::TextsOf(const std::vector<OperationListRow>& rows) {
+    const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    newestRun_ = NewestRunId(db_);
+    const auto last = LastRuns(db_);
+    std::vector<std::array<QString, 3>> texts;
+    texts.reserve(rows.size());
+    for (const OperationListRow& row : rows)
+        texts.push_back(Texts(row.id, now, zone, last));
+    return texts;
+}
+
 void clsRunColumns::Refresh() {
     const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
     for (int i = 0; i < list_.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_.topLevelItem(i);
+        const auto texts = Texts(item->data(0, Qt::UserRole).toLongLong(), now, zone, last);
+        // Each text set is a change notice that looks up its row: only
+        // the cells that changed.
+        for (int c = 0; c < 3; ++c)
+            if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
+    }
+}
+
+void clsRunColumns::RefreshIfRunsChanged() {
+    if (newestRun_ < 0) {
+        Refresh();
+        return;
+    }
+    const std::int64_t newest = NewestRunId(db_);
+    if (newest == newestRun_) return;
+    const auto ran = LastRunsAfter(db_, newestRun_);
+    newestRun_ = newest;
+    if (ran.empty()) return;
+    const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // Only the rows that ran: reading an item's ID costs no change notice.
+    for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_.topLevelItem(i);
         const std::int64_t id = item->data(0, Qt::UserRole).toLongLong();
-        const auto schedule = schedules_.find(id);
-        const auto run = last.find(id);
-        std::string next, started, result;
-        if (schedule != schedules_.end())
-            next = NextRunText(schedule->second.first, schedule->second.second, now, zone);
-        if (run != last.end()) {
-            started = RunStartText(run->second, zone);
-            result = RunResultText(run->second);
-        }
-        item->setText(kNextRunColumn, QString::fromStdString(next));
-        item->setText(kLastRunColumn, QString::fromStdString(started));
-        item->setText(kLastResultColumn, QString::fromStdString(result));
+        if (ran.find(id) == ran.end()) continue;
+        const auto texts = Texts(id, now, zone, ran);
+        for (int c = 0; c < 3; ++c)
+            if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
     }
 }
 

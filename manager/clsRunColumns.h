@@ -6,9 +6,13 @@
 // (not the database's settings row, so backups do not change).
 
 #include "manager/modOperationStore.h"
+#include "shared/modRunHistory.h"
 #include "shared/modSchedule.h"
 
 #include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,8 +45,14 @@ public:
 
     // The schedules of the rows just listed (each row's item carries its ID).
     void SetRows(const std::vector<OperationListRow>& rows);
-    // Writes the three cells of every row.
+    // The three texts of each of the rows, in their order: for the items
+    // before they enter the list, where a text costs no change notice.
+    std::vector<std::array<QString, 3>> TextsOf(const std::vector<OperationListRow>& rows);
+    // Writes the three cells of every row whose text changed.
     void Refresh();
+    // Refreshes the rows of the operations whose run ended since the last
+    // look (one look-up when none did).
+    void RefreshIfRunsChanged();
     // Refreshes once a minute from now on.
     void Start();
     void RestoreWidths();
@@ -50,6 +60,8 @@ public:
 
 private:
     std::unique_ptr<QSettings> UserSettings() const;
+    std::array<QString, 3> Texts(std::int64_t id, const QDateTime& now, const QTimeZone& zone,
+                                 const std::map<std::int64_t, RunRecord>& last) const;
 
     QTreeWidget& list_;
     clsDBConnection& db_;
@@ -57,6 +69,7 @@ private:
     std::string userSettingsFile_;
     std::map<std::int64_t, std::pair<ScheduleFields, bool>> schedules_;
     QTimer* timer_ = nullptr;
+    std::int64_t newestRun_ = -1;
 };
 
 } // namespace cronsage

@@ -14,6 +14,7 @@
 #include "manager/modScript.h"
 #include "manager/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
@@ -21,6 +22,7 @@
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
 #include "shared/modRunHistory.h"
+#include "shared/modServiceControl.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -116,7 +118,7 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
 }
 
 frmMain::~frmMain() {
-    Timer1.SetEnabled(false);
+    StopLooking();
     if (GetCodeEditor() == CodeEdit1) SetMainWindow(nullptr);
 }
 
@@ -163,7 +165,10 @@ void frmMain::ConnectCommands() {
         if (!popupShowing_) RefreshOperationMenu(false);
     });
     connect(hSizer, &SizerBar::Moved, this, &frmMain::hSizer_MouseMove);
-    connect(CodeEdit1, &CodeEdit::Change, this, [this] { CodeEdit1->SetMarkedLine(0); });
+    connect(CodeEdit1, &CodeEdit::Change, this, [this] {
+        CodeEdit1->SetMarkedLine(0);
+        UpdateTitle();
+    });
 }
 
 // ---- Loading, layout and closing ----
@@ -175,7 +180,15 @@ void frmMain::Load() {
                         {kManagerReceiver, kMessageReload});
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
-    Timer1.SetEnabled(true);
+    wake_ = std::make_unique<MessageWake>(context_.db, context_.appFolder, Timer1);
+    wake_->OnLook = [this] {
+        LookAtQueue();
+        runColumns_->RefreshIfRunsChanged();
+    };
+    wake_->OnMinute = [this] { ChangeServiceButton(); };
+    wake_->OnLog = [](const std::string& line) { LogLine(line); };
+    wake_->WatchFile(std::string(kServiceLockFile), [this] { ChangeServiceButton(); });
+    wake_->Start();
     loading_ = true;
     ApplyScriptView(context_.settings.GetSetting("ShowScript").toBool());
     CodeEdit1->SetScriptLanguage(
@@ -190,6 +203,7 @@ void frmMain::Load() {
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
+    UpdateTitle();
     UpdateScriptCode();
     ChangeServiceButton();
 }
@@ -323,7 +337,7 @@ bool frmMain::QueryUnload() {
     ClearScriptInfo();
     CodeEdit1->setVisible(false);
     StoreWindowSettings();
-    Timer1.SetEnabled(false);
+    StopLooking();
     unloaded_ = true;
     return true;
 }
@@ -343,7 +357,7 @@ void frmMain::CommitData(QSessionManager& session) {
                         CodeEdit1->Text().toStdString());
         ClearScriptInfo();
         StoreWindowSettings();
-        Timer1.SetEnabled(false);
+        StopLooking();
         unloaded_ = true;
     }
     close();
@@ -369,6 +383,9 @@ void frmMain::changeEvent(QEvent* event) {
 
 bool frmMain::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    // Messages that came while the window was hidden.
+    if (event->type() == QEvent::Show && wake_)
+        QMetaObject::invokeMethod(this, &frmMain::LookAtQueue, Qt::QueuedConnection);
     // The stored size is the frame's; once the window system tells the
     // frame's size, the inside shrinks by it, so the window keeps its size
     // from one session to the next.
@@ -402,18 +419,22 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
-    for (const OperationListRow& row : read.rows) {
+    // Every cell is filled before the items enter the list: a cell set
+    // afterwards costs a change notice each.
+    runColumns_->SetRows(read.rows);
+    const auto runTexts = runColumns_->TextsOf(read.rows);
+    for (size_t i = 0; i < read.rows.size(); ++i) {
+        const OperationListRow& row = read.rows[i];
         auto* item = new QTreeWidgetItem(
             QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
                         QString::fromStdString(row.procedure), QString::fromStdString(row.type),
-                        QString::fromStdString(row.schedule)});
+                        QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1],
+                        runTexts[i][2]});
         item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, qlonglong{row.id});
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
-    runColumns_->SetRows(read.rows);
-    runColumns_->Refresh();
     SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
 }
 
@@ -529,15 +550,29 @@ void frmMain::ServiceControlFinished(ServiceCommand, bool ok, const QString& des
 
 void frmMain::Timer1_OnTicking() {
     ChangeServiceButton();
+    UpdateTitle();
+    LookAtQueue();
+}
+
+void frmMain::LookAtQueue() {
+    // Hidden, the messages wait for the window (Load shows no box).
+    if (!isVisible()) return;
+    if (!context_.settings.MessageWaiting(kManagerReceiver)) return;
+    for (const std::string& text : context_.settings.MessageQueue(kManagerReceiver, -1))
+        HandleMessage(text);
+}
+
+void frmMain::UpdateTitle() {
     const bool modified = CodeEdit1->Modified();
     if (modified && windowTitle() != kModifiedTitle)
         setWindowTitle(kModifiedTitle);
     else if (!modified && windowTitle() != kTitle)
         setWindowTitle(kTitle);
-    if (!isVisible()) return;
-    if (!context_.settings.MessageWaiting(kManagerReceiver)) return;
-    for (const std::string& text : context_.settings.MessageQueue(kManagerReceiver, -1))
-        HandleMessage(text);
+}
+
+void frmMain::StopLooking() {
+    if (wake_) wake_->Stop();
+    Timer1.SetEnabled(false);
 }
 
 void frmMain::ChangeServiceButton() {
@@ -733,6 +768,7 @@ void frmMain::UpdateCommand() {
     if (CodeEdit1->Modified()) {
         if (!StoreScript("Cronsage")) return;
         CodeEdit1->SetModified(false);
+        UpdateTitle();
     }
     SendMessage(kVerbUpdateScript);
 }
@@ -744,6 +780,7 @@ void frmMain::SwitchLanguage(const QString& language) {
             return;
         }
         CodeEdit1->SetModified(false);
+        UpdateTitle();
     }
     context_.settings.SetSetting("Language", language.toStdString());
     if (context_.db.lastErrorNumber() != 0) {
@@ -756,6 +793,7 @@ void frmMain::SwitchLanguage(const QString& language) {
     CodeEdit1->SetText(
         QString::fromStdString(LoadScriptText(context_.settings, language.toStdString())));
     CodeEdit1->SetModified(false);
+    UpdateTitle();
     UpdateScriptCode();
     // The service follows the stored language even when the script has a
     // fault: its engine and its argument lists switch together.

@@ -2,8 +2,10 @@
 
 // The manager's main window: the operation list above, the shared script
 // below, the service's state in the toolbar, and the commands that change
-// operations, run them, and load, store and switch the script. A 250 ms tick
-// keeps the service buttons current and takes the service's messages.
+// operations, run them, and load, store and switch the script. The service's
+// messages are taken when the database was written (MessageWake), the service
+// buttons follow the service's lock file; both are also looked at once a
+// minute. The 250 ms tick runs only where the app folder cannot be watched.
 
 #include "manager/ManagerContext.h"
 #include "manager/frmMainControls.h"
@@ -16,6 +18,7 @@
 #include <QRect>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ class QSessionManager;
 
 namespace cronsage {
 
+class MessageWake;
 class clsRunColumns;
 
 // The operation wizard's entry points are offered.
@@ -75,7 +79,12 @@ public:
 
     // Service control, commands and status.
     void Toolbar1_ButtonClick(const QString& key);
+    // Everything the tick looks at: the service buttons, the title, the queue.
     void Timer1_OnTicking();
+    // Takes the waiting messages while the window is shown.
+    void LookAtQueue();
+    // What wakes the looks at the queue; null before Load.
+    const MessageWake* Wake() const { return wake_.get(); }
     void ChangeServiceButton();
     ServiceButtons ServiceButtonState() const { return buttons_; }
     void HandleMessage(const std::string& text);
@@ -142,6 +151,9 @@ private:
     // it could not be stored.
     bool StoreScript(const char* title);
     void ApplyServiceButtons(ServiceButtons buttons);
+    // "Cronsage*" while the script has unsaved changes.
+    void UpdateTitle();
+    void StopLooking();
     void ControlService(ServiceCommand command);
     void ServiceControlFinished(ServiceCommand command, bool ok, const QString& description);
     int ScaleWidth() const;
@@ -162,6 +174,7 @@ private:
     // The outer size to give the window once its frame is known (twips
     // stored are the frame's; Qt sizes the inside).
     std::optional<QSize> pendingOuterSize_;
+    std::unique_ptr<MessageWake> wake_;
 };
 
 } // namespace cronsage

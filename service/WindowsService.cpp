@@ -6,6 +6,7 @@
 #include "service/clsServiceHost.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/clsInstanceLock.h"
@@ -91,6 +92,7 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
 
 WindowsService::~WindowsService() {
     ServiceTimer.SetEnabled(false);
+    wake_.reset();
     operations_.reset();
     host_.reset();
     settings_.reset();
@@ -138,7 +140,10 @@ ServiceError WindowsService::InitializeService() {
     if (const int interrupted = RecoverInterruptedRuns(*connection_); interrupted > 0)
         LogError(std::to_string(interrupted) + (interrupted == 1 ? " run was" : " runs were") +
                  " interrupted when the service last ended; recorded, not run again");
-    ServiceTimer.SetEnabled(true);
+    wake_ = std::make_unique<MessageWake>(*connection_, appFolder_, ServiceTimer);
+    wake_->OnLook = [this] { ProcessMessages(); };
+    wake_->OnLog = [](const std::string& line) { LogLine(LogLevel::Warning, line); };
+    wake_->Start(messageWatch_);
 
     int enabled = 0;
     for (const auto& op : operations_->Items())
@@ -156,6 +161,7 @@ void WindowsService::TerminateService() {
         LogError("not run, the service stopped while the database was locked: " + Quoted(message));
     unposted_.clear();
     if (host_) host_->EndScript();
+    wake_.reset();
     operations_.reset(); // Clear, then release
     host_.reset();
     settings_.reset();

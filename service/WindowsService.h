@@ -3,9 +3,11 @@
 // The running service: its controller and message timer, and the program-wide
 // objects from the start sequence to the stop sequence (connection, settings
 // and queue, operation list, script host). Start, pause, continue and stop
-// are its run cycle. A pass over the queue takes every waiting message: on
-// each 200 ms tick (messages from the other programs), and at once, as a
-// queued call on the event loop, after the service posted to its own queue.
+// are its run cycle. A pass over the queue takes every waiting message: when
+// the database was written (messages from the other programs, MessageWake),
+// and at once, as a queued call on the event loop, after the service posted
+// to its own queue. The 200 ms tick runs only where the app folder cannot be
+// watched.
 
 #include "script/core/ScriptEngine.h"
 #include "service/clsOperation.h"
@@ -26,6 +28,7 @@
 
 namespace cronsage {
 
+class MessageWake;
 class clsLogSummary;
 class clsDBSettings;
 class clsOperationList;
@@ -64,6 +67,11 @@ public:
     // How long the connection waits for another program's write lock; set
     // before InitializeService.
     void SetBusyTimeoutMs(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+    // Whether messages are learnt of from the file system (the default) or
+    // on the tick only; set before InitializeService.
+    void SetMessageWatch(bool watch) { messageWatch_ = watch; }
+    // What wakes the passes; null while the service is not running.
+    const MessageWake* Wake() const { return wake_.get(); }
 
     // Called when the stop sequence has released everything (the program
     // leaves its event loop).
@@ -98,6 +106,8 @@ private:
     std::unique_ptr<clsDBSettings> settings_;
     std::unique_ptr<clsOperationList> operations_;
     std::unique_ptr<clsServiceHost> host_;
+    std::unique_ptr<MessageWake> wake_;
+    bool messageWatch_ = true;
     bool paused_ = false;
     int busyTimeoutMs_ = DbConnectionOptions{}.busyTimeoutMs;
     // Queued passes are delivered through this object, so none outlives the service.

@@ -192,6 +192,27 @@ std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db) {
     return last;
 }
 
+std::int64_t NewestRunId(clsDBConnection& db) {
+    if (!db.isTable(kRunHistoryTable)) return 0;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT MAX(ID) FROM RunHistory;")) return 0;
+    const auto id = rs.field(0);
+    return id ? id->toInt64() : 0;
+}
+
+std::map<std::int64_t, RunRecord> LastRunsAfter(clsDBConnection& db, std::int64_t afterId) {
+    std::map<std::int64_t, RunRecord> last;
+    if (!db.isTable(kRunHistoryTable)) return last;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM RunHistory WHERE ID > ? ORDER BY ID;", {afterId}))
+        return last;
+    for (; !rs.eof(); rs.moveNext()) {
+        RunRecord run = ReadRecord(rs);
+        last.insert_or_assign(run.operationId, std::move(run));
+    }
+    return last;
+}
+
 std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId) {
     if (!db.isTable(kRunHistoryTable)) return {};
     db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ?;", {operationId});

@@ -80,6 +80,14 @@ std::vector<RunRecord> ReadRunHistory(clsDBConnection& db, std::int64_t operatio
 // The newest run of every operation that has one, by operation ID.
 std::map<std::int64_t, RunRecord> LastRuns(clsDBConnection& db);
 
+// The ID of the newest run recorded, 0 when there is none (or no history):
+// it moves on whenever a run ends. One look-up.
+std::int64_t NewestRunId(clsDBConnection& db);
+
+// The newest run of every operation that ran after the run afterId, by
+// operation ID; one seek when none did.
+std::map<std::int64_t, RunRecord> LastRunsAfter(clsDBConnection& db, std::int64_t afterId);
+
 // Deletes the operation's runs in the running unit of work; the reason on
 // failure, else empty (also when the database has no history).
 std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId);

@@ -184,18 +184,23 @@ bool VbsInterpreter::raise(ScriptError e, const Expr* at) {
 }
 
 uintptr_t VbsInterpreter::computeStackLimit() {
-    pthread_attr_t attr;
-    uintptr_t limit = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* addr = nullptr;
-        size_t size = 0;
-        if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr) {
-            uintptr_t low = reinterpret_cast<uintptr_t>(addr);
-            size_t margin = std::max<size_t>(size / 4, 256 * 1024);
-            limit = low + margin;
+    // A thread's stack never moves, and asking for it is dear: on the main
+    // thread glibc reads and parses /proc/self/maps, a cost that grows with
+    // the process's mappings. Asked once per thread, then kept.
+    thread_local const uintptr_t limit = [] {
+        pthread_attr_t attr;
+        uintptr_t low = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr) {
+                size_t margin = std::max<size_t>(size / 4, 256 * 1024);
+                low = reinterpret_cast<uintptr_t>(addr) + margin;
+            }
+            pthread_attr_destroy(&attr);
         }
-        pthread_attr_destroy(&attr);
-    }
+        return low;
+    }();
     return limit;
 }
 

@@ -102,6 +102,19 @@ TEST_F(RunColumnsWindowTest, ColumnsShowNextRunLastRunAndLastResult) {
     EXPECT_EQ(Cell(0, 7), QStringLiteral("OK"));
 }
 
+// A run that ends shows in its row when the database is written, without
+// the minute's refresh.
+TEST_F(RunColumnsWindowTest, AnEndedRunShowsWithoutWaitingForTheMinute) {
+    const auto first = AddOperation("a", 1);
+    const auto second = AddOperation("b", 1);
+    Record(first, 30, 1000);
+    Open();
+    ASSERT_EQ(Cell(0, 7), QStringLiteral("1000: it broke"));
+    Record(second, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(1, 7) == QStringLiteral("OK"); }, 5000));
+    EXPECT_EQ(Cell(0, 7), QStringLiteral("1000: it broke"));
+}
+
 TEST_F(RunColumnsWindowTest, RunColumnWidthsStayInTheUsersSettingsNotTheDatabase) {
     AddOperation("a", 1);
     frmMain& w = Open();

@@ -5,6 +5,7 @@
 
 #include "service/clsOperationList.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "tests/support/FakeClock.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -24,6 +26,14 @@ namespace cronsage {
 namespace {
 
 const QDateTime kDue(QDate(2030, 1, 15), QTime(9, 0));
+
+// Runs the event loop until done() or the time is up; whether done().
+template <typename Done> bool RunUntil(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
 
 class WindowsServiceTest : public ::testing::Test {
 protected:
@@ -217,6 +227,37 @@ TEST_F(WindowsServiceTest, MalformedMessagesGiveAFewLinesAndACount) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;
     EXPECT_NE(log.find("995 more messages ignored"), std::string::npos) << log;
     EXPECT_EQ(waiting(), 0);
+}
+
+// The test's connection is another program's: its message is run with the
+// tick off, and the run's own writes (taking the message, the history) end
+// in one look each, not in a loop.
+TEST_F(WindowsServiceTest, MessageOfAnotherProgramRunsWithoutATick) {
+    const auto id = AddOperation("manual", 0);
+    Start();
+    ASSERT_TRUE(service.Wake()->Watching());
+    EXPECT_FALSE(service.ServiceTimer.Enabled());
+    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    ASSERT_TRUE(RunUntil([&] { return !probes().empty(); }, std::chrono::seconds(5)));
+    RunUntil([] { return false; }, std::chrono::milliseconds(300));
+    const auto settled = service.Wake()->Looks();
+    RunUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Wake()->Looks(), settled);
+    EXPECT_LE(settled, 4u);
+    EXPECT_EQ(probes(), std::vector<std::string>{"manual"});
+}
+
+TEST_F(WindowsServiceTest, UnwatchedFolderStillGetsMessagesOnTheTick) {
+    const auto id = AddOperation("manual", 0);
+    service.SetMessageWatch(false);
+    ::testing::internal::CaptureStderr();
+    ASSERT_FALSE(service.InitializeService());
+    EXPECT_FALSE(service.Wake()->Watching());
+    EXPECT_TRUE(service.ServiceTimer.Enabled());
+    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    EXPECT_TRUE(RunUntil([&] { return !probes().empty(); }, std::chrono::seconds(5)));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("messages are looked for on a timer"), std::string::npos) << log;
 }
 
 } // namespace
