@@ -19,8 +19,8 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -62,8 +62,8 @@ inline IdleCost CostBetween(const IdleSample& before, const IdleSample& after, d
     long switches = 0;
     for (const auto& [tid, counts] : after.threads) {
         const auto earlier = before.threads.find(tid);
-        const auto base = earlier != before.threads.end() ? earlier->second
-                                                          : std::pair<double, long>{0.0, 0};
+        const auto base =
+            earlier != before.threads.end() ? earlier->second : std::pair<double, long>{0.0, 0};
         cpu += counts.first - base.first;
         switches += counts.second - base.second;
     }

@@ -37,8 +37,8 @@
 #include "service/clsOperationList.h"
 #include "service/modEngineWorker.h"
 #include "shared/Clock.h"
-#include "shared/Recordset.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/Recordset.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modServiceControl.h"
@@ -347,8 +347,8 @@ void ScaleAndIdle(int size, int idleSeconds, bool calendar) {
     Stop(folder);
     std::printf("%-9s %7d enabled: ready after %6.0f ms, resident %6.1f MB; idle %.1f ms CPU and "
                 "%.1f wake-ups per minute",
-                calendar ? "calendar" : "increment", size, readyMs, residentMB,
-                cost.cpuMsPerMinute, cost.wakeUpsPerMinute);
+                calendar ? "calendar" : "increment", size, readyMs, residentMB, cost.cpuMsPerMinute,
+                cost.wakeUpsPerMinute);
     if (cron.pid() > 0)
         std::printf("; cron beside, %d jobs: %.1f ms CPU and %.1f wake-ups per minute (%.1fx)\n",
                     size, cronCost.cpuMsPerMinute, cronCost.wakeUpsPerMinute,

@@ -425,11 +425,10 @@ void frmMain::RefreshOperationList() {
     const auto runTexts = runColumns_->TextsOf(read.rows);
     for (size_t i = 0; i < read.rows.size(); ++i) {
         const OperationListRow& row = read.rows[i];
-        auto* item = new QTreeWidgetItem(
-            QStringList{QString::fromStdString(row.name), QString::fromStdString(row.enabled),
-                        QString::fromStdString(row.procedure), QString::fromStdString(row.type),
-                        QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1],
-                        runTexts[i][2]});
+        auto* item = new QTreeWidgetItem(QStringList{
+            QString::fromStdString(row.name), QString::fromStdString(row.enabled),
+            QString::fromStdString(row.procedure), QString::fromStdString(row.type),
+            QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1], runTexts[i][2]});
         item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, qlonglong{row.id});
         items.append(item);

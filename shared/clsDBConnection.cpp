@@ -3,8 +3,8 @@
 #include "base/modText.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
-#include "shared/modOperationRow.h"
 #include "shared/modDataFolder.h"
+#include "shared/modOperationRow.h"
 #include "shared/modRunHistory.h"
 
 #include <cctype>

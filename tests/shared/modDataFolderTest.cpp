@@ -119,7 +119,8 @@ TEST(PrepareDataFolder, AFolderThatCannotBeMadeSaysWhich) {
 }
 
 TEST(PrepareDataFolder, NoHomeFolderMakesNothingHere) {
-    const DataFolderPlace place = ChooseDataFolder({"/usr/lib/cronsage/", false, false, "", "", ""});
+    const DataFolderPlace place =
+        ChooseDataFolder({"/usr/lib/cronsage/", false, false, "", "", ""});
     const DataFolderReady ready = PrepareDataFolder(place);
     EXPECT_NE(ready.error.find("set HOME, or XDG_DATA_HOME"), std::string::npos) << ready.error;
     EXPECT_FALSE(std::filesystem::exists(".local")) << "nothing made in the working folder";
