@@ -577,6 +577,8 @@ TEST(ServiceStart, UnusableDatabaseEndsWithTheStartupError) {
 // says it on standard error, through the status the service sends.
 TEST(ServiceStart, ReasonReachesTheStarterWhenTheLogCannotBeWritten) {
     TempAppFolder folder(false);
+    // A portable folder (it holds cronsage.mdb) whose database cannot be used.
+    std::ofstream(folder.databasePath(), std::ios::binary) << std::string(4096, 'x');
     fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + std::string(kServiceProgram));
     fs::create_symlink("/dev/full", folder.path() + std::string(kServiceLogFile));
     const auto started =

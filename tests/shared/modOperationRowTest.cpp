@@ -48,13 +48,14 @@ TEST_F(OperationRowTest, ReadsEveryFieldAsStored) {
 
 // A database made before calendar schedules gains the column on its first
 // open, in one transaction, and nothing else of it changes (but for the run
-// history, made on that open too).
+// history and the run marks, made on that open too).
 TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
     TempAppFolder folder;
     const auto schemaOf = [](Database& raw) {
         Statement rows;
         EXPECT_TRUE(rows.prepare(raw, "SELECT name, sql FROM sqlite_master WHERE name NOT IN "
-                                      "('Operations', 'RunHistory', 'RunHistoryByOperation') "
+                                      "('Operations', 'RunHistory', 'RunHistoryByOperation', "
+                                      "'RunInProgress') "
                                       "ORDER BY name;"));
         std::string text;
         for (DbStatus status = rows.step(); status && rows.hasRow(); status = rows.step())
