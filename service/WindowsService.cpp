@@ -141,7 +141,9 @@ ServiceError WindowsService::InitializeService() {
         LogError(std::to_string(interrupted) + (interrupted == 1 ? " run was" : " runs were") +
                  " interrupted when the service last ended; recorded, not run again");
     wake_ = std::make_unique<MessageWake>(*connection_, appFolder_, ServiceTimer);
-    wake_->OnLook = [this] { ProcessMessages(); };
+    // Through the event loop, never inside the start: the service reports
+    // ready first, and a stop between runs is seen.
+    wake_->OnLook = [this] { ScheduleDrain(); };
     wake_->OnLog = [](const std::string& line) { LogLine(LogLevel::Warning, line); };
     wake_->Start(messageWatch_);
 
