@@ -34,7 +34,7 @@ desktop-file-validate "$work/root/usr/share/applications/cronsage.desktop"
 
 echo "== install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
-for command in cronsage cronsage-service cronsage-utility; do
+for command in cronsage cronsage-service cronsage-utility cronsagectl; do
     command -v "$command" >/dev/null || { echo "ci-package: $command is not on the PATH" >&2; exit 1; }
 done
 [[ ! -e /usr/lib/cronsage/cronsage.mdb ]] || { echo "ci-package: the package made a database" >&2; exit 1; }
