@@ -27,23 +27,27 @@ clsRunColumns::clsRunColumns(QTreeWidget& list, clsDBConnection& db, const Clock
       userSettingsFile_(std::move(userSettingsFile)) {
     timer_ = new QTimer(this);
     timer_->setInterval(kRefreshMs);
-    connect(timer_, &QTimer::timeout, this, &clsRunColumns::Refresh);
+    connect(timer_, &QTimer::timeout, this, &clsRunColumns::Tick);
 }
 
 void clsRunColumns::SetRows(const std::vector<OperationListRow>& rows) {
     schedules_.clear();
+    items_.clear();
+    itemsStale_ = true;
     for (const OperationListRow& row : rows)
         schedules_[row.id] = {row.fields, row.runs};
 }
 
 std::array<QString, 3> clsRunColumns::Texts(std::int64_t id, const QDateTime& now,
                                             const QTimeZone& zone,
-                                            const std::map<std::int64_t, RunRecord>& last) const {
+                                            const std::map<std::int64_t, RunRecord>& last) {
     std::array<QString, 3> texts;
     const auto schedule = schedules_.find(id);
-    if (schedule != schedules_.end())
-        texts[0] = QString::fromStdString(
-            NextRunText(schedule->second.first, schedule->second.second, now, zone));
+    if (schedule != schedules_.end()) {
+        const auto when = NextRunMoment(schedule->second.first, schedule->second.second, now, zone);
+        if (when) texts[0] = when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        SetDue(id, when);
+    }
     const auto run = last.find(id);
     if (run != last.end()) {
         texts[1] = QString::fromStdString(RunStartText(run->second, zone));
@@ -58,6 +62,7 @@ clsRunColumns::TextsOf(const std::vector<OperationListRow>& rows) {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    ClearDue(zone);
     std::vector<std::array<QString, 3>> texts;
     texts.reserve(rows.size());
     for (const OperationListRow& row : rows)
@@ -70,13 +75,74 @@ void clsRunColumns::Refresh() {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    ClearDue(zone);
+    items_.clear();
     for (int i = 0; i < list_.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_.topLevelItem(i);
-        const auto texts = Texts(item->data(0, Qt::UserRole).toLongLong(), now, zone, last);
+        const std::int64_t id = item->data(0, Qt::UserRole).toLongLong();
+        items_[id] = item;
+        const auto texts = Texts(id, now, zone, last);
         // Each text set is a change notice that looks up its row: only
         // the cells that changed.
         for (int c = 0; c < 3; ++c)
             if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
+    }
+    itemsStale_ = false;
+}
+
+void clsRunColumns::ClearDue(const QTimeZone& zone) {
+    due_.clear();
+    dueAt_.clear();
+    dueZone_ = zone.id();
+}
+
+void clsRunColumns::SetDue(std::int64_t id, const std::optional<QDateTime>& when) {
+    // One place in the queue per row: its earlier one goes.
+    if (const auto old = dueAt_.find(id); old != dueAt_.end()) {
+        auto [first, last] = due_.equal_range(old->second);
+        for (auto at = first; at != last; ++at)
+            if (at->second == id) {
+                due_.erase(at);
+                break;
+            }
+        dueAt_.erase(old);
+    }
+    if (!when) return;
+    due_.emplace(*when, id);
+    dueAt_.emplace(id, *when);
+}
+
+void clsRunColumns::Tick() {
+    const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    rowsLookedAt_ = 0;
+    if (zone.id() != dueZone_) { // every shown moment is in the old zone
+        Refresh();
+        rowsLookedAt_ = items_.size();
+        return;
+    }
+    if (itemsStale_) {
+        items_.clear();
+        for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list_.topLevelItem(i);
+            items_[item->data(0, Qt::UserRole).toLongLong()] = item;
+        }
+        itemsStale_ = false;
+    }
+    static const std::map<std::int64_t, RunRecord> kNoRuns;
+    while (!due_.empty() && due_.begin()->first < now) {
+        const std::int64_t id = due_.begin()->second;
+        due_.erase(due_.begin());
+        dueAt_.erase(id);
+        ++rowsLookedAt_;
+        const auto item = items_.find(id);
+        if (item == items_.end()) continue;
+        const QString text = Texts(id, now, zone, kNoRuns)[0];
+        if (item->second->text(kNextRunColumn) != text) item->second->setText(kNextRunColumn, text);
+        // The shown moment goes stale once it is past (a moment equal to now
+        // is still the next); one already past needs no later look.
+        if (const auto at = dueAt_.find(id); at != dueAt_.end() && at->second < now)
+            SetDue(id, std::nullopt);
     }
 }
 

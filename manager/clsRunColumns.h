@@ -2,8 +2,10 @@
 
 // The operation list's run columns after the five of the layout: Next Run,
 // Last Run and Last Result. Fills them from the listed schedules and the run
-// history, again every minute, and keeps their widths in the user's settings
-// (not the database's settings row, so backups do not change).
+// history; once a minute only the rows whose shown Next Run has passed are
+// written again (a queue in due order, so an idle minute costs the same
+// whatever the count); keeps their widths in the user's settings (not the
+// database's settings row, so backups do not change).
 
 #include "manager/modOperationStore.h"
 #include "shared/modRunHistory.h"
@@ -13,16 +15,20 @@
 #include <QString>
 #include <QTimeZone>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class QSettings;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace cronsage {
 
@@ -53,15 +59,23 @@ public:
     // Refreshes the rows of the operations whose run ended since the last
     // look (one look-up when none did).
     void RefreshIfRunsChanged();
-    // Refreshes once a minute from now on.
+    // The minute's look: the Next Run of each row whose shown moment has
+    // passed (every cell again when the machine's zone changed).
+    void Tick();
+    // How many rows the last Tick looked at.
+    std::size_t RowsLookedAt() const { return rowsLookedAt_; }
+    // Ticks once a minute from now on.
     void Start();
     void RestoreWidths();
     void StoreWidths();
 
 private:
     std::unique_ptr<QSettings> UserSettings() const;
+    // The texts of a row; its Next Run moment joins the due queue.
     std::array<QString, 3> Texts(std::int64_t id, const QDateTime& now, const QTimeZone& zone,
-                                 const std::map<std::int64_t, RunRecord>& last) const;
+                                 const std::map<std::int64_t, RunRecord>& last);
+    void ClearDue(const QTimeZone& zone);
+    void SetDue(std::int64_t id, const std::optional<QDateTime>& when);
 
     QTreeWidget& list_;
     clsDBConnection& db_;
@@ -70,6 +84,14 @@ private:
     std::map<std::int64_t, std::pair<ScheduleFields, bool>> schedules_;
     QTimer* timer_ = nullptr;
     std::int64_t newestRun_ = -1;
+    // Rows by the moment their Next Run text goes stale, for the zone it was
+    // written in; the items by ID, found again after the list was filled.
+    std::multimap<QDateTime, std::int64_t> due_;
+    std::unordered_map<std::int64_t, QDateTime> dueAt_;
+    QByteArray dueZone_;
+    std::unordered_map<std::int64_t, QTreeWidgetItem*> items_;
+    bool itemsStale_ = true;
+    std::size_t rowsLookedAt_ = 0;
 };
 
 } // namespace cronsage

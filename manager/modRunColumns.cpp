@@ -5,12 +5,19 @@
 
 namespace cronsage {
 
+std::optional<QDateTime> NextRunMoment(const ScheduleFields& fields, bool enabled,
+                                       const QDateTime& now, const QTimeZone& zone) {
+    if (!enabled || fields.scheduleType == stManual) return std::nullopt;
+    const NextDue due = NextDueMoment(fields, now, zone);
+    if (!due.when) return std::nullopt;
+    return *due.when;
+}
+
 std::string NextRunText(const ScheduleFields& fields, bool enabled, const QDateTime& now,
                         const QTimeZone& zone) {
-    if (!enabled || fields.scheduleType == stManual) return {};
-    const NextDue due = NextDueMoment(fields, now, zone);
-    if (!due.when) return {};
-    return due.when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    const auto when = NextRunMoment(fields, enabled, now, zone);
+    if (!when) return {};
+    return when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
 std::string RunStartText(const RunRecord& run, const QTimeZone& zone) {

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cronsage {
@@ -20,6 +21,9 @@ namespace cronsage {
 // (or the fields cannot be used).
 std::string NextRunText(const ScheduleFields& fields, bool enabled, const QDateTime& now,
                         const QTimeZone& zone);
+// The moment NextRunText shows; none where it shows nothing.
+std::optional<QDateTime> NextRunMoment(const ScheduleFields& fields, bool enabled,
+                                       const QDateTime& now, const QTimeZone& zone);
 
 // "2030-03-31 02:00:05": a run's start in zone.
 std::string RunStartText(const RunRecord& run, const QTimeZone& zone);

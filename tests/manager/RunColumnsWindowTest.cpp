@@ -1,8 +1,10 @@
 // The run columns, the history window and the error notification in the main
 // window on the offscreen platform, under a fake clock and with the user's
 // settings in a file of the test.
+#include "manager/clsRunColumns.h"
 #include "manager/frmHistory.h"
 #include "manager/frmMain.h"
+#include "manager/modRunColumns.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modRunHistory.h"
@@ -100,6 +102,42 @@ TEST_F(RunColumnsWindowTest, ColumnsShowNextRunLastRunAndLastResult) {
     w.RefreshRunColumns();
     EXPECT_NE(Cell(0, 5), next);
     EXPECT_EQ(Cell(0, 7), QStringLiteral("OK"));
+}
+
+// The minute's look writes only the rows whose shown Next Run has passed:
+// an idle minute costs the same whatever the number of operations.
+TEST_F(RunColumnsWindowTest, TheMinuteLooksOnlyAtRowsThatBecameDue) {
+    const auto hourly = AddOperation("a hourly", 1);
+    for (int i = 0; i < 5; ++i)
+        AddOperation("manual " + std::to_string(i), 0);
+    const OperationListRead read = ReadOperationList(db);
+    ASSERT_EQ(read.rows.size(), 6u);
+    QTreeWidget list;
+    list.setColumnCount(8);
+    clsRunColumns columns(list, db, &clock, folder.path() + "user.conf", nullptr);
+    columns.SetRows(read.rows);
+    const auto texts = columns.TextsOf(read.rows);
+    for (std::size_t i = 0; i < read.rows.size(); ++i) {
+        auto* item = new QTreeWidgetItem(&list);
+        item->setData(0, Qt::UserRole, qlonglong{read.rows[i].id});
+        for (int c = 0; c < 3; ++c)
+            item->setText(clsRunColumns::kFirstColumn + c, texts[i][c]);
+    }
+    const QString next = list.topLevelItem(0)->text(clsRunColumns::kNextRunColumn);
+    ASSERT_FALSE(next.isEmpty());
+    ASSERT_EQ(list.topLevelItem(0)->data(0, Qt::UserRole).toLongLong(), hourly);
+
+    columns.Tick();
+    EXPECT_EQ(columns.RowsLookedAt(), 0u) << "nothing is due yet";
+    clock.Set(kNow.addSecs(3 * 3600));
+    columns.Tick();
+    EXPECT_EQ(columns.RowsLookedAt(), 1u) << "only the hourly row";
+    EXPECT_NE(list.topLevelItem(0)->text(clsRunColumns::kNextRunColumn), next);
+    EXPECT_EQ(list.topLevelItem(0)->text(clsRunColumns::kNextRunColumn),
+              QString::fromStdString(NextRunText(read.rows[0].fields, true, clock.Now(),
+                                                 QTimeZone::systemTimeZone())));
+    columns.Tick();
+    EXPECT_EQ(columns.RowsLookedAt(), 0u) << "once written, not again until it passes";
 }
 
 // A run that ends shows in its row when the database is written, without
