@@ -9,6 +9,7 @@
 //   restore_memory_bench check FILE       only read and check it, storing nothing
 
 #include "bench/BenchAppFolder.h"
+#include "bench/SyntheticBackupRows.h"
 #include "shared/DbValue.h"
 #include "shared/modCommon.h"
 #include "shared/modDefaultScripts.h"
@@ -31,63 +32,6 @@ namespace {
 
 using namespace cronsage;
 
-constexpr int kParams = 5;
-
-// Rows that look like a user's: both default scripts, and operations of five
-// text parameters each, as many as the wanted size takes.
-class SyntheticRows : public BackupRowSource {
-public:
-    explicit SyntheticRows(std::int64_t operations) : operations_(operations) {}
-
-    std::string ForEachRow(std::string_view table, std::int64_t parentId,
-                           const RowVisitor& each) override {
-        BackupRow row;
-        if (table == kTableSettings) {
-            row.names = {"ID", "VBScriptText", "JScriptText", "Language", "ShowScript", "wTop"};
-            row.values = {DbValue(std::int64_t{1}),
-                          DbValue(DefaultVBScript()),
-                          DbValue(DefaultJScript()),
-                          DbValue(std::string("VBScript")),
-                          DbValue(true),
-                          DbValue(std::int64_t{1500})};
-            return each(row);
-        }
-        if (table == kTableOperations) {
-            row.names = {"ID",           "Name",          "ProcName",
-                         "ScheduleType", "IncrementType", "IncrementInterval",
-                         "ExecuteDate",  "ExecuteTime",   "Enabled"};
-            for (std::int64_t id = 1; id <= operations_; ++id) {
-                row.values = {DbValue(id),
-                              DbValue("Operation " + std::to_string(id)),
-                              DbValue(std::string("Popup_Window_with_Sound")),
-                              DbValue(std::int64_t{1}),
-                              DbValue(std::int64_t{0}),
-                              DbValue(std::int64_t{15}),
-                              DbValue(std::string("12/5/2026")),
-                              DbValue(std::string("9:05 AM")),
-                              DbValue(true)};
-                if (auto error = each(row); !error.empty()) return error;
-            }
-            return {};
-        }
-        row.names = {"ID", "ParentID", "ParamNum", "ParamType", "ParamValue"};
-        // Arguments as users type them: short texts, an icon code, a flag, a count.
-        static const char* const kValues[kParams] = {"Backup done, it's \"ok\"", "Cronsage", "64",
-                                                     "True", "3"};
-        static const std::int64_t kTypes[kParams] = {3, 3, 4, 1, 2};
-        for (int p = 1; p <= kParams; ++p) {
-            row.values = {DbValue(parentId * kParams + p), DbValue(parentId),
-                          DbValue(std::int64_t{p}), DbValue(kTypes[p - 1]),
-                          DbValue(std::string(kValues[p - 1]))};
-            if (auto error = each(row); !error.empty()) return error;
-        }
-        return {};
-    }
-
-private:
-    std::int64_t operations_;
-};
-
 bool Make(const std::string& file, double mib) {
     // The size of one operation in the file, measured on a hundred.
     SyntheticRows probe(100);
@@ -104,7 +48,7 @@ bool Make(const std::string& file, double mib) {
     document.Reset();
     if (WriteWholeFile(file, hex)) return false;
     std::printf("backup file: %lld operations x %d parameters, %.1f MiB\n",
-                static_cast<long long>(operations), kParams,
+                static_cast<long long>(operations), kSyntheticParams,
                 static_cast<double>(hex.size()) / (1024.0 * 1024.0));
     return true;
 }

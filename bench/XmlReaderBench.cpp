@@ -6,6 +6,7 @@
 //
 //   xml_reader_bench [MIB]     a document of about MIB MiB (default 94)
 
+#include "bench/SyntheticBackupRows.h"
 #include "shared/DbValue.h"
 #include "shared/modDefaultScripts.h"
 #include "utility/BackupFormat.h"
@@ -26,53 +27,6 @@
 namespace {
 
 using namespace cronsage;
-
-// Operations of five parameters each, as users make them.
-class Rows : public BackupRowSource {
-public:
-    explicit Rows(std::int64_t operations) : operations_(operations) {}
-    std::string ForEachRow(std::string_view table, std::int64_t parentId,
-                           const RowVisitor& each) override {
-        BackupRow row;
-        if (table == kTableSettings) {
-            row.names = {"ID", "VBScriptText", "JScriptText", "Language"};
-            row.values = {DbValue(std::int64_t{1}), DbValue(DefaultVBScript()),
-                          DbValue(DefaultJScript()), DbValue(std::string("VBScript"))};
-            return each(row);
-        }
-        if (table == kTableOperations) {
-            row.names = {"ID",           "Name",          "ProcName",
-                         "ScheduleType", "IncrementType", "IncrementInterval",
-                         "ExecuteDate",  "ExecuteTime",   "Enabled"};
-            for (std::int64_t id = 1; id <= operations_; ++id) {
-                row.values = {DbValue(id),
-                              DbValue("Operation " + std::to_string(id)),
-                              DbValue(std::string("Popup_Window_with_Sound")),
-                              DbValue(std::int64_t{1}),
-                              DbValue(std::int64_t{0}),
-                              DbValue(std::int64_t{15}),
-                              DbValue(std::string("12/5/2026")),
-                              DbValue(std::string("9:05 AM")),
-                              DbValue(true)};
-                if (auto error = each(row); !error.empty()) return error;
-            }
-            return {};
-        }
-        row.names = {"ID", "ParentID", "ParamNum", "ParamType", "ParamValue"};
-        static const char* const kValues[] = {"Backup done, it's \"ok\"", "Cronsage", "64", "True",
-                                              "3"};
-        static const std::int64_t kTypes[] = {3, 3, 4, 1, 2};
-        for (int p = 1; p <= 5; ++p) {
-            row.values = {DbValue(parentId * 5 + p), DbValue(parentId), DbValue(std::int64_t{p}),
-                          DbValue(kTypes[p - 1]), DbValue(std::string(kValues[p - 1]))};
-            if (auto error = each(row); !error.empty()) return error;
-        }
-        return {};
-    }
-
-private:
-    std::int64_t operations_;
-};
 
 // The pull loop of the reader without its format checks: every element name
 // and every text converted as the reader converts them.
@@ -146,7 +100,7 @@ int main(int argc, char** argv) {
     BackupWriter(probe).Write(optAll, sample);
     const auto operations =
         static_cast<std::int64_t>(mib * 1024 * 1024 * 100 / static_cast<double>(sample.Size()));
-    Rows rows(operations);
+    SyntheticRows rows(operations);
     clsString built;
     if (!BackupWriter(rows).Write(optAll, built).empty()) return 1;
     std::string document(built.GetString());
