@@ -95,7 +95,7 @@ double BestSeconds(const std::function<bool()>& run) {
 
 int main(int argc, char** argv) {
     const double mib = argc == 2 ? std::atof(argv[1]) : 94.0;
-    Rows probe(100);
+    SyntheticRows probe(100);
     clsString sample;
     BackupWriter(probe).Write(optAll, sample);
     const auto operations =
