@@ -5,7 +5,6 @@
 #include "script/components/clsTextStream.h"
 #include "script/core/AutomationErrors.h"
 #include "script/core/VariantOps.h"
-#include "script/jscript/DuktapeValue.h"
 
 #include <array>
 #include <cerrno>
