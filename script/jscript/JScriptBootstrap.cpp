@@ -96,7 +96,9 @@ const char kBootstrapSource[] = R"JS(function (g) {
     // JScript's Error(number, description) and the number/description members
     // its error objects carry.
     var NativeError = Error;
-    var JsError = function (a, b) {
+    // One declared parameter: Error.length is 1, as the language has it.
+    var JsError = function (a) {
+        var b = arguments[1];
         var e;
         if (arguments.length >= 2 || typeof a === 'number') {
             e = new NativeError(b === undefined ? '' : String(b));
@@ -123,6 +125,9 @@ const char kBootstrapSource[] = R"JS(function (g) {
         configurable: true
     });
     hide(g, 'Error', JsError);
+    // An error object as a text is "[object Error]" in JScript, whatever its
+    // kind, name or message: scripts read e.description or e.message.
+    hide(NativeError.prototype, 'toString', function () { return '[object Error]'; });
 
     // split by a regular expression as JScript does it: the captured groups
     // are not spliced into the result, and an empty last field is dropped
