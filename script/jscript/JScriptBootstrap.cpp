@@ -96,9 +96,7 @@ const char kBootstrapSource[] = R"JS(function (g) {
     // JScript's Error(number, description) and the number/description members
     // its error objects carry.
     var NativeError = Error;
-    // One declared parameter: Error.length is 1, as the language has it.
-    var JsError = function (a) {
-        var b = arguments[1];
+    var JsError = function (a, b) {
         var e;
         if (arguments.length >= 2 || typeof a === 'number') {
             e = new NativeError(b === undefined ? '' : String(b));
@@ -112,6 +110,8 @@ const char kBootstrapSource[] = R"JS(function (g) {
             Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
         return e;
     };
+    // Error.length is 1, as the language has it, though it takes two.
+    Object.defineProperty(JsError, 'length', { value: 1 });
     JsError.prototype = NativeError.prototype;
     NativeError.prototype.constructor = JsError;
     Object.defineProperty(NativeError.prototype, 'description', {
