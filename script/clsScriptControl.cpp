@@ -85,6 +85,10 @@ bool clsScriptControl::ExecuteStatement(std::string_view statement) {
     return engine().executeStatement(statement, error_);
 }
 
+bool clsScriptControl::CallProcedure(std::string_view name, std::span<const ScriptArgument> args) {
+    return engine().callProcedure(name, args, error_);
+}
+
 bool clsScriptControl::Eval(std::string_view expression, Variant& result) {
     return engine().eval(expression, result, error_);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ public:
     bool AddCode(std::string_view code);
     bool ExecuteStatement(std::string_view statement);
     bool Eval(std::string_view expression, Variant& result);
+    // Calls a procedure of the script with its arguments, text values handed
+    // over as values (see ScriptEngine::callProcedure).
+    bool CallProcedure(std::string_view name, std::span<const ScriptArgument> args);
 
     const ScriptErrorInfo& Error() const { return error_; }
     void ClearError() { error_.clear(); }

@@ -58,7 +58,8 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
             return DbValue();
         return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
     };
-    operationHost_.run = [this](std::int64_t id, const std::string& statement) {
+    operationHost_.run = [this](std::int64_t id, const OperationCall& call) {
+        const std::string& statement = call.statement;
         if (!host_ || !connection_) return;
         const QDateTime started = clock_.Now();
         // The request leaves the queue in the unit that puts the run on
@@ -73,7 +74,7 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
             return;
         }
         requestId_ = 0;
-        host_->RunProcedure(statement, [&](const ScriptErrorInfo& outcome) {
+        host_->RunProcedure(call, [&](const ScriptErrorInfo& outcome) {
             RecordRunOf(id, mark, started, statement, outcome);
         });
     };

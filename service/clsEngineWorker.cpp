@@ -109,12 +109,21 @@ clsEngineWorker::Outcome clsEngineWorker::Start() {
 }
 
 clsEngineWorker::Outcome clsEngineWorker::Run(const std::string& statement) {
+    return Request(worker::Encode(worker::Run{statement}));
+}
+
+clsEngineWorker::Outcome clsEngineWorker::Call(const std::string& procedure,
+                                               std::span<const ScriptArgument> arguments) {
+    return Request(worker::EncodeCall(procedure, arguments));
+}
+
+clsEngineWorker::Outcome clsEngineWorker::Request(const std::string& frame) {
     if (!loaded_) {
         // A fresh worker after one was ended: the script is loaded again.
         Outcome started = Start();
         if (!started.ok()) return started;
     }
-    return Exchange(worker::Encode(worker::Run{statement}));
+    return Exchange(frame);
 }
 
 clsEngineWorker::Outcome clsEngineWorker::Exchange(const std::string& frame) {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace cronsage {
@@ -56,6 +57,8 @@ public:
     Outcome Load(const std::string& language, const std::string& code);
     // Runs one statement in the loaded script.
     Outcome Run(const std::string& statement);
+    // Calls a procedure of the loaded script, text arguments as values.
+    Outcome Call(const std::string& procedure, std::span<const ScriptArgument> arguments);
     // Ends the worker and forgets the script.
     void End();
 
@@ -69,6 +72,8 @@ private:
     // Sends one encoded request and waits for its Done under the limit and
     // the stop flag.
     Outcome Exchange(const std::string& frame);
+    // Starts a worker with the script when none holds it, then exchanges.
+    Outcome Request(const std::string& frame);
     // The outcome of a worker that is gone: reaps it and says how it ended.
     Outcome Lost(const std::string& how);
     void Kill();

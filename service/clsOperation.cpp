@@ -20,6 +20,7 @@ std::string clsOperation::Statement(const std::string& language) const {
 
 void clsOperation::SetArguments(ArgumentList arguments) {
     Parameters = std::move(arguments.text);
+    arguments_ = std::move(arguments.arguments);
     argumentProblem_ = std::move(arguments.problem);
     argumentLanguage_ = std::move(arguments.language);
 }
@@ -54,7 +55,8 @@ void clsOperation::StartOperation() {
         return;
     }
     if (host_.log) host_.log("run " + label + ": " + Procedure);
-    if (host_.run) host_.run(OperationID, statement);
+    if (host_.run)
+        host_.run(OperationID, {statement, Procedure, arguments_, !argumentLanguage_.empty()});
 }
 
 void clsOperation::ScheduledEvent() {

@@ -13,9 +13,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace cronsage {
+
+// One run as it reaches the engine: the procedure and its arguments (text
+// values as values), and the statement they stand for, which the history and
+// the reports show. Arguments set as typed text (`asValues` false) go as the
+// statement itself.
+struct OperationCall {
+    std::string statement;
+    std::string procedure;
+    std::span<const ScriptArgument> arguments;
+    bool asValues = false;
+};
 
 // What an operation asks of the service around it.
 struct OperationHost {
@@ -24,8 +37,8 @@ struct OperationHost {
     std::function<void(const std::string& message)> post;
     // The "Language" setting.
     std::function<DbValue()> language;
-    // Runs the operation's statement in the script engine and reports its failure.
-    std::function<void(std::int64_t operationId, const std::string& statement)> run;
+    // Runs the operation's call in the script engine and reports its failure.
+    std::function<void(std::int64_t operationId, const OperationCall& call)> run;
     // One line for the run-time log.
     std::function<void(const std::string& line)> log;
     // Reports a run that was refused before any statement was built: the
@@ -83,6 +96,7 @@ private:
     ScheduleFields schedule_;
     bool enabled_ = false;
     std::string argumentProblem_;
+    std::vector<ScriptArgument> arguments_;
     std::string argumentLanguage_; // empty: Parameters set directly, as typed
 };
 

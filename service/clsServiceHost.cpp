@@ -101,13 +101,27 @@ ErrorReport clsServiceHost::ReportOf(const std::string& procedureText,
 
 void clsServiceHost::RunProcedure(const std::string& procedureText,
                                   const std::function<void(const ScriptErrorInfo&)>& ended) {
+    Run(
+        procedureText, [&] { return worker_.Run(procedureText); }, ended);
+}
+
+void clsServiceHost::RunProcedure(const OperationCall& call,
+                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
+    if (!call.asValues) return RunProcedure(call.statement, ended);
+    Run(
+        call.statement, [&] { return worker_.Call(call.procedure, call.arguments); }, ended);
+}
+
+void clsServiceHost::Run(const std::string& procedureText,
+                         const std::function<clsEngineWorker::Outcome()>& call,
+                         const std::function<void(const ScriptErrorInfo&)>& ended) {
     if (loadError_) {
         LogError("not run, the script did not load (error " + std::to_string(loadError_->number) +
                  " at line " + std::to_string(loadError_->line) + ", column " +
                  std::to_string(loadError_->column) + "): " + LogValue(procedureText));
         return;
     }
-    const auto outcome = worker_.Run(procedureText);
+    const auto outcome = call();
     if (outcome.ok()) {
         if (ended) ended({});
         return;

@@ -7,6 +7,7 @@
 // into the log.
 
 #include "service/clsEngineWorker.h"
+#include "service/clsOperation.h"
 #include "shared/ErrorReport.h"
 
 #include <atomic>
@@ -43,6 +44,10 @@ public:
     // anyone is told of a failure.
     void RunProcedure(const std::string& procedureText,
                       const std::function<void(const ScriptErrorInfo&)>& ended = {});
+    // Calls an operation's procedure with its arguments as values (as its
+    // statement when they are not); reported as its statement.
+    void RunProcedure(const OperationCall& call,
+                      const std::function<void(const ScriptErrorInfo&)>& ended = {});
     // Reports a run refused before its statement was built: `procedure` names
     // the operation, `why` the value that could not be used.
     void ReportRefusal(const std::string& procedure, const std::string& why);
@@ -70,6 +75,9 @@ private:
     ScriptErrorInfo Describe(const clsEngineWorker::Outcome& outcome) const;
     ErrorReport ReportOf(const std::string& procedureText, const ScriptErrorInfo& error) const;
     void Report(const ErrorReport& report);
+    void Run(const std::string& procedureText,
+             const std::function<clsEngineWorker::Outcome()>& call,
+             const std::function<void(const ScriptErrorInfo&)>& ended);
 
     clsDBSettings& settings_;
     std::chrono::seconds runTimeLimit_{0};

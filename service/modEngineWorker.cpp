@@ -64,6 +64,9 @@ int RunEngineWorker(int fd) {
                 done.error = control.Error();
         } else if (auto* run = std::get_if<worker::Run>(&*message)) {
             if (!control.ExecuteStatement(run->statement)) done.error = control.Error();
+        } else if (auto* call = std::get_if<worker::Call>(&*message)) {
+            if (!control.CallProcedure(call->procedure, call->arguments))
+                done.error = control.Error();
         } else {
             return 2; // only the worker sends the other kinds
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 namespace cronsage {
 
@@ -173,22 +174,52 @@ std::optional<std::string> JScriptStringValue(std::string_view literal) {
 
 // An enumeration value: a number, an identifier standing for a value, or a
 // string literal of the language, which is written again as a checked text.
-std::optional<std::string> EnumLiteral(std::string_view value, std::string_view language) {
+// `argument` becomes what the engine is handed: the text of a string
+// literal as a value, else the literal.
+std::optional<std::string> EnumLiteral(std::string_view value, std::string_view language,
+                                       ScriptArgument& argument) {
     const std::string_view word = Trimmed(value, kLineBlanks);
-    if (auto number = NumberLiteral(word)) return number;
+    argument = {ScriptArgument::Kind::Literal, {}};
+    if (auto number = NumberLiteral(word)) {
+        argument.text = *number;
+        return number;
+    }
     const bool vbscript = language == "VBScript";
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) {
-        const auto text = vbscript ? VBScriptStringValue(word) : JScriptStringValue(word);
+        auto text = vbscript ? VBScriptStringValue(word) : JScriptStringValue(word);
         if (!text) return std::nullopt;
         const auto escaped = vbscript ? EscapeVBScriptText(*text) : EscapeJScriptText(*text);
         if (!escaped) return std::nullopt;
+        argument = {ScriptArgument::Kind::Text, std::move(*text)};
         return "\"" + *escaped + "\"";
     }
     if (!IdentifierShape(word, vbscript)) return std::nullopt;
     if (Reserved(word, vbscript) && !(vbscript ? InList(word, kVBScriptValueWords, true)
                                                : InList(word, kJScriptValueWords, false)))
         return std::nullopt;
+    argument.text = word;
     return std::string(word);
+}
+
+// Calls f(unit, last) for each UTF-16 unit of the valid UTF-8 text: `last`
+// is where its character's bytes end. Walks the text in place, so a long
+// value is never held a second time as UTF-16.
+template <class F> void ForEachUnit(std::string_view text, F&& f) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            f(static_cast<char16_t>(0xD800 + (cp >> 10)), i);
+            f(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), i);
+        } else {
+            f(static_cast<char16_t>(cp), i);
+        }
+    }
 }
 
 std::string Hex4(char16_t unit) {
@@ -216,23 +247,33 @@ std::optional<bool> BooleanArgument(std::string_view value) {
     return std::nullopt;
 }
 
-std::optional<std::string> EscapeVBScriptText(std::string_view value) {
-    if (!IsValidUtf8(value)) return std::nullopt;
-    const std::u16string text = utf8ToUtf16(value);
+namespace {
+
+// The escapes below, appended to `out` (a long value's escape is written once,
+// in place); false, with nothing appended, when the value is not valid UTF-8.
+bool AppendVBScriptText(std::string& out, std::string_view value) {
+    if (!IsValidUtf8(value)) return false;
+    // A CR with an LF right after it is one vbCrLf.
+    const auto crlf = [&value](char16_t c, size_t last) {
+        return c == u'\r' && last < value.size() && value[last] == '\n';
+    };
     // A value with many characters outside printable ASCII goes as one call
     // of Unescape over one literal: a piece per character would make the
     // statement's tree grow hundreds of bytes per character.
     constexpr size_t kMostNames = 32;
     size_t names = 0;
-    for (size_t i = 0; i < text.size() && names <= kMostNames; ++i) {
-        if (!Printable(text[i])) ++names;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    }
+    bool skipLf = false;
+    ForEachUnit(value, [&](char16_t c, size_t last) {
+        if (std::exchange(skipLf, false)) return;
+        if (!Printable(c)) ++names;
+        skipLf = crlf(c, last);
+    });
     if (names > kMostNames) {
-        std::string encoded = "\" & Unescape(\"";
-        encoded.reserve(encoded.size() + text.size() * 3 + 16);
+        std::string& encoded = out;
+        encoded.reserve(encoded.size() + value.size() * 3 + 32);
+        encoded += "\" & Unescape(\"";
         char buffer[8];
-        for (const char16_t c : text) {
+        ForEachUnit(value, [&](char16_t c, size_t) {
             if (c == u'"') {
                 encoded += "\"\"";
             } else if (Printable(c) && c != u'%') {
@@ -243,9 +284,9 @@ std::optional<std::string> EscapeVBScriptText(std::string_view value) {
             } else {
                 encoded += "%u" + Hex4(c);
             }
-        }
+        });
         encoded += "\") & \"";
-        return encoded;
+        return true;
     }
     // The value as pieces to concatenate: quoted literal runs and the
     // language's names for the other characters, starting and ending with a
@@ -261,15 +302,16 @@ std::optional<std::string> EscapeVBScriptText(std::string_view value) {
         pieces.push_back(std::move(piece));
         pieces.emplace_back("\"");
     };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+    skipLf = false;
+    ForEachUnit(value, [&](char16_t c, size_t last) {
+        if (std::exchange(skipLf, false)) return;
         if (c == u'"') {
             pieces.back() += "\"\"";
         } else if (Printable(c)) {
             pieces.back().push_back(static_cast<char>(c));
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        } else if (crlf(c, last)) {
             name("vbCrLf");
-            ++i;
+            skipLf = true;
         } else if (c == u'\r') {
             name("vbCr");
         } else if (c == u'\n') {
@@ -279,22 +321,27 @@ std::optional<std::string> EscapeVBScriptText(std::string_view value) {
             // the language's strings hold as they are.
             name("ChrW(" + std::to_string(static_cast<unsigned>(c)) + ")");
         }
-    }
+    });
     pieces.back() += '"';
-    if (pieces.size() == 1) return pieces.front().substr(1, pieces.front().size() - 2);
+    // Between the caller's quotes: without the first and the last quote.
     std::string whole;
     for (size_t k = 0; k < pieces.size(); ++k)
         whole += (k > 0 ? " & " : "") + pieces[k];
-    // Between the caller's quotes.
-    return whole.substr(1, whole.size() - 2);
+    out.append(whole, 1, whole.size() - 2);
+    return true;
 }
 
-std::optional<std::string> EscapeJScriptText(std::string_view value) {
-    if (!IsValidUtf8(value)) return std::nullopt;
-    const std::u16string text = utf8ToUtf16(value);
-    std::string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) {
+bool AppendJScriptText(std::string& out, std::string_view value) {
+    if (!IsValidUtf8(value)) return false;
+    // The room first, counted: growing by doubling would hold a long value
+    // twice for a moment.
+    size_t size = 0;
+    ForEachUnit(value, [&size](char16_t c, size_t) {
+        const bool named = c == u'\\' || c == u'\'' || c == u'"' || c == u'\r' || c == u'\n';
+        size += named ? 2 : Printable(c) ? 1 : c < 0x100 ? 4 : 6;
+    });
+    out.reserve(out.size() + size + 16);
+    ForEachUnit(value, [&out](char16_t c, size_t) {
         switch (c) {
         case u'\\':
             out += "\\\\";
@@ -324,7 +371,21 @@ std::optional<std::string> EscapeJScriptText(std::string_view value) {
                 out += "\\u" + Hex4(c);
             }
         }
-    }
+    });
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> EscapeVBScriptText(std::string_view value) {
+    std::string out;
+    if (!AppendVBScriptText(out, value)) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> EscapeJScriptText(std::string_view value) {
+    std::string out;
+    if (!AppendJScriptText(out, value)) return std::nullopt;
     return out;
 }
 
@@ -365,6 +426,7 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
     int position = 0;
     auto refuse = [&](std::string_view kind, const ParameterRow& row, std::string_view why) {
         list.text.clear();
+        list.arguments.clear();
         list.problem = "parameter " + std::to_string(position) + " (" + std::string(kind) + ") " +
                        Shown(row.value) + " " + std::string(why);
         return list;
@@ -378,28 +440,36 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
             auto flag = BooleanArgument(row.value);
             if (!flag) return refuse("Boolean", row, "is neither true nor false");
             list.text += *flag ? "true, " : "false, ";
+            list.arguments.push_back({ScriptArgument::Kind::Literal, *flag ? "true" : "false"});
             break;
         }
         case ptNumber: {
             auto number = NumberLiteral(row.value);
             if (!number) return refuse("number", row, "is not a number");
             list.text += *number + ", ";
+            list.arguments.push_back({ScriptArgument::Kind::Literal, *number});
             break;
         }
         case ptEnumMember: {
-            auto member = EnumLiteral(row.value, language);
+            ScriptArgument argument;
+            auto member = EnumLiteral(row.value, language, argument);
             if (!member)
                 return refuse("enumeration", row,
                               "is neither a number, an identifier nor a string literal");
             list.text += *member + ", ";
+            list.arguments.push_back(std::move(argument));
             break;
         }
         case ptText: {
             if (!vbscript && !jscript)
                 return refuse("text", row, "has no script language to be written in");
-            auto text = vbscript ? EscapeVBScriptText(row.value) : EscapeJScriptText(row.value);
-            if (!text) return refuse("text", row, "is not valid UTF-8");
-            list.text += "\"" + *text + "\", ";
+            // Escaped in place: a long text is not held a second time.
+            list.text += '"';
+            if (!(vbscript ? AppendVBScriptText(list.text, row.value)
+                           : AppendJScriptText(list.text, row.value)))
+                return refuse("text", row, "is not valid UTF-8");
+            list.text += "\", ";
+            list.arguments.push_back({ScriptArgument::Kind::Text, row.value});
             break;
         }
         default: {

@@ -1,9 +1,13 @@
 #pragma once
 
-// Stored parameter values become the argument list of a script call, in the
-// syntax of the active language. A stored value only ever becomes a checked
-// literal: a value that cannot be one refuses the run instead of reaching the
-// statement, so no value of the database can change what the call does.
+// Stored parameter values become the arguments of a script call: each is
+// checked by its type, and a value that fails refuses the run, so no value of
+// the database can change what the call does. A text reaches the engine as a
+// value it never compiles; the others as checked literals of the language.
+// The statement the call stands for, every value an escaped literal, is built
+// beside them for the history and the reports.
+
+#include "script/core/ScriptEngine.h"
 
 #include <optional>
 #include <string>
@@ -60,10 +64,14 @@ std::string ProcedureNameProblem(std::string_view name, std::string_view languag
 // string literal of the language (written again as a checked text), a text
 // that is not valid UTF-8 or in no known language, or an unknown type code
 // makes `problem` say which (the run is refused); `text` is then empty.
+// The same arguments go to the engine as `arguments`: a text (and an
+// enumeration's string literal) as its value, never compiled; the others as
+// the checked literal of `text`.
 struct ArgumentList {
     std::string text;
     std::string problem;
     std::string language; // the language the literals are written in
+    std::vector<ScriptArgument> arguments;
 };
 ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::string_view language);
 

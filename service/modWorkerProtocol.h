@@ -4,16 +4,18 @@
 // pair: length-prefixed frames, each a kind and its fields. A frame is a
 // 32-bit length (little-endian, of what follows), the kind as one byte, then
 // the fields: a text as a 32-bit length and its bytes, a number as 8 bytes.
-// The service sends Load and Run; the worker answers each with Done and may
-// send Log lines before it.
+// The service sends Load, Run and Call; the worker answers each with Done and
+// may send Log lines before it.
 
 #include "script/core/ScriptEngine.h"
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace cronsage {
 
@@ -29,6 +31,13 @@ struct Load {
 struct Run {
     std::string statement;
 };
+// Calls a procedure of the loaded script under the limit of the last Load,
+// its text arguments as values (ScriptEngine::callProcedure). Each argument
+// is its kind as a number and its text.
+struct Call {
+    std::string procedure;
+    std::vector<ScriptArgument> arguments;
+};
 // A line for the service's log, from a component of the running call.
 struct Log {
     std::string line;
@@ -38,13 +47,17 @@ struct Done {
     ScriptErrorInfo error;
 };
 
-using Message = std::variant<Load, Run, Log, Done>;
+using Message = std::variant<Load, Run, Call, Log, Done>;
 
 // The longest frame either side accepts: a script and its statement are far
 // smaller; anything longer is a broken peer.
 inline constexpr std::uint32_t kMaxFrame = 256u * 1024u * 1024u;
 
 std::string Encode(const Message& message);
+// The frame of a Call, without copying the arguments into a message first.
+std::string EncodeCall(std::string_view procedure, std::span<const ScriptArgument> arguments);
+
+class Fields;
 
 // Reads frames from a byte stream as they arrive.
 class FrameReader {
@@ -57,6 +70,9 @@ public:
     bool Broken() const { return broken_; }
 
 private:
+    // The message of one frame's fields; none when they do not make one.
+    static std::optional<Message> Read(std::uint8_t kind, Fields& fields, std::uint32_t size);
+
     std::string buffer_;
     std::size_t used_ = 0;
     bool broken_ = false;

@@ -7,7 +7,9 @@
 #include "script/core/Variant.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,16 @@ struct ScriptErrorInfo {
     void clear() { *this = ScriptErrorInfo{}; }
 };
 
+// One argument of a procedure called by name (ScriptEngine::callProcedure).
+struct ScriptArgument {
+    enum class Kind : std::uint8_t {
+        Text,    // a string value handed over as it is; valid UTF-8
+        Literal, // a literal of the language the caller checked (a number, a name, true)
+    };
+    Kind kind = Kind::Text;
+    std::string text;
+};
+
 class ScriptEngine {
 public:
     virtual ~ScriptEngine() = default;
@@ -38,6 +50,14 @@ public:
     virtual bool executeStatement(std::string_view utf8Statement, ScriptErrorInfo& err) = 0;
     // Evaluate an expression.
     virtual bool eval(std::string_view utf8Expression, Variant& result, ScriptErrorInfo& err) = 0;
+    // Calls a procedure of the global scope as the statement `name a, b`
+    // (VBScript) or `name(a, b);` (JScript) would, with the same errors and
+    // positions; a Text argument reaches it as a string value and is never
+    // compiled, so a value of any size or content costs about its own size.
+    // A name that is no identifier, a literal that is not one expression or a
+    // text that is not valid UTF-8 fails with error 5 before anything runs.
+    virtual bool callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                               ScriptErrorInfo& err) = 0;
 
     // Limits for hostile code (the fuzzers): statements executed before error
     // "Out of stack space"-style abort; 0 means no limit.

@@ -110,6 +110,8 @@ const char kBootstrapSource[] = R"JS(function (g) {
             Object.defineProperty(e, 'lineNumber', { value: caller.lineNumber, writable: true, configurable: true });
         return e;
     };
+    // Error.length is 1, as the language has it, though it takes two.
+    Object.defineProperty(JsError, 'length', { value: 1 });
     JsError.prototype = NativeError.prototype;
     NativeError.prototype.constructor = JsError;
     Object.defineProperty(NativeError.prototype, 'description', {
@@ -123,6 +125,9 @@ const char kBootstrapSource[] = R"JS(function (g) {
         configurable: true
     });
     hide(g, 'Error', JsError);
+    // An error object as a text is "[object Error]" in JScript, whatever its
+    // kind, name or message: scripts read e.description or e.message.
+    hide(NativeError.prototype, 'toString', function () { return '[object Error]'; });
 
     // split by a regular expression as JScript does it: the captured groups
     // are not spliced into the result, and an empty last field is dropped

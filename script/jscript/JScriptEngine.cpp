@@ -14,6 +14,7 @@
 #include "script/jscript/modJScriptSource.h"
 #include "script/jscript/modJScriptSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -60,6 +61,8 @@ public:
     bool eval(std::string_view expression, Variant& result, ScriptErrorInfo& err) override {
         return run(expression, Mode::Eval, &result, err);
     }
+    bool callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                       ScriptErrorInfo& err) override;
     void setStepBudget(uint64_t steps) override { budget_ = steps; }
     void setTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
 
@@ -102,7 +105,11 @@ public:
     }
 
 private:
-    enum class Mode { Program, Eval };
+    enum class Mode {
+        Program,
+        Eval,
+        Call, // a function expression, called with the given values
+    };
 
     static duk_ret_t finish(duk_context* ctx, duk_ret_t rc) { return jsFinish(ctx, rc); }
 
@@ -114,7 +121,8 @@ private:
 
     bool ensureHeap(ScriptErrorInfo& err);
     void destroyHeap();
-    bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err);
+    bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err,
+             std::span<const std::string> cesu8Values = {});
     bool instrumenting() const {
         return budget_ || timeLimit_.count() > 0 || host_.interrupt != nullptr;
     }
@@ -249,7 +257,71 @@ void JScriptEngine::destroyHeap() {
     wrappers_.endClose();
 }
 
-bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, ScriptErrorInfo& err) {
+namespace {
+
+bool IsIdentifier(std::string_view name) {
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+    };
+    if (name.empty() || !letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+// A literal the caller checked is a number, a name or a word of the
+// language: nothing in it can end the argument or start another statement.
+bool IsLiteralShape(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '$' || c == '.' || c == '+' || c == '-';
+    });
+}
+
+} // namespace
+
+bool JScriptEngine::callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                                  ScriptErrorInfo& err) {
+    err.clear();
+    // The statement the call stands for inside a function whose parameters
+    // carry the values: `function (_a0) { Name(_a0, 5); }`. The parameters'
+    // prefix is one no name of the call starts with, so none is hidden.
+    std::string prefix = "_a";
+    const auto taken = [&](std::string_view word) { return word.starts_with(prefix); };
+    bool valid = IsIdentifier(name);
+    for (const ScriptArgument& a : args)
+        valid = valid && (a.kind == ScriptArgument::Kind::Text ? IsValidUtf8(a.text)
+                                                               : IsLiteralShape(a.text));
+    if (!valid) {
+        err.number = autoErr::kInvalidCall;
+        err.source = kJsRuntimeSource;
+        err.description = automationErrorTextUtf8(autoErr::kInvalidCall);
+        return false;
+    }
+    while (taken(name) || std::any_of(args.begin(), args.end(), [&](const ScriptArgument& a) {
+               return a.kind == ScriptArgument::Kind::Literal && taken(a.text);
+           }))
+        prefix.insert(0, "_");
+    std::string params;
+    std::string call;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) call += ", ";
+        if (args[i].kind == ScriptArgument::Kind::Literal) {
+            call += args[i].text;
+            continue;
+        }
+        const std::string param = prefix + std::to_string(values.size());
+        params += (params.empty() ? "" : ",") + param;
+        call += param;
+        values.push_back(utf8ToCesu8(args[i].text));
+    }
+    const std::string text =
+        "function (" + params + ") { " + std::string(name) + "(" + call + "); }";
+    return run(text, Mode::Call, nullptr, err, values);
+}
+
+bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, ScriptErrorInfo& err,
+                        std::span<const std::string> cesu8Values) {
     err.clear();
     if (!ensureHeap(err)) return false;
 
@@ -280,10 +352,14 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
         duk_push_int(ctx, 0);
         duk_put_global_string(ctx, kThrowLine);
         duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
-        duk_compile_lstring_filename(ctx, mode == Mode::Eval ? DUK_COMPILE_EVAL : 0, source.data(),
-                                     source.size());
+        const duk_uint_t flags = mode == Mode::Eval   ? DUK_COMPILE_EVAL
+                                 : mode == Mode::Call ? DUK_COMPILE_FUNCTION
+                                                      : 0;
+        duk_compile_lstring_filename(ctx, flags, source.data(), source.size());
         compiled = true;
-        duk_call(ctx, 0);
+        for (const std::string& value : cesu8Values)
+            duk_push_lstring(ctx, value.data(), value.size());
+        duk_call(ctx, static_cast<duk_idx_t>(cesu8Values.size()));
         return 1;
     };
     steps_ = 0;

@@ -32,6 +32,10 @@ bool VBScriptEngine::executeStatement(std::string_view s, ScriptErrorInfo& err) 
 bool VBScriptEngine::eval(std::string_view e, Variant& result, ScriptErrorInfo& err) {
     return impl_->eval(e, result, err);
 }
+bool VBScriptEngine::callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                                   ScriptErrorInfo& err) {
+    return impl_->callProcedure(name, args, err);
+}
 void VBScriptEngine::setStepBudget(uint64_t steps) {
     impl_->setStepBudget(steps);
 }

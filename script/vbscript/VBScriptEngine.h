@@ -21,6 +21,8 @@ public:
     bool addCode(std::string_view utf8Code, ScriptErrorInfo& err) override;
     bool executeStatement(std::string_view utf8Statement, ScriptErrorInfo& err) override;
     bool eval(std::string_view utf8Expression, Variant& result, ScriptErrorInfo& err) override;
+    bool callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                       ScriptErrorInfo& err) override;
     void setStepBudget(uint64_t steps) override;
     void setTimeLimit(std::chrono::milliseconds limit) override;
 

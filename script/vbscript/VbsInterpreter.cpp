@@ -7,6 +7,7 @@
 #include "script/core/ScriptLocaleScope.h"
 #include "script/vbscript/VbsResolver.h"
 
+#include <algorithm>
 #include <pthread.h>
 
 namespace cronsage {
@@ -68,14 +69,81 @@ bool VbsInterpreter::eval(std::string_view utf8, Variant& result, ScriptErrorInf
     return runText(utf8, VbsParseMode::Expression, &result, info, false);
 }
 
+namespace {
+
+bool IsIdentifier(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.empty() || !letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+void FillInvalidCall(ScriptErrorInfo& info) {
+    info.number = autoErr::kInvalidCall;
+    info.source = kVbsRuntimeSource;
+    info.description = automationErrorTextUtf8(autoErr::kInvalidCall);
+}
+
+// A literal the caller checked is a number, a name or a word of the
+// language: nothing in it can end the argument or start another statement.
+bool IsLiteralShape(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '$' || c == '.' || c == '+' || c == '-';
+    });
+}
+
+} // namespace
+
+bool VbsInterpreter::callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                                   ScriptErrorInfo& info) {
+    info.clear();
+    // The statement the call stands for, with an empty string literal where
+    // each value goes: the parsed call then takes the values in those places,
+    // so the run is that of the statement, errors and positions included.
+    if (!IsIdentifier(name)) return FillInvalidCall(info), false;
+    std::string text(name);
+    text += ' ';
+    for (size_t i = 0; i < args.size(); ++i) {
+        const ScriptArgument& a = args[i];
+        if (a.kind == ScriptArgument::Kind::Text ? !IsValidUtf8(a.text) : !IsLiteralShape(a.text))
+            return FillInvalidCall(info), false;
+        if (i > 0) text += ", ";
+        text += a.kind == ScriptArgument::Kind::Text ? std::string_view("\"\"") : a.text;
+    }
+    const std::u16string wanted = utf8ToUtf16(name);
+    auto takeValues = [&](VbsUnit& unit) {
+        Block& body = unit.top->body;
+        if (body.size() != 1 || body.front()->kind != StmtKind::Call) return false;
+        Expr* call = body.front()->target.get();
+        if (!call || call->kind != ExprKind::Ident || call->hasParens ||
+            foldCase(call->name) != foldCase(wanted) || call->args.size() != args.size())
+            return false;
+        for (size_t i = 0; i < args.size(); ++i) {
+            Expr* e = call->args[i].get();
+            if (!e) return false;
+            if (args[i].kind != ScriptArgument::Kind::Text) continue;
+            if (e->kind != ExprKind::Literal || !e->stringLiteral) return false;
+            e->value = Variant::string(utf8ToUtf16(args[i].text));
+        }
+        return true;
+    };
+    return runText(text, VbsParseMode::Program, nullptr, info, false, takeValues);
+}
+
 bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* result,
-                             ScriptErrorInfo& info, bool keepUnit) {
+                             ScriptErrorInfo& info, bool keepUnit,
+                             const std::function<bool(VbsUnit&)>& prepare) {
     info.clear();
     std::u16string src = utf8ToUtf16(utf8);
     auto unit = std::make_unique<VbsUnit>();
     VbsParseError perr;
     if (!parseVBScript(src, mode, *unit, perr)) {
         fillCompileError(perr, src, info);
+        return false;
+    }
+    if (prepare && !prepare(*unit)) {
+        FillInvalidCall(info);
         return false;
     }
     unit->optionExplicit = unit->optionExplicit || optionExplicit_;

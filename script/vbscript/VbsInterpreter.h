@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,8 @@ public:
     bool addCode(std::string_view utf8, ScriptErrorInfo& info);
     bool executeStatement(std::string_view utf8, ScriptErrorInfo& info);
     bool eval(std::string_view utf8, Variant& result, ScriptErrorInfo& info);
+    bool callProcedure(std::string_view name, std::span<const ScriptArgument> args,
+                       ScriptErrorInfo& info);
     void setStepBudget(uint64_t steps) {
         stepBudget_ = steps;
         limited_ = stepBudget_ != 0 || timed_;
@@ -74,8 +77,9 @@ private:
     static constexpr int kMaxCallDepth = 5000;
 
     // ---- entry points, errors and limits (VbsInterpreter.cpp) -----------------
+    // prepare, when given, sees the parsed unit before it runs; false refuses it.
     bool runText(std::string_view utf8, VbsParseMode mode, Variant* result, ScriptErrorInfo& info,
-                 bool keepUnit);
+                 bool keepUnit, const std::function<bool(VbsUnit&)>& prepare = {});
     void keep(std::unique_ptr<VbsUnit> unit);
     void fillCompileError(const VbsParseError& perr, const std::u16string& src,
                           ScriptErrorInfo& info);

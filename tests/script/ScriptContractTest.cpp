@@ -295,6 +295,85 @@ TEST_P(LanguageContract, BoundedWorkRunsWithinTheStepBudget) {
     EXPECT_EQ(eval("k"), "Int:4950");
 }
 
+// A procedure called by name with values runs as its statement would: the
+// same values arrive (numbers keep the literal's subtype), the same errors
+// come back with the same numbers and positions.
+TEST_P(LanguageContract, ACallByNameIsItsStatement) {
+    const bool js = lang().name == "JScript";
+    using Kind = ScriptArgument::Kind;
+    ASSERT_TRUE(add(lang().keepProcedure + lang().counter + lang().failOnLine3 +
+                    (js ? "function Two(a, b) { return a; }\r\n" : "Sub Two(a, b)\r\nEnd Sub\r\n")))
+        << err_.description;
+    struct Run {
+        std::string statement;
+        std::string name;
+        std::vector<ScriptArgument> args;
+    };
+    const std::string text = "it's \"quoted\"\r\nand \xC3\xA9";
+    const std::vector<Run> runs = {
+        {js ? "Keep(true, 42, " + lang().text(text) + ")" : "Keep True, 42, " + lang().text(text),
+         "Keep",
+         {{Kind::Literal, js ? "true" : "True"}, {Kind::Literal, "42"}, {Kind::Text, text}}},
+        {js ? "Keep(false, n, '')" : "Keep False, n, \"\"",
+         "Keep",
+         {{Kind::Literal, js ? "false" : "False"}, {Kind::Literal, "n"}, {Kind::Text, ""}}},
+        {js ? "Keep(true, -2.5, 'x')" : "Keep True, -2.5, \"x\"",
+         "Keep",
+         {{Kind::Literal, js ? "true" : "True"}, {Kind::Literal, "-2.5"}, {Kind::Text, "x"}}},
+        {js ? "NoSuchProcedure()" : "NoSuchProcedure ", "NoSuchProcedure", {}},
+        {js ? "Fails()" : "Fails ", "Fails", {}},
+        {js ? "Two('a')" : "Two \"a\"", "Two", {{Kind::Text, "a"}}},
+        {js ? "Keep(1, 2, 3, 4)" : "Keep 1, 2, 3, 4",
+         "Keep",
+         {{Kind::Literal, "1"}, {Kind::Literal, "2"}, {Kind::Literal, "3"}, {Kind::Literal, "4"}}},
+    };
+    const std::string clear = js ? "gB = gN = gS = null" : "gB = Empty : gN = Empty : gS = Empty";
+    for (const Run& run : runs) {
+        ASSERT_TRUE(exec(clear));
+        const bool byStatement = exec(run.statement);
+        const ScriptErrorInfo statementError = err_;
+        const std::string kept = eval("gB") + " " + eval("gN") + " " + eval("gS");
+        ASSERT_TRUE(exec(clear));
+        const bool byName = engine_->callProcedure(run.name, run.args, err_);
+        EXPECT_EQ(byName, byStatement) << run.statement;
+        EXPECT_EQ(err_.number, statementError.number) << run.statement;
+        EXPECT_EQ(err_.description, statementError.description) << run.statement;
+        EXPECT_EQ(err_.source, statementError.source) << run.statement;
+        EXPECT_EQ(err_.line, statementError.line) << run.statement;
+        EXPECT_EQ(eval("gB") + " " + eval("gN") + " " + eval("gS"), kept) << run.statement;
+    }
+    // A value of any content arrives whole, NULs included.
+    const std::string nuls("a\0b\0\0c\x01", 7);
+    ASSERT_TRUE(engine_->callProcedure(
+        "Keep",
+        std::vector<ScriptArgument>{{Kind::Literal, "1"}, {Kind::Literal, "2"}, {Kind::Text, nuls}},
+        err_))
+        << err_.description;
+    Variant got;
+    ASSERT_TRUE(engine_->eval("gS", got, err_));
+    EXPECT_EQ(got.asString(), utf8ToUtf16(nuls));
+}
+
+// What is no name, no one literal or no UTF-8 text fails with error 5 and
+// runs nothing.
+TEST_P(LanguageContract, ACallByNameRefusesWhatCouldBeCode) {
+    using Kind = ScriptArgument::Kind;
+    ASSERT_TRUE(add(lang().keepProcedure + lang().counter)) << err_.description;
+    const std::vector<std::pair<std::string, std::vector<ScriptArgument>>> refused = {
+        {"Keep(1);Keep", {}},
+        {"", {}},
+        {"Keep", {{Kind::Literal, "1"}, {Kind::Literal, "n = 7"}, {Kind::Text, "x"}}},
+        {"Keep", {{Kind::Literal, "1"}, {Kind::Literal, "2): n = (7"}, {Kind::Text, "x"}}},
+        {"Keep", {{Kind::Literal, ""}, {Kind::Literal, "2"}, {Kind::Text, "x"}}},
+        {"Keep", {{Kind::Literal, "1"}, {Kind::Literal, "2"}, {Kind::Text, "\xC0\xA2"}}},
+    };
+    for (const auto& [name, args] : refused) {
+        EXPECT_FALSE(engine_->callProcedure(name, args, err_)) << name;
+        EXPECT_EQ(err_.number, 5) << name;
+    }
+    EXPECT_EQ(eval("n"), "Int:41");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageContract, ::testing::Values(&kVBScript, &kJScript),
                          [](const ::testing::TestParamInfo<const Language*>& p) {
                              return p.param->name;

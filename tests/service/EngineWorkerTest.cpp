@@ -189,6 +189,29 @@ TEST_P(WorkerLifeTest, AScriptErrorComesBackWithItsPlace) {
     EXPECT_GT(failed.error.line, 0);
 }
 
+// An operation's call: the procedure by name, a long text of NULs as a value
+// and a checked literal, through the worker's frames; its error comes back
+// as from a statement.
+TEST_P(WorkerLifeTest, CallsAProcedureWithValues) {
+    using Kind = ScriptArgument::Kind;
+    EXPECT_TRUE(worker.Call("Bump", {}).ok());
+    const std::vector<ScriptArgument> count = {{Kind::Literal, "1"}};
+    const auto counted = worker.Call("Check", count);
+    EXPECT_TRUE(counted.ok()) << counted.error.description;
+    const auto failed = worker.Call("Check", std::vector<ScriptArgument>{{Kind::Literal, "7"}});
+    EXPECT_EQ(failed.ending, Ending::Returned);
+    EXPECT_NE(failed.error.description.find("count 1"), std::string::npos)
+        << failed.error.description;
+    EXPECT_GT(failed.error.line, 0);
+    // A text is no count: Check raises, naming the count it holds.
+    EXPECT_TRUE(worker.Run(GetParam().bump).ok());
+    const std::vector<ScriptArgument> nuls = {{Kind::Text, std::string(1u << 20, '\0')}};
+    const auto long_ = worker.Call("Check", nuls);
+    EXPECT_EQ(long_.ending, Ending::Returned);
+    EXPECT_NE(long_.error.description.find("count 2"), std::string::npos)
+        << long_.error.description;
+}
+
 TEST(EngineWorker, EndingItLeavesNoProcess) {
     clsEngineWorker worker;
     ASSERT_TRUE(worker.Load("JScript", "var x = 1;").ok());

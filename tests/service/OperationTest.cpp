@@ -25,7 +25,7 @@ struct Recorder {
     OperationHost host{
         [this](const std::string& m) { posted.push_back(m); },
         [this] { return DbValue(language); },
-        [this](std::int32_t, const std::string& s) { ran.push_back(s); },
+        [this](std::int64_t, const OperationCall& call) { ran.push_back(call.statement); },
         nullptr,
     };
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -39,18 +40,35 @@ function Take(a) { got = a; calls++; }
 function Evil() { calls += 100; }
 )";
 
-// What the service would execute for one stored row: empty when refused.
-std::string StatementFor(const ParameterRow& row, const std::string& language) {
-    std::vector<std::string> ran;
+// What the service would hand the engine for one stored row: the statement
+// (empty when refused) and the call with its values.
+struct Built {
+    std::string statement;
+    std::string procedure;
+    std::vector<ScriptArgument> arguments;
+    bool asValues = false;
+};
+
+Built BuildFor(const ParameterRow& row, const std::string& language) {
+    Built built;
     OperationHost host{nullptr, [&] { return DbValue(language); },
-                       [&](std::int64_t, const std::string& s) { ran.push_back(s); }, nullptr,
-                       nullptr};
+                       [&](std::int64_t, const OperationCall& call) {
+                           built = {call.statement,
+                                    call.procedure,
+                                    {call.arguments.begin(), call.arguments.end()},
+                                    call.asValues};
+                       },
+                       nullptr, nullptr};
     clsOperation op(host);
     op.Procedure = "Take";
     op.SetArguments(BuildArgumentList({row}, language));
     op.SetEnabled(true);
     op.StartOperation();
-    return ran.empty() ? std::string() : ran.front();
+    return built;
+}
+
+std::string StatementFor(const ParameterRow& row, const std::string& language) {
+    return BuildFor(row, language).statement;
 }
 
 struct Received {
@@ -59,12 +77,12 @@ struct Received {
     Variant value;
 };
 
-Received RunIn(const std::string& language, const std::string& statement) {
+Received Observe(const std::string& language, const std::function<bool(clsScriptControl&)>& run) {
     clsScriptControl sc;
     EXPECT_TRUE(sc.SetLanguage(language));
     EXPECT_TRUE(sc.AddCode(language == "VBScript" ? kVBScriptTaker : kJScriptTaker));
     Received r;
-    r.ran = sc.ExecuteStatement(statement);
+    r.ran = run(sc);
     Variant calls;
     EXPECT_TRUE(sc.Eval("calls", calls));
     double count = 0;
@@ -72,6 +90,18 @@ Received RunIn(const std::string& language, const std::string& statement) {
     r.calls = static_cast<int>(count);
     EXPECT_TRUE(sc.Eval("got", r.value));
     return r;
+}
+
+Received RunIn(const std::string& language, const std::string& statement) {
+    return Observe(language, [&](clsScriptControl& sc) { return sc.ExecuteStatement(statement); });
+}
+
+// The same row as the service runs it: the procedure called with the values.
+Received CallIn(const std::string& language, const Built& built) {
+    EXPECT_TRUE(built.asValues);
+    return Observe(language, [&](clsScriptControl& sc) {
+        return sc.CallProcedure(built.procedure, built.arguments);
+    });
 }
 
 struct ValueCase {
@@ -132,16 +162,18 @@ TEST_P(StoredValue, ArrivesExactlyAndRunsNothingElse) {
     ASSERT_FALSE(statement.empty()) << "refused";
     for (const char ch : statement)
         EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "the statement is plain ASCII: " << statement;
-    const Received r = RunIn(language, statement);
-    ASSERT_TRUE(r.ran) << statement;
-    EXPECT_EQ(r.calls, 1) << statement;
-    if (c.type == ptText) {
-        ASSERT_TRUE(r.value.isString());
-        EXPECT_EQ(r.value.asString(), utf8ToUtf16(c.stored)) << statement;
-    } else {
-        double number = 0;
-        ASSERT_FALSE(toDouble(r.value, number));
-        EXPECT_DOUBLE_EQ(number, std::strtod(c.stored.c_str(), nullptr)) << statement;
+    for (const Received& r :
+         {RunIn(language, statement), CallIn(language, BuildFor({c.type, c.stored}, language))}) {
+        ASSERT_TRUE(r.ran) << statement;
+        EXPECT_EQ(r.calls, 1) << statement;
+        if (c.type == ptText) {
+            ASSERT_TRUE(r.value.isString());
+            EXPECT_EQ(r.value.asString(), utf8ToUtf16(c.stored)) << statement;
+        } else {
+            double number = 0;
+            ASSERT_FALSE(toDouble(r.value, number));
+            EXPECT_DOUBLE_EQ(number, std::strtod(c.stored.c_str(), nullptr)) << statement;
+        }
     }
 }
 
@@ -171,11 +203,13 @@ TEST_P(EnumerationText, ArrivesAsTheTextItStandsFor) {
     const EnumTextCase& c = GetParam();
     const std::string statement = StatementFor({ptEnumMember, c.stored}, c.language);
     ASSERT_FALSE(statement.empty()) << "refused";
-    const Received r = RunIn(c.language, statement);
-    ASSERT_TRUE(r.ran) << statement;
-    EXPECT_EQ(r.calls, 1) << statement;
-    ASSERT_TRUE(r.value.isString()) << statement;
-    EXPECT_EQ(r.value.asString(), std::u16string(c.received)) << statement;
+    for (const Received& r : {RunIn(c.language, statement),
+                              CallIn(c.language, BuildFor({ptEnumMember, c.stored}, c.language))}) {
+        ASSERT_TRUE(r.ran) << statement;
+        EXPECT_EQ(r.calls, 1) << statement;
+        ASSERT_TRUE(r.value.isString()) << statement;
+        EXPECT_EQ(r.value.asString(), std::u16string(c.received)) << statement;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,9 +240,11 @@ TEST_P(LongText, StaysAFewPiecesAndAFewBytesPerCharacter) {
         EXPECT_LE(statement.size(), value.size() * 4 + 64) << language;
         const auto pieces = std::count(statement.begin(), statement.end(), '&');
         EXPECT_LE(pieces, 4) << language;
-        const Received r = RunIn(language, statement);
-        ASSERT_TRUE(r.ran);
-        EXPECT_EQ(r.value.asString(), utf8ToUtf16(value));
+        for (const Received& r :
+             {RunIn(language, statement), CallIn(language, BuildFor({ptText, value}, language))}) {
+            ASSERT_TRUE(r.ran);
+            EXPECT_EQ(r.value.asString(), utf8ToUtf16(value));
+        }
     }
 }
 
@@ -241,7 +277,7 @@ TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
     std::string language = "JScript";
     OperationHost host{
         nullptr, [&] { return DbValue(language); },
-        [&](std::int64_t, const std::string& s) { ran.push_back(s); }, nullptr,
+        [&](std::int64_t, const OperationCall& call) { ran.push_back(call.statement); }, nullptr,
         [&](const std::string& op, const std::string& why) { refused.push_back(op + ": " + why); }};
     clsOperation op(host);
     op.OperationID = 9;
