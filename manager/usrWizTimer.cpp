@@ -2,6 +2,7 @@
 
 #include "manager/frmDate.h"
 #include "manager/modModal.h"
+#include "manager/usrWizRunChoices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -174,6 +175,8 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     start->addWidget(lblNextRuns, 3, 0, 1, 4);
     start->setColumnStretch(1, 1);
     page->addWidget(Frame1);
+    RunChoices = new usrWizRunChoices(this);
+    page->addWidget(RunChoices);
     page->addStretch();
 
     // Start-up: today month first, the current time, the interval box at 2.

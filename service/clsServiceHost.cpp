@@ -100,7 +100,8 @@ ErrorReport clsServiceHost::ReportOf(const std::string& procedureText,
 }
 
 void clsServiceHost::RunProcedure(const std::string& procedureText,
-                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
+                                  const std::function<void(const ScriptErrorInfo&)>& ended,
+                                  bool reportFailure) {
     if (loadError_) {
         LogError("not run, the script did not load (error " + std::to_string(loadError_->number) +
                  " at line " + std::to_string(loadError_->line) + ", column " +
@@ -114,7 +115,12 @@ void clsServiceHost::RunProcedure(const std::string& procedureText,
     }
     const ScriptErrorInfo error = Describe(outcome);
     if (ended) ended(error);
-    Report(ReportOf(procedureText, error));
+    if (reportFailure) {
+        Report(ReportOf(procedureText, error));
+        return;
+    }
+    LogError("failed, tried again later: " + LogValue(procedureText) + ": error " +
+             std::to_string(error.number) + " " + LogValue(error.description));
 }
 
 void clsServiceHost::ReportRefusal(const std::string& procedure, const std::string& why) {

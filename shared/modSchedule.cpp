@@ -187,4 +187,23 @@ NextDue NextDueMoment(const ScheduleFields& fields, const QDateTime& now, const 
     }
 }
 
+MomentsFound MomentsBetween(const ScheduleFields& fields, const QDateTime& from,
+                            const QDateTime& before, const QTimeZone& zone, int cap) {
+    MomentsFound found;
+    QDateTime at = from;
+    while (at < before) {
+        const NextDue next = NextDueMoment(fields, at, zone);
+        if (!next.problem.empty() || !next.when || *next.when >= before) break;
+        if (found.count == cap) {
+            found.more = true;
+            break;
+        }
+        if (found.count == 0) found.first = *next.when;
+        found.last = *next.when;
+        ++found.count;
+        at = next.when->addMSecs(1);
+    }
+    return found;
+}
+
 } // namespace cronsage

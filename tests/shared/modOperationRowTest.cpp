@@ -55,7 +55,7 @@ TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
         Statement rows;
         EXPECT_TRUE(rows.prepare(raw, "SELECT name, sql FROM sqlite_master WHERE name NOT IN "
                                       "('Operations', 'RunHistory', 'RunHistoryByOperation', "
-                                      "'RunInProgress') "
+                                      "'RunInProgress', 'OperationDue') "
                                       "ORDER BY name;"));
         std::string text;
         for (DbStatus status = rows.step(); status && rows.hasRow(); status = rows.step())
