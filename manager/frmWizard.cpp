@@ -99,6 +99,8 @@ void frmWizard::ShowOperationPage() {
 void frmWizard::ShowSchedulePage() {
     pages_->setCurrentWidget(usrWizTimer1);
     usrWizTimer1->RefreshPreview();
+    // The schedule page with its run choices is the taller one.
+    resize(size().expandedTo(sizeHint()));
     Command1[0]->setEnabled(true);
     Command1[1]->setEnabled(true);
     Command1[0]->setText(QString::fromLatin1(kFinish));

@@ -348,6 +348,13 @@ void usrWizTimer::SetScheduleMode() {
     for (QWidget* control :
          std::initializer_list<QWidget*>{Label7, Text2, Command1, Label4, Text1, SpinUp, SpinDown})
         control->setEnabled(timed);
+    // Each mode shows other groups above the run choices: the window grows to
+    // keep them all whole.
+    // (Once the layouts have taken the shown and hidden groups in.)
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* top = window(); top != this && top->isVisible())
+            top->resize(top->size().expandedTo(top->sizeHint()));
+    });
 }
 
 void usrWizTimer::SetIncrementUnit() {
