@@ -42,6 +42,31 @@ void BM_NextDue_SetIsoDate(benchmark::State& state) {
 }
 BENCHMARK(BM_NextDue_SetIsoDate)->Unit(benchmark::kMicrosecond);
 
+// What the service's start costs per operation that was stopped over many
+// moments: every moment of the gap is counted, up to kMomentsCountCap.
+void MomentsFor(benchmark::State& state, const ScheduleFields& fields) {
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime from(QDate(2024, 10, 21), QTime(0, 0), zone);
+    const QDateTime before = from.addDays(state.range(0));
+    int count = 0;
+    for (auto _ : state) {
+        const MomentsFound found = MomentsBetween(fields, from, before, zone);
+        count = found.count;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["moments"] = count;
+}
+
+void BM_MissedGap_EveryMinute(benchmark::State& state) {
+    MomentsFor(state, {stIncrement, itMinutes, 1, "1/1/2024", "0:00"});
+}
+BENCHMARK(BM_MissedGap_EveryMinute)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_MissedGap_CalendarWeekdays(benchmark::State& state) {
+    MomentsFor(state, {stCalendar, itMinutes, 0, "", "", "Mon..Fri *-*-* 08..18:00,30"});
+}
+BENCHMARK(BM_MissedGap_CalendarWeekdays)->Arg(7)->Arg(365)->Unit(benchmark::kMillisecond);
+
 void BM_StartAndWait(benchmark::State& state) {
     for (auto _ : state) {
         clsChildProcess child = clsProcessStarter("true").inputFromNull().start();

@@ -1,8 +1,8 @@
 #include "manager/ManagerContext.h"
 
-#include "manager/modDesktopNotify.h"
 #include "manager/modManager.h"
 #include "shared/modDataFolder.h"
+#include "shared/modDesktopNotify.h"
 #include "shared/modProcess.h"
 
 #include <QMenu>

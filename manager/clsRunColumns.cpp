@@ -44,8 +44,15 @@ std::array<QString, 3> clsRunColumns::Texts(std::int64_t id, const QDateTime& no
     std::array<QString, 3> texts;
     const auto schedule = schedules_.find(id);
     if (schedule != schedules_.end()) {
-        const auto when = NextRunMoment(schedule->second.first, schedule->second.second, now, zone);
-        if (when) texts[0] = when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        auto when = NextRunMoment(schedule->second.first, schedule->second.second, now, zone);
+        // A failed run's next try comes first when it is sooner.
+        const auto retry = retries_.find(id);
+        const bool retrying =
+            retry != retries_.end() && retry->second >= now && (!when || retry->second < *when);
+        if (retrying) when = retry->second;
+        if (when)
+            texts[0] = when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                       (retrying ? QStringLiteral(" (retry)") : QString());
         SetDue(id, when);
     }
     const auto run = last.find(id);
@@ -62,6 +69,7 @@ clsRunColumns::TextsOf(const std::vector<OperationListRow>& rows) {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    ReadRetries();
     ClearDue(zone);
     std::vector<std::array<QString, 3>> texts;
     texts.reserve(rows.size());
@@ -75,6 +83,7 @@ void clsRunColumns::Refresh() {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    ReadRetries();
     ClearDue(zone);
     items_.clear();
     for (int i = 0; i < list_.topLevelItemCount(); ++i) {
@@ -88,6 +97,12 @@ void clsRunColumns::Refresh() {
             if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
     }
     itemsStale_ = false;
+}
+
+void clsRunColumns::ReadRetries() {
+    retries_.clear();
+    for (const auto& [id, state] : ReadDueStates(db_))
+        if (state.retryAt.isValid()) retries_.emplace(id, state.retryAt);
 }
 
 void clsRunColumns::ClearDue(const QTimeZone& zone) {
@@ -156,6 +171,7 @@ void clsRunColumns::RefreshIfRunsChanged() {
     const auto ran = LastRunsAfter(db_, newestRun_);
     newestRun_ = newest;
     if (ran.empty()) return;
+    ReadRetries(); // the service keeps a retry before it records the failed try
     const QDateTime now = (clock_ ? *clock_ : SystemClock::Instance()).Now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     // Only the rows that ran: reading an item's ID costs no change notice.

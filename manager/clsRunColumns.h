@@ -84,6 +84,9 @@ private:
     std::map<std::int64_t, std::pair<ScheduleFields, bool>> schedules_;
     QTimer* timer_ = nullptr;
     std::int64_t newestRun_ = -1;
+    // The tries the service waits to make, by operation: Next Run shows them.
+    std::map<std::int64_t, QDateTime> retries_;
+    void ReadRetries();
     // Rows by the moment their Next Run text goes stale, for the zone it was
     // written in; the items by ID, found again after the list was filled.
     std::multimap<QDateTime, std::int64_t> due_;

@@ -652,6 +652,18 @@ void frmMain::RunSelected() {
         MsgBox("Please select an operation to run.", "Run Operation", vbOKOnly, vbInformation);
         return;
     }
+    // One run at a time: a request for a busy operation would only be
+    // recorded as skipped.
+    if (const RunRequestState state = RunRequestStateOf(context_.db, *tag);
+        state != RunRequestState::Free) {
+        const std::string name = lstObjects->selectedItems().front()->text(0).toStdString();
+        MsgBox("\"" + name + "\"" +
+                   (state == RunRequestState::Running
+                        ? " is still running. It is not started again until this run ends."
+                        : " is already waiting to run. It is not queued a second time."),
+               "Run Operation", vbOKOnly, vbInformation);
+        return;
+    }
     SendMessage(std::string(kVerbStartOperation) + ":" + std::to_string(*tag));
 }
 

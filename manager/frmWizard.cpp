@@ -5,6 +5,7 @@
 #include "manager/modModal.h"
 #include "manager/modScript.h"
 #include "manager/modWizardStore.h"
+#include "manager/usrWizRunChoices.h"
 #include "shared/CalendarEvent.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/modMessageBox.h"
@@ -98,6 +99,8 @@ void frmWizard::ShowOperationPage() {
 void frmWizard::ShowSchedulePage() {
     pages_->setCurrentWidget(usrWizTimer1);
     usrWizTimer1->RefreshPreview();
+    // The schedule page with its run choices is the taller one.
+    resize(size().expandedTo(sizeHint()));
     Command1[0]->setEnabled(true);
     Command1[1]->setEnabled(true);
     Command1[0]->setText(QString::fromLatin1(kFinish));
@@ -149,6 +152,9 @@ bool frmWizard::SaveOperation() {
     record.incrementType = usrWizTimer1->IncrementType();
     record.executeDate = usrWizTimer1->ExecuteDate().toStdString();
     record.executeTime = usrWizTimer1->ExecuteTime().trimmed().toStdString();
+    record.missedRuns = usrWizTimer1->RunChoices->MissedRuns();
+    record.retryCount = usrWizTimer1->RunChoices->RetryCount();
+    record.retryDelayMinutes = usrWizTimer1->RunChoices->RetryDelayMinutes();
     if (record.scheduleType == stCalendar) {
         record.calendar = usrWizTimer1->Calendar().trimmed().toStdString();
         const CalendarParse parsed = ParseCalendarEvent(record.calendar);
@@ -232,6 +238,9 @@ std::string frmWizard::LoadOperation() {
     if (row.incrementType) usrWizTimer1->SetIncrementType(static_cast<int>(*row.incrementType));
     if (row.incrementInterval > 0 && row.incrementInterval <= INT32_MAX)
         usrWizTimer1->SetIncrementInterval(static_cast<std::int32_t>(row.incrementInterval));
+    usrWizTimer1->RunChoices->SetMissedRuns(row.missedRuns);
+    usrWizTimer1->RunChoices->SetRetryCount(row.retryCount);
+    usrWizTimer1->RunChoices->SetRetryDelayMinutes(row.retryDelayMinutes);
 
     QTreeWidget* list = usrWizOperation1->Parameters();
     const clsProcedure* procedure = AnnotatedProcedures().Item(usrWizOperation1->Procedure());

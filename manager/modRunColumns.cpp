@@ -28,11 +28,23 @@ std::string RunStartText(const RunRecord& run, const QTimeZone& zone) {
 }
 
 std::string RunResultText(const RunRecord& run) {
-    if (run.number == 0) return "OK";
-    return std::to_string(run.number) + ": " + run.description;
+    const RunOutcome outcome = ClassifyRun(run);
+    // Rows that are no runs say it all in their description.
+    if (outcome == RunOutcome::Missed || outcome == RunOutcome::Skipped) return run.description;
+    std::string text = outcome == RunOutcome::Ok || outcome == RunOutcome::Late
+                           ? RunOutcomeText(outcome)
+                           : std::to_string(run.number) + ": " + run.description;
+    std::string note;
+    if (run.attempts > 0)
+        note = "try " + std::to_string(run.attempt) + " of " + std::to_string(run.attempts);
+    if (run.late && outcome != RunOutcome::Late) note += note.empty() ? "late" : ", late";
+    if (outcome == RunOutcome::Retrying) note += "; tried again";
+    if (!note.empty()) text += " (" + note + ")";
+    return text;
 }
 
 std::string RunDurationText(const RunRecord& run) {
+    if (run.kind != RunKind::Run) return {};
     if (!run.started.isValid() || !run.ended.isValid()) return {};
     const qint64 ms = std::max<qint64>(0, run.started.msecsTo(run.ended));
     if (ms < 10'000) {

@@ -28,10 +28,12 @@ std::optional<QDateTime> NextRunMoment(const ScheduleFields& fields, bool enable
 // "2030-03-31 02:00:05": a run's start in zone.
 std::string RunStartText(const RunRecord& run, const QTimeZone& zone);
 
-// "OK", or the error number and description: "1000: it broke".
+// "OK", or the error number and description: "1000: it broke"; a try, a
+// late run, missed moments and skipped requests say so (ClassifyRun).
 std::string RunResultText(const RunRecord& run);
 
-// How long the run took: "0.25 s", "59 s", "2 min 5 s", "3 h 20 min".
+// How long the run took: "0.25 s", "59 s", "2 min 5 s", "3 h 20 min"; empty
+// for rows that are no runs.
 std::string RunDurationText(const RunRecord& run);
 
 } // namespace cronsage

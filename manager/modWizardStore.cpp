@@ -42,11 +42,12 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
         if (!Write(
                 db,
                 "INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, ExecuteDate, "
-                "ExecuteTime, IncrementType, IncrementInterval, Calendar) VALUES (?, ?, ?, ?, ?, "
-                "?, ?, ?, ?);",
+                "ExecuteTime, IncrementType, IncrementInterval, Calendar, MissedRuns, RetryCount, "
+                "RetryDelayMinutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
                 {record.name, record.enabled, record.procName, record.scheduleType,
                  record.executeDate, record.executeTime, record.incrementType,
-                 record.incrementInterval, calendar},
+                 record.incrementInterval, calendar, MissedRunsValue(record.missedRuns),
+                 RetryCountValue(record.retryCount), RetryDelayValue(record.retryDelayMinutes)},
                 result.error))
             return fail(result.error);
         id = db.lastInsertRowId();
@@ -54,10 +55,13 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
         if (!Write(db,
                    "UPDATE Operations SET Name = ?, Enabled = ?, ProcName = ?, ScheduleType = ?, "
                    "ExecuteDate = ?, ExecuteTime = ?, IncrementType = ?, IncrementInterval = ?, "
-                   "Calendar = ? WHERE ID = ?;",
+                   "Calendar = ?, MissedRuns = ?, RetryCount = ?, RetryDelayMinutes = ? WHERE "
+                   "ID = ?;",
                    {record.name, record.enabled, record.procName, record.scheduleType,
                     record.executeDate, record.executeTime, record.incrementType,
-                    record.incrementInterval, calendar, id},
+                    record.incrementInterval, calendar, MissedRunsValue(record.missedRuns),
+                    RetryCountValue(record.retryCount), RetryDelayValue(record.retryDelayMinutes),
+                    id},
                    result.error))
             return fail(result.error);
         if (db.changes() == 0) return fail("the operation no longer exists");

@@ -26,6 +26,9 @@ struct OperationRecord {
     int incrementType = itDays;
     std::int32_t incrementInterval = 1;
     std::string calendar; // the expression of a calendar schedule; stored as Null when empty
+    int missedRuns = kMissedSkip;
+    int retryCount = 0;
+    int retryDelayMinutes = 0;
     std::vector<StoredParam> params;
 };
 

@@ -2,6 +2,7 @@
 
 #include "manager/frmDate.h"
 #include "manager/modModal.h"
+#include "manager/usrWizRunChoices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -174,6 +175,8 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     start->addWidget(lblNextRuns, 3, 0, 1, 4);
     start->setColumnStretch(1, 1);
     page->addWidget(Frame1);
+    RunChoices = new usrWizRunChoices(this);
+    page->addWidget(RunChoices);
     page->addStretch();
 
     // Start-up: today month first, the current time, the interval box at 2.
@@ -345,6 +348,13 @@ void usrWizTimer::SetScheduleMode() {
     for (QWidget* control :
          std::initializer_list<QWidget*>{Label7, Text2, Command1, Label4, Text1, SpinUp, SpinDown})
         control->setEnabled(timed);
+    // Each mode shows other groups above the run choices: the window grows to
+    // keep them all whole.
+    // (Once the layouts have taken the shown and hidden groups in.)
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* top = window(); top != this && top->isVisible())
+            top->resize(top->size().expandedTo(top->sizeHint()));
+    });
 }
 
 void usrWizTimer::SetIncrementUnit() {

@@ -29,6 +29,7 @@ class QTimer;
 namespace cronsage {
 
 class frmDate;
+class usrWizRunChoices;
 
 class usrWizTimer : public QWidget {
     Q_OBJECT
@@ -67,6 +68,7 @@ public:
     QLineEdit* txtCalendar = nullptr;       // the expression
     QLabel* Label1 = nullptr;        // the clock
     QLabel* lblNextRuns = nullptr;   // the next moments, or why there are none
+    usrWizRunChoices* RunChoices = nullptr; // missed runs and retries, under the schedule
 
     bool Enabled() const;
     void SetEnabled(bool enabled);

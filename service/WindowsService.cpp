@@ -3,6 +3,7 @@
 #include "base/modText.h"
 #include "service/clsLogSummary.h"
 #include "service/clsOperationList.h"
+#include "service/clsRunPolicy.h"
 #include "service/clsServiceHost.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
@@ -12,6 +13,7 @@
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
+#include "shared/modDesktopNotify.h"
 #include "shared/modRunHistory.h"
 
 #include <QTimer>
@@ -41,7 +43,8 @@ std::optional<std::int64_t> OperationIdOf(const std::string& argument) {
 }
 
 WindowsService::WindowsService(std::string appFolder, const Clock& clock)
-    : appFolder_(std::move(appFolder)), clock_(clock), drainContext_(std::make_unique<QObject>()) {
+    : appFolder_(std::move(appFolder)), clock_(clock), notifier_(DesktopNotify),
+      drainContext_(std::make_unique<QObject>()) {
     ServiceTimer.SetInterval(kTickMs);
     ServiceTimer.OnTicking = [this] { ProcessMessages(); };
     Controller.OnStopService = [this] { StopService(); };
@@ -61,12 +64,14 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
     operationHost_.run = [this](std::int64_t id, const OperationCall& call) {
         const std::string& statement = call.statement;
         if (!host_ || !connection_) return;
-        const QDateTime started = clock_.Now();
+        RunRecord run = admitted_;
+        run.operationId = id;
+        run.started = clock_.Now();
+        run.procedure = statement;
         // The request leaves the queue in the unit that puts the run on
         // record: a crash from here on finds the run marked, never the
         // request again.
-        const RunMark mark = BeginRun(*connection_, kServiceReceiver, requestId_,
-                                      {id, started, {}, 0, {}, statement});
+        const RunMark mark = BeginRun(*connection_, kServiceReceiver, requestId_, run);
         if (!mark.failure.empty()) {
             LogError("operation " + std::to_string(id) + " not run now, its start cannot be " +
                      "recorded: " + mark.failure + "; the request stays queued");
@@ -74,9 +79,13 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
             return;
         }
         requestId_ = 0;
-        host_->RunProcedure(call, [&](const ScriptErrorInfo& outcome) {
-            RecordRunOf(id, mark, started, statement, outcome);
-        });
+        if (policy_) policy_->Began(id, run.started);
+        host_->RunProcedure(
+            call, [&](const ScriptErrorInfo& outcome) { RecordRunOf(mark, run, outcome); },
+            reportFailure_);
+    };
+    operationHost_.due = [this](std::int64_t id, const QDateTime& due) {
+        if (policy_) policy_->Due(id, due);
     };
     operationHost_.refuse = [this](const std::string& procedure, const std::string& why) {
         if (host_) host_->ReportRefusal(procedure, why);
@@ -94,6 +103,7 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
 WindowsService::~WindowsService() {
     ServiceTimer.SetEnabled(false);
     wake_.reset();
+    policy_.reset();
     operations_.reset();
     host_.reset();
     settings_.reset();
@@ -121,12 +131,20 @@ ServiceError WindowsService::InitializeService() {
     host_ = std::make_unique<clsServiceHost>(*settings_, std::chrono::seconds(limit.seconds),
                                              &clsServiceController::PendingRequest());
     host_->SetManagerProbe([this] { return ManagerRunning(); });
+    policy_ = std::make_unique<clsRunPolicy>(
+        *connection_, *operations_, clock_,
+        clsRunPolicy::Hooks{[this](const std::string& message) { PostToSelf(message); },
+                            [this] { return ManagerRunning(); },
+                            [this](const std::string& summary, const std::string& body) {
+                                return notifier_ && notifier_(summary, body);
+                            }});
 
     clsLogSummary summary;
     loadLog_ = &summary;
     const auto load = operations_->LoadOperations(-1);
     loadLog_ = nullptr;
     if (!load.ok) {
+        policy_.reset();
         operations_.reset();
         host_.reset();
         settings_.reset();
@@ -141,6 +159,8 @@ ServiceError WindowsService::InitializeService() {
     if (const int interrupted = RecoverInterruptedRuns(*connection_); interrupted > 0)
         LogError(std::to_string(interrupted) + (interrupted == 1 ? " run was" : " runs were") +
                  " interrupted when the service last ended; recorded, not run again");
+    // Moments that passed while the service was not running.
+    policy_->AtStart();
     wake_ = std::make_unique<MessageWake>(*connection_, appFolder_, ServiceTimer);
     // Through the event loop, never inside the start: the service reports
     // ready first, and a stop between runs is seen.
@@ -165,6 +185,7 @@ void WindowsService::TerminateService() {
     unposted_.clear();
     if (host_) host_->EndScript();
     wake_.reset();
+    policy_.reset();
     operations_.reset(); // Clear, then release
     host_.reset();
     settings_.reset();
@@ -194,20 +215,29 @@ bool WindowsService::ContinueService() {
     host_->UpdateScript();
     paused_ = false;
     ReportLoad("continue", -1);
+    // Moments of the pause were paused, not missed.
+    policy_->Baseline(-1);
     if (ManagerRunning()) settings_->Message(kManagerReceiver, kMessageStatusResumed);
     Controller.NotifyStatus("Running");
     LogInfo("continued: " + std::to_string(operations_->Count()) + " operations loaded");
     return true;
 }
 
-void WindowsService::RecordRunOf(std::int64_t id, const RunMark& mark, const QDateTime& started,
-                                 const std::string& statement, const ScriptErrorInfo& outcome) {
+void WindowsService::RecordRunOf(const RunMark& mark, RunRecord run,
+                                 const ScriptErrorInfo& outcome) {
     if (!connection_) return;
-    const std::string why =
-        FinishRun(*connection_, mark,
-                  {id, started, clock_.Now(), outcome.number, outcome.description, statement});
+    run.ended = clock_.Now();
+    run.number = outcome.number;
+    run.description = outcome.description;
+    // A retry is kept before the try is on record, so whoever sees the try
+    // sees the retry too.
+    if (policy_ && operations_)
+        if (const clsOperation* op = operations_->Item(run.operationId))
+            policy_->Ended(*op, run, outcome.line);
+    const std::string why = FinishRun(*connection_, mark, run);
     if (!why.empty())
-        LogError("the run of operation " + std::to_string(id) + " was not recorded: " + why);
+        LogError("the run of operation " + std::to_string(run.operationId) +
+                 " was not recorded: " + why);
 }
 
 void WindowsService::ReportLoad(const char* occasion, std::int64_t id) {
@@ -349,11 +379,14 @@ void WindowsService::Dispatch(const std::string& message) {
     if (verb == kVerbUpdateOperation) {
         // A new operation is loaded at once, but a paused service arms nothing.
         if (operations_->Exists(*id) || !paused_) ReportLoad("update operation", *id);
+        // A changed schedule counts its moments from now on.
+        policy_->Baseline(*id);
         LogInfo("operation " + std::to_string(*id) +
                 (operations_->Exists(*id) ? " reloaded" : " not loaded"));
     } else if (verb == kVerbRemoveOperation) {
         if (operations_->Exists(*id)) {
             operations_->Remove(*id);
+            policy_->Forget(*id);
             LogInfo("operation " + std::to_string(*id) + " removed");
         }
     } else if (verb == kVerbUpdateOperations) {
@@ -374,9 +407,16 @@ void WindowsService::Dispatch(const std::string& message) {
     } else if (verb == kVerbStopOperations) {
         operations_->StopOperations();
     } else if (verb == kVerbStartOperation) {
-        if (operations_->Exists(*id))
+        if (operations_->Exists(*id)) {
+            const clsRunPolicy::Start start = policy_->Admit(*id, requestId_);
+            if (!start.run) return; // recorded as skipped; the request is done with
+            admitted_ = {};
+            admitted_.late = start.late;
+            admitted_.attempt = start.attempt;
+            admitted_.attempts = start.attempts;
+            reportFailure_ = start.reportFailure;
             operations_->StartOperation(*id);
-        else
+        } else
             Ignored("ignored " + Quoted(message) + ": operation " + std::to_string(*id) +
                     " is not loaded");
     } else {

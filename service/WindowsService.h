@@ -32,6 +32,7 @@ class MessageWake;
 class clsLogSummary;
 class clsDBSettings;
 class clsOperationList;
+class clsRunPolicy;
 class clsServiceHost;
 
 class WindowsService {
@@ -73,6 +74,11 @@ public:
     // What wakes the passes; null while the service is not running.
     const MessageWake* Wake() const { return wake_.get(); }
 
+    // Shows a desktop notification (false: none could be shown); the
+    // session bus's notification service unless a test sets another.
+    using Notifier = std::function<bool(const std::string& summary, const std::string& body)>;
+    void SetNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
+
     // Called when the stop sequence has released everything (the program
     // leaves its event loop).
     std::function<void()> OnTerminated;
@@ -81,6 +87,7 @@ public:
     bool Paused() const { return paused_; }
     clsOperationList* Operations() const { return operations_.get(); }
     clsServiceHost* Host() const { return host_.get(); }
+    clsRunPolicy* Policy() const { return policy_.get(); }
 
 private:
     void Dispatch(const std::string& message);
@@ -88,8 +95,7 @@ private:
     void Ignored(const std::string& line);
     void ReportLoad(const char* occasion, std::int64_t id);
     // Adds a finished run to the operation's history.
-    void RecordRunOf(std::int64_t id, const RunMark& mark, const QDateTime& started,
-                     const std::string& statement, const ScriptErrorInfo& outcome);
+    void RecordRunOf(const RunMark& mark, RunRecord run, const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
     // Posts to the service's own queue and asks for a pass at once. A post
     // that finds the database locked past the busy timeout waits in memory,
@@ -106,6 +112,8 @@ private:
     std::unique_ptr<clsDBSettings> settings_;
     std::unique_ptr<clsOperationList> operations_;
     std::unique_ptr<clsServiceHost> host_;
+    std::unique_ptr<clsRunPolicy> policy_; // before operations_ goes
+    Notifier notifier_;
     std::unique_ptr<MessageWake> wake_;
     bool messageWatch_ = true;
     bool paused_ = false;
@@ -119,6 +127,9 @@ private:
     // taken it off the queue), and whether its run could not begin.
     std::int64_t requestId_ = 0;
     bool requestBlocked_ = false;
+    // How the run being started counts (late, its try), set as it is admitted.
+    RunRecord admitted_;
+    bool reportFailure_ = true;
     std::vector<std::string> unposted_; // due runs not yet in the queue, oldest first
     bool retryPending_ = false;
     bool postsWaited_ = false;            // a post found the database locked

@@ -44,6 +44,9 @@ struct OperationHost {
     // Reports a run that was refused before any statement was built: the
     // operation (as the statement would have named it) and why.
     std::function<void(const std::string& procedure, const std::string& why)> refuse;
+    // The schedule raised the operation for this moment (however late);
+    // without it the operation posts its start request itself.
+    std::function<void(std::int64_t operationId, const QDateTime& due)> due;
 };
 
 class clsOperation {
@@ -56,6 +59,10 @@ public:
     std::string Name;
     std::string Procedure;
     std::string Parameters;
+    // What becomes of missed moments, and the tries of a failed run.
+    int MissedRuns = 0; // kMissedSkip or kMissedRunOnce
+    int RetryCount = 0;
+    int RetryDelayMinutes = 0;
 
     // The schedule as the operation list arms it; changing these changes
     // nothing until the list arms the operation again.

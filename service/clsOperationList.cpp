@@ -19,10 +19,12 @@ std::string LanguageText(const DbValue& value) {
 // The columns of an operation row, in the order RowOf reads them.
 constexpr const char* kAllOperations =
     "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
-    "ExecuteTime, Enabled, Calendar FROM Operations ORDER BY ID;";
+    "ExecuteTime, Enabled, Calendar, MissedRuns, RetryCount, RetryDelayMinutes FROM Operations "
+    "ORDER BY ID;";
 constexpr const char* kOneOperation =
     "SELECT ID, Name, ProcName, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
-    "ExecuteTime, Enabled, Calendar FROM Operations WHERE ID = ?;";
+    "ExecuteTime, Enabled, Calendar, MissedRuns, RetryCount, RetryDelayMinutes FROM Operations "
+    "WHERE ID = ?;";
 constexpr const char* kAllParameters = "SELECT ParentID, ParamType, ParamValue FROM "
                                        "OperationParams ORDER BY ParentID, ParamNum;";
 constexpr const char* kOneOperationsParameters =
@@ -50,6 +52,9 @@ OperationRow RowOf(const Statement& rows) {
         row.enabled =
             enabled.kind() == DbValue::Kind::Integer ? enabled.integer() != 0 : enabled.toBool();
     row.calendar = rows.column(9).toText();
+    row.missedRuns = MissedRunsValue(rows.column(10).toInt64());
+    row.retryCount = RetryCountValue(rows.column(11).toInt64());
+    row.retryDelayMinutes = RetryDelayValue(rows.column(12).toInt64());
     return row;
 }
 
@@ -79,7 +84,13 @@ clsOperationList::clsOperationList(clsDBConnection& db, const OperationHost& hos
                                    const Clock& clock, std::optional<QTimeZone> zone)
     : db_(db), host_(host), schedule_(clock, std::move(zone)) {
     schedule_.ScheduledEvent = [this](ScheduleQueue::Key id) {
-        if (auto* op = Item(id)) op->ScheduledEvent();
+        clsOperation* op = Item(id);
+        if (!op) return;
+        const auto due = schedule_.LastFired(id);
+        if (host_.due && due)
+            host_.due(id, *due);
+        else
+            op->ScheduledEvent();
     };
     schedule_.OnLog = [this](ScheduleQueue::Key id, const std::string& problem) {
         if (!host_.log) return;
@@ -203,6 +214,9 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
         if (!row.executeDate.empty()) op->SetExecuteDate(row.executeDate);
         if (!row.executeTime.empty()) op->SetExecuteTime(row.executeTime);
         op->SetCalendar(row.calendar);
+        op->MissedRuns = row.missedRuns;
+        op->RetryCount = row.retryCount;
+        op->RetryDelayMinutes = row.retryDelayMinutes;
         op->SetEnabled(*row.enabled);
         Arm(*op);
         ++result.loaded;

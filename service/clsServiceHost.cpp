@@ -100,21 +100,25 @@ ErrorReport clsServiceHost::ReportOf(const std::string& procedureText,
 }
 
 void clsServiceHost::RunProcedure(const std::string& procedureText,
-                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
+                                  const std::function<void(const ScriptErrorInfo&)>& ended,
+                                  bool reportFailure) {
     Run(
-        procedureText, [&] { return worker_.Run(procedureText); }, ended);
+        procedureText, [&] { return worker_.Run(procedureText); }, ended, reportFailure);
 }
 
 void clsServiceHost::RunProcedure(const OperationCall& call,
-                                  const std::function<void(const ScriptErrorInfo&)>& ended) {
-    if (!call.asValues) return RunProcedure(call.statement, ended);
+                                  const std::function<void(const ScriptErrorInfo&)>& ended,
+                                  bool reportFailure) {
+    if (!call.asValues) return RunProcedure(call.statement, ended, reportFailure);
     Run(
-        call.statement, [&] { return worker_.Call(call.procedure, call.arguments); }, ended);
+        call.statement, [&] { return worker_.Call(call.procedure, call.arguments); }, ended,
+        reportFailure);
 }
 
 void clsServiceHost::Run(const std::string& procedureText,
                          const std::function<clsEngineWorker::Outcome()>& call,
-                         const std::function<void(const ScriptErrorInfo&)>& ended) {
+                         const std::function<void(const ScriptErrorInfo&)>& ended,
+                         bool reportFailure) {
     if (loadError_) {
         LogError("not run, the script did not load (error " + std::to_string(loadError_->number) +
                  " at line " + std::to_string(loadError_->line) + ", column " +
@@ -128,7 +132,12 @@ void clsServiceHost::Run(const std::string& procedureText,
     }
     const ScriptErrorInfo error = Describe(outcome);
     if (ended) ended(error);
-    Report(ReportOf(procedureText, error));
+    if (reportFailure) {
+        Report(ReportOf(procedureText, error));
+        return;
+    }
+    LogError("failed, tried again later: " + LogValue(procedureText) + ": error " +
+             std::to_string(error.number) + " " + LogValue(error.description));
 }
 
 void clsServiceHost::ReportRefusal(const std::string& procedure, const std::string& why) {

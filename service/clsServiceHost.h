@@ -41,13 +41,16 @@ public:
     void EndScript();
     // Executes one statement; a failure is reported and never reaches the caller.
     // ended, when given, learns the outcome (number 0: it worked) before
-    // anyone is told of a failure.
+    // anyone is told of a failure. reportFailure false: a failure goes to
+    // ended and the log only (a try that another try follows).
     void RunProcedure(const std::string& procedureText,
-                      const std::function<void(const ScriptErrorInfo&)>& ended = {});
+                      const std::function<void(const ScriptErrorInfo&)>& ended = {},
+                      bool reportFailure = true);
     // Calls an operation's procedure with its arguments as values (as its
     // statement when they are not); reported as its statement.
     void RunProcedure(const OperationCall& call,
-                      const std::function<void(const ScriptErrorInfo&)>& ended = {});
+                      const std::function<void(const ScriptErrorInfo&)>& ended = {},
+                      bool reportFailure = true);
     // Reports a run refused before its statement was built: `procedure` names
     // the operation, `why` the value that could not be used.
     void ReportRefusal(const std::string& procedure, const std::string& why);
@@ -77,7 +80,7 @@ private:
     void Report(const ErrorReport& report);
     void Run(const std::string& procedureText,
              const std::function<clsEngineWorker::Outcome()>& call,
-             const std::function<void(const ScriptErrorInfo&)>& ended);
+             const std::function<void(const ScriptErrorInfo&)>& ended, bool reportFailure);
 
     clsDBSettings& settings_;
     std::chrono::seconds runTimeLimit_{0};

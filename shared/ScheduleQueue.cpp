@@ -81,8 +81,27 @@ ScheduleQueue::Batch::~Batch() {
     queue_.wait(nowMs);
 }
 
+void ScheduleQueue::SetOnce(Key key, const QDateTime& when) {
+    Entry& entry = entries_[key];
+    entry.fields = {};
+    entry.enabled = true;
+    entry.once = when.toMSecsSinceEpoch();
+    entry.lastFired = kNone;
+    entry.lastProblem.clear();
+    const QDateTime now = batchNow_ ? *batchNow_ : clock_.Now();
+    arm(key, entry, now, true);
+    if (!batchNow_) wait(now.toMSecsSinceEpoch());
+}
+
+std::optional<QDateTime> ScheduleQueue::LastFired(Key key) const {
+    const auto found = entries_.find(key);
+    if (found == entries_.end() || found->second.lastFired == kNone) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(found->second.lastFired, zone_);
+}
+
 void ScheduleQueue::Set(Key key, const ScheduleFields& fields, bool enabled) {
     Entry& entry = entries_[key];
+    entry.once = kNone;
     entry.fields = fields;
     entry.enabled = enabled;
     entry.lastProblem.clear();
@@ -125,6 +144,16 @@ void ScheduleQueue::arm(Key key, Entry& entry, const QDateTime& now, bool push) 
     entry.due = kNone;
     entry.armedSeq = 0;
     if (!entry.enabled) return;
+    if (entry.once != kNone) {
+        if (entry.lastFired != kNone) return; // raised: it is over
+        entry.due = entry.once;
+        entry.armedSeq = nextSeq_++;
+        if (push) {
+            heap_.push_back({entry.due, entry.armedSeq, key});
+            std::push_heap(heap_.begin(), heap_.end(), Later<HeapItem, HeapItem>);
+        }
+        return;
+    }
     // A moment already raised is never raised again, even if the clock is
     // set back over it.
     QDateTime from = now;

@@ -64,6 +64,10 @@ public:
         ScheduleQueue& queue_;
     };
 
+    // Gives key one moment of its own instead of a schedule: raised once, at
+    // `when` or at the next look when that has passed already.
+    void SetOnce(Key key, const QDateTime& when);
+
     // Drops the entry: no event follows for it.
     void Remove(Key key);
     void Clear();
@@ -71,6 +75,11 @@ public:
 
     // The due moment the entry waits for; none while unarmed.
     std::optional<QDateTime> NextDue(Key key) const;
+    // The moment the entry was last raised for (during ScheduledEvent: the
+    // one being raised, however late); none before its first.
+    std::optional<QDateTime> LastFired(Key key) const;
+    // The zone the wall-clock texts are read in now.
+    const QTimeZone& Zone() const { return zone_; }
     // The delay of the pending look at the clock in milliseconds, -1 when none.
     qint64 CheckDelay() const { return checkDelay_; }
 
@@ -95,6 +104,7 @@ private:
         bool enabled = false;
         qint64 due = kNone;       // ms since the epoch
         qint64 lastFired = kNone; // ms since the epoch
+        qint64 once = kNone;      // SetOnce's moment, ms since the epoch
         std::uint64_t armedSeq = 0;
         std::string lastProblem;
     };

@@ -108,10 +108,10 @@ bool clsDBConnection::openOnce() {
         setStoreError(status);
         return false;
     }
-    // Older databases gain the run history and the calendar column here;
+    // Older databases gain the run history and the later operation columns here;
     // one that cannot take them (read-only) works on without.
     static_cast<void>(EnsureRunHistory(opened));
-    static_cast<void>(EnsureCalendarColumn(opened));
+    static_cast<void>(EnsureOperationColumns(opened));
     database_ = std::move(opened);
     return true;
 }

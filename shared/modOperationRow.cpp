@@ -5,8 +5,12 @@
 #include "shared/Statement.h"
 #include "shared/Transaction.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace cronsage {
 
@@ -40,7 +44,22 @@ OperationRow ReadOperationRow(const Recordset& rs) {
     if (const DbValue enabled = FieldOf(rs, "Enabled"); !enabled.isNull())
         row.enabled = enabled.toBool();
     row.calendar = FieldOf(rs, "Calendar").toText();
+    row.missedRuns = MissedRunsValue(FieldOf(rs, "MissedRuns").toInt64());
+    row.retryCount = RetryCountValue(FieldOf(rs, "RetryCount").toInt64());
+    row.retryDelayMinutes = RetryDelayValue(FieldOf(rs, "RetryDelayMinutes").toInt64());
     return row;
+}
+
+int MissedRunsValue(std::int64_t stored) {
+    return stored == kMissedRunOnce ? kMissedRunOnce : kMissedSkip;
+}
+
+int RetryCountValue(std::int64_t stored) {
+    return static_cast<int>(std::clamp<std::int64_t>(stored, 0, kMaxRetryCount));
+}
+
+int RetryDelayValue(std::int64_t stored) {
+    return static_cast<int>(std::clamp<std::int64_t>(stored, 0, kMaxRetryDelayMinutes));
 }
 
 std::optional<std::string> OperationRowProblem(const OperationRow& row) {
@@ -57,38 +76,57 @@ std::optional<std::string> OperationRowProblem(const OperationRow& row) {
 
 namespace {
 
-enum class CalendarColumn { Present, Missing, NoTable };
+struct LaterColumn {
+    const char* name;
+    const char* definition;
+};
 
-DbStatus FindCalendarColumn(Database& db, CalendarColumn& found) {
+// Added in this order to a database that lacks them.
+constexpr LaterColumn kLaterColumns[] = {
+    {"Calendar", "Calendar TEXT"},
+    {"MissedRuns", "MissedRuns INTEGER NOT NULL DEFAULT 0"},
+    {"RetryCount", "RetryCount INTEGER NOT NULL DEFAULT 0"},
+    {"RetryDelayMinutes", "RetryDelayMinutes INTEGER NOT NULL DEFAULT 0"},
+};
+
+// Which later columns the table lacks; none (and noTable) without the table.
+DbStatus FindMissingColumns(Database& db, std::vector<const LaterColumn*>& missing, bool& noTable) {
     Statement columns;
     if (DbStatus status = columns.prepare(db, "PRAGMA table_info(Operations);"); !status)
         return status;
-    found = CalendarColumn::NoTable;
+    bool found[std::size(kLaterColumns)] = {};
+    noTable = true;
     DbStatus status = columns.step();
     for (; status && columns.hasRow(); status = columns.step()) {
-        found = CalendarColumn::Missing;
-        if (SameText(columns.column(1).toText(), "Calendar")) { // cid, name, type, ...
-            found = CalendarColumn::Present;
-            break;
-        }
+        noTable = false;
+        const std::string name = columns.column(1).toText(); // cid, name, type, ...
+        for (std::size_t i = 0; i < std::size(kLaterColumns); ++i)
+            if (SameText(name, kLaterColumns[i].name)) found[i] = true;
     }
+    missing.clear();
+    if (!noTable)
+        for (std::size_t i = 0; i < std::size(kLaterColumns); ++i)
+            if (!found[i]) missing.push_back(&kLaterColumns[i]);
     return status;
 }
 
 } // namespace
 
-DbStatus EnsureCalendarColumn(Database& db) {
-    // Asking first keeps an open of a database that has the column free of
+DbStatus EnsureOperationColumns(Database& db) {
+    // Asking first keeps an open of a database that has the columns free of
     // any write.
-    CalendarColumn found = CalendarColumn::NoTable;
-    if (DbStatus status = FindCalendarColumn(db, found); !status) return status;
-    if (found != CalendarColumn::Missing) return {};
+    std::vector<const LaterColumn*> missing;
+    bool noTable = true;
+    if (DbStatus status = FindMissingColumns(db, missing, noTable); !status) return status;
+    if (missing.empty()) return {};
     Transaction unit(db);
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun;
-    // Another program may have added it while this one waited for the lock.
-    if (DbStatus status = FindCalendarColumn(db, found); !status) return status;
-    if (found == CalendarColumn::Missing)
-        if (DbStatus added = db.exec("ALTER TABLE Operations ADD COLUMN Calendar TEXT;"); !added)
+    // Another program may have added them while this one waited for the lock.
+    if (DbStatus status = FindMissingColumns(db, missing, noTable); !status) return status;
+    for (const LaterColumn* column : missing)
+        if (DbStatus added = db.exec(std::string("ALTER TABLE Operations ADD COLUMN ") +
+                                     column->definition + ";");
+            !added)
             return added;
     return unit.commit();
 }

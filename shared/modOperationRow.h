@@ -13,6 +13,14 @@
 
 namespace cronsage {
 
+// Operations.MissedRuns: what becomes of moments that passed while the
+// service was not running or its timer fired late.
+inline constexpr int kMissedSkip = 0;    // recorded as missed, not run
+inline constexpr int kMissedRunOnce = 1; // recorded, and run once as soon as possible
+// The limits of Operations.RetryCount and RetryDelayMinutes.
+inline constexpr int kMaxRetryCount = 10;
+inline constexpr int kMaxRetryDelayMinutes = 24 * 60;
+
 struct OperationRow {
     std::int64_t id = 0;
     std::string name;
@@ -24,6 +32,12 @@ struct OperationRow {
     std::string executeTime;                   // as stored
     std::optional<bool> enabled;               // none when the column is Null
     std::string calendar;                      // Null or a missing column read as ""
+    // What the service does with moments it missed, and how often it tries a
+    // run that failed again; Null, a missing column or a value out of range
+    // reads as the nearest allowed value (0: skip, no retries).
+    int missedRuns = kMissedSkip;
+    int retryCount = 0;
+    int retryDelayMinutes = 0;
 };
 
 // The current row of rs; a field that is missing or Null reads as above.
@@ -36,10 +50,17 @@ std::optional<std::string> OperationRowProblem(const OperationRow& row);
 
 class Database;
 
-// Gives a database made before calendar schedules its Operations.Calendar
-// column, in one transaction; a database that has it, or has no Operations
-// table, is not written to. A database that cannot take it (read-only)
-// gives the store's failure.
-DbStatus EnsureCalendarColumn(Database& db);
+// Gives a database made before them the later columns of Operations
+// (Calendar; MissedRuns, RetryCount and RetryDelayMinutes, each 0 by
+// default), in one transaction; a database that has them all, or has no
+// Operations table, is not written to. A database that cannot take them
+// (read-only) gives the store's failure.
+DbStatus EnsureOperationColumns(Database& db);
+
+// The run choices as stored: a value out of range becomes the nearest
+// allowed one.
+int MissedRunsValue(std::int64_t stored);
+int RetryCountValue(std::int64_t stored);
+int RetryDelayValue(std::int64_t stored);
 
 } // namespace cronsage

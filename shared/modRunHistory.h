@@ -10,6 +10,7 @@
 #include "shared/DbStatus.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,14 +26,50 @@ inline constexpr std::string_view kRunHistoryTable = "RunHistory";
 // Runs kept per operation; older ones are dropped as new ones arrive.
 inline constexpr int kRunHistoryKept = 100;
 
+// What a history row stands for: a run, moments the service missed, or a
+// start request it did not take because the operation was running or
+// waiting already.
+enum class RunKind : std::int32_t { Run = 0, Missed = 1, Skipped = 2 };
+
 struct RunRecord {
     std::int64_t operationId = 0;
-    QDateTime started;       // UTC
-    QDateTime ended;         // UTC
+    QDateTime started;       // UTC; for missed moments the first of them
+    QDateTime ended;         // UTC; for missed moments the last of them
     std::int32_t number = 0; // 0: the run worked, else the script's error number
     std::string description; // the error's description, empty when it worked
     std::string procedure;   // the statement that ran
+    RunKind kind = RunKind::Run;
+    bool late = false;         // a run made up for missed moments
+    std::int32_t attempt = 0;  // the try's number when retries are set, else 0
+    std::int32_t attempts = 0; // the tries allowed, else 0
 };
+
+// How a history row reads, for every list and window that shows one.
+enum class RunOutcome {
+    Ok,          // the run worked
+    Late,        // a run made up for missed moments worked
+    Failed,      // the run failed and no try follows
+    Retrying,    // a try failed and another follows
+    Interrupted, // the service ended during the run
+    Missed,      // moments passed without a run
+    Skipped,     // a start request not taken: running or waiting already
+};
+RunOutcome ClassifyRun(const RunRecord& run);
+// A short word for the outcome: "OK", "OK, late", "Failed", ...
+std::string RunOutcomeText(RunOutcome outcome);
+// What the row adds to its outcome: "try 2 of 4", "late", both, or empty.
+std::string RunNote(const RunRecord& run);
+
+// The descriptions of the rows that are not runs.
+inline constexpr std::string_view kSkippedStillRunning = "Skipped: still running";
+inline constexpr std::string_view kSkippedAlreadyWaiting = "Skipped: already waiting";
+inline constexpr std::string_view kMissedServiceStopped = "the service was not running";
+inline constexpr std::string_view kMissedTimerLate =
+    "the service's timer fired late (the computer was asleep, or the service was held up)";
+// "Missed 3 runs between 2027-01-04 09:00 and 11:00: <why>", the moments
+// read in zone.
+std::string MissedDescription(int count, const QDateTime& first, const QDateTime& last, bool more,
+                              std::string_view why, const QTimeZone& zone);
 
 // The description a run gets when the service ended while it ran; recorded at
 // the service's next start, with the run-time's "User interrupt" number.
@@ -94,6 +131,29 @@ std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId);
 
 // Deletes every run; as DeleteRunHistory.
 std::string ClearRunHistory(clsDBConnection& db);
+
+// What the service keeps of an operation's schedule between its runs: the
+// last due moment it dealt with (run, skipped or recorded as missed), and a
+// retry that waits (its moment and the try's number; none when none waits).
+struct DueState {
+    QDateTime lastDue; // UTC; invalid when none is kept
+    QDateTime retryAt; // UTC; invalid when no retry waits
+    std::int32_t retryAttempt = 0;
+};
+
+// Every operation's state, by operation ID; none without the table.
+std::map<std::int64_t, DueState> ReadDueStates(clsDBConnection& db);
+// Keeps these operations' last due moments, in one unit.
+std::string WriteLastDue(clsDBConnection& db, const std::map<std::int64_t, QDateTime>& moments);
+// Keeps (or, with an invalid moment, clears) the operation's waiting retry.
+std::string WriteRetry(clsDBConnection& db, std::int64_t operationId, const QDateTime& at,
+                       std::int32_t attempt);
+
+// Whether a start request for the operation would find it busy: running now
+// (its run is marked in progress) or waiting already (a start request for it
+// is queued for the service).
+enum class RunRequestState { Free, Running, Waiting };
+RunRequestState RunRequestStateOf(clsDBConnection& db, std::int64_t operationId);
 
 // How a moment is stored: "2025-03-09T09:05:00.250Z".
 std::string RunMomentText(const QDateTime& moment);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace cronsage {
@@ -185,6 +186,43 @@ NextDue NextDueMoment(const ScheduleFields& fields, const QDateTime& now, const 
         result.problem = "unknown increment type " + std::to_string(fields.incrementType);
         return result;
     }
+}
+
+MomentsFound MomentsBetween(const ScheduleFields& fields, const QDateTime& from,
+                            const QDateTime& before, const QTimeZone& zone, int cap) {
+    MomentsFound found;
+    // Minutes and hours are exact durations: the moments after the first are
+    // counted, not walked, however long the gap.
+    if (fields.scheduleType == stIncrement &&
+        (fields.incrementType == itMinutes || fields.incrementType == itHours) &&
+        fields.incrementInterval > 0 && from < before) {
+        const NextDue next = NextDueMoment(fields, from, zone);
+        if (!next.problem.empty() || !next.when || *next.when >= before) return found;
+        const qint64 step = qint64{fields.incrementInterval} *
+                            (fields.incrementType == itMinutes ? 60 : 3600) * 1000;
+        const qint64 span = next.when->msecsTo(before) - 1; // before is excluded
+        const qint64 all = span / step + 1;
+        const qint64 counted = std::min<qint64>(all, cap);
+        found.count = static_cast<int>(counted);
+        found.more = all > cap;
+        found.first = *next.when;
+        found.last = next.when->addMSecs((counted - 1) * step);
+        return found;
+    }
+    QDateTime at = from;
+    while (at < before) {
+        const NextDue next = NextDueMoment(fields, at, zone);
+        if (!next.problem.empty() || !next.when || *next.when >= before) break;
+        if (found.count == cap) {
+            found.more = true;
+            break;
+        }
+        if (found.count == 0) found.first = *next.when;
+        found.last = *next.when;
+        ++found.count;
+        at = next.when->addMSecs(1);
+    }
+    return found;
 }
 
 } // namespace cronsage

@@ -63,4 +63,22 @@ QDateTime ResolveLocal(const QDate& date, const QTime& time, const QTimeZone& zo
 NextDue NextDueMoment(const ScheduleFields& fields, const QDateTime& now,
                       const QTimeZone& zone = QTimeZone::systemTimeZone());
 
+// The due moments of a schedule within a stretch of time: how many, the
+// first and the last. Counting stops at the cap (more is then set and last
+// is the last one counted).
+struct MomentsFound {
+    int count = 0;
+    QDateTime first;
+    QDateTime last;
+    bool more = false;
+};
+inline constexpr int kMomentsCountCap = 100000;
+
+// The due moments of fields from `from` (included) to `before` (excluded),
+// by the rules of NextDueMoment; none for a schedule with a problem.
+MomentsFound MomentsBetween(const ScheduleFields& fields, const QDateTime& from,
+                            const QDateTime& before,
+                            const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                            int cap = kMomentsCountCap);
+
 } // namespace cronsage

@@ -1,6 +1,6 @@
 -- The four tables of cronsage.mdb. The build tool runs this file once on a new,
 -- empty database. The run history (RunHistory, shared/modRunHistory.cpp) and
--- the Calendar column of Operations (shared/modOperationRow.cpp) are added
+-- the later columns of Operations (shared/modOperationRow.cpp) are added
 -- by the first program that opens the database, so older databases gain
 -- them too; the programs change nothing else of these tables.
 --
@@ -12,6 +12,10 @@
 -- One row per scheduled operation.
 -- ScheduleType: 0 manual, 1 increment, 2 set, 3 calendar. IncrementType: 0 minutes, 1 hours,
 -- 2 days. Calendar: the calendar expression of a calendar schedule, else Null.
+-- MissedRuns: 0 a moment missed while the service was not running (or its timer
+-- fired late) is only recorded, 1 it is also run once as soon as possible.
+-- RetryCount, RetryDelayMinutes: a failed run is tried again up to RetryCount
+-- times, RetryDelayMinutes apart (0: no retries).
 CREATE TABLE Operations (
     ID                INTEGER PRIMARY KEY AUTOINCREMENT,
     Name              TEXT COLLATE NOCASE,
@@ -22,7 +26,10 @@ CREATE TABLE Operations (
     ExecuteDate       TEXT COLLATE NOCASE,
     ExecuteTime       TEXT COLLATE NOCASE,
     Enabled           BOOLEAN NOT NULL DEFAULT 0 CHECK (Enabled IN (0, 1)),
-    Calendar          TEXT
+    Calendar          TEXT,
+    MissedRuns        INTEGER NOT NULL DEFAULT 0,
+    RetryCount        INTEGER NOT NULL DEFAULT 0,
+    RetryDelayMinutes INTEGER NOT NULL DEFAULT 0
 );
 
 -- The stored argument values of the operations, ParamNum 1..n per ParentID.

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -381,6 +382,39 @@ TEST_F(MainWindowTest, RunAndStopReachTheServiceOnlyWhileItRuns) {
     w.Toolbar1_ButtonClick("stop");
     EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "startoperation:" + Id(id),
                                                  "stopoperations"}));
+}
+
+// One run at a time: Run says so, instead of queueing a request the service
+// would only record as skipped.
+TEST_F(MainWindowTest, RunSaysWhenTheOperationIsWaitingOrRunning) {
+    const auto id = AddOperation("one");
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    const std::string request = "startoperation:" + Id(id);
+    const auto requests = [&] {
+        const auto queue = Queue();
+        return std::count(queue.begin(), queue.end(), request);
+    };
+    w.RunSelected();
+    EXPECT_EQ(requests(), 1);
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    w.RunSelected();
+    EXPECT_EQ(requests(), 1) << "not queued a second time";
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, "Run Operation");
+    EXPECT_NE(boxes->boxes[0].text.find("already waiting"), std::string::npos)
+        << boxes->boxes[0].text;
+
+    db.dbQuery("DELETE FROM MessageQueue;");
+    db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc) VALUES (?, "
+               "'2030-01-01T00:00:00.000Z');",
+               {id});
+    w.RunSelected();
+    EXPECT_EQ(requests(), 0);
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_NE(boxes->boxes[1].text.find("still running"), std::string::npos)
+        << boxes->boxes[1].text;
 }
 
 TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) {

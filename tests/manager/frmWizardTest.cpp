@@ -6,8 +6,10 @@
 #include "manager/frmDate.h"
 #include "manager/modModal.h"
 #include "manager/modScript.h"
+#include "manager/usrWizRunChoices.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modMessageBox.h"
+#include "shared/modOperationRow.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -286,6 +289,37 @@ TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
     ASSERT_TRUE(db.rsQuery(rs, "SELECT ScheduleType, Calendar FROM Operations;"));
     EXPECT_EQ(rs.field(0)->toInt64(), 3);
     EXPECT_EQ(rs.field(1)->toText(), "Sat *-*-01..07 10:00");
+}
+
+// The run choices under the schedule: stored with the operation, and read
+// back when it is edited.
+TEST_F(WizardTest, RunChoicesAreStoredAndLoaded) {
+    auto wizard = Filled();
+    usrWizRunChoices& choices = *wizard->usrWizTimer1->RunChoices;
+    EXPECT_EQ(choices.MissedRuns(), kMissedSkip) << "skip by default";
+    EXPECT_EQ(choices.RetryCount(), 0);
+    EXPECT_EQ(choices.RetryDelayMinutes(), 0) << "no delay without retries";
+    EXPECT_FALSE(choices.spnRetryDelay->isEnabled());
+    choices.cboMissed->setCurrentIndex(1);
+    choices.spnRetries->setValue(3);
+    EXPECT_TRUE(choices.spnRetryDelay->isEnabled());
+    choices.spnRetryDelay->setValue(15);
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ID, MissedRuns, RetryCount, RetryDelayMinutes FROM "
+                               "Operations;"));
+    EXPECT_EQ(rs.field(1)->toInt64(), kMissedRunOnce);
+    EXPECT_EQ(rs.field(2)->toInt64(), 3);
+    EXPECT_EQ(rs.field(3)->toInt64(), 15);
+
+    auto again = Make();
+    again->EditID = rs.field(0)->toInt64();
+    ASSERT_EQ(again->LoadOperation(), "");
+    const usrWizRunChoices& loaded = *again->usrWizTimer1->RunChoices;
+    EXPECT_EQ(loaded.MissedRuns(), kMissedRunOnce);
+    EXPECT_EQ(loaded.RetryCount(), 3);
+    EXPECT_EQ(loaded.RetryDelayMinutes(), 15);
 }
 
 // ---- Editing keeps what was not touched ----

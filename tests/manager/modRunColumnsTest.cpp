@@ -105,5 +105,54 @@ TEST(RunColumns, ResultStartAndDuration) {
         EXPECT_EQ(RunDurationText(Ran(ms)), text) << ms;
 }
 
+// Missed, skipped, late and retried runs read apart in the list and the
+// history window.
+struct ResultCase {
+    const char* name;
+    RunRecord run;
+    const char* text;
+    const char* duration;
+};
+
+RunRecord Shaped(RunRecord run, RunKind kind, bool late, std::int32_t attempt,
+                 std::int32_t attempts) {
+    run.kind = kind;
+    run.late = late;
+    run.attempt = attempt;
+    run.attempts = attempts;
+    return run;
+}
+
+class RunResultCase : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(RunResultCase, SaysWhatKindOfRunItWas) {
+    EXPECT_EQ(RunResultText(GetParam().run), GetParam().text);
+    EXPECT_EQ(RunDurationText(GetParam().run), GetParam().duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RunResultCase,
+    ::testing::Values(
+        ResultCase{"Late", Shaped(Ran(250), RunKind::Run, true, 0, 0), "OK, late", "0.25 s"},
+        ResultCase{"LateFailure", Shaped(Ran(250, 53, "File not found"), RunKind::Run, true, 0, 0),
+                   "53: File not found (late)", "0.25 s"},
+        ResultCase{"TriedAgain", Shaped(Ran(250, 53, "File not found"), RunKind::Run, false, 1, 3),
+                   "53: File not found (try 1 of 3; tried again)", "0.25 s"},
+        ResultCase{"LastTry", Shaped(Ran(250, 53, "File not found"), RunKind::Run, false, 3, 3),
+                   "53: File not found (try 3 of 3)", "0.25 s"},
+        ResultCase{"WorkedOnTheSecondTry", Shaped(Ran(250), RunKind::Run, false, 2, 3),
+                   "OK (try 2 of 3)", "0.25 s"},
+        ResultCase{"Missed",
+                   Shaped(Ran(7'200'000, 0,
+                              "Missed 3 runs between 2030-07-01 10:00 and 12:00: "
+                              "the service was not running"),
+                          RunKind::Missed, false, 0, 0),
+                   "Missed 3 runs between 2030-07-01 10:00 and 12:00: the service was not running",
+                   ""},
+        ResultCase{"Skipped",
+                   Shaped(Ran(0, 0, "Skipped: still running"), RunKind::Skipped, false, 0, 0),
+                   "Skipped: still running", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace cronsage

@@ -9,6 +9,7 @@
 #include "shared/clsDBSettings.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modProcess.h"
+#include "shared/modRunHistory.h"
 #include "shared/modServiceControl.h"
 #include "tests/support/RowName.h"
 #include "tests/support/TempAppFolder.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -256,6 +258,37 @@ TEST_P(ServiceLanguageTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"every", "manual", "set"})) << log();
     EXPECT_NE(log().find("run operation"), std::string::npos);
+}
+
+// The program itself, stopped and started three hours later (its clock moved
+// ahead): the moments between are recorded as one gap, and the operation
+// that asks for it runs once, late.
+TEST_F(ServiceProcessTest, MomentsMissedWhileStoppedAreRecordedAndMadeUpOnce) {
+    const auto id = AddOperation("Probe", "missed", 1, true, QDateTime::currentDateTime());
+    db.dbQuery("UPDATE Operations SET MissedRuns = 1 WHERE ID = ?;", {id});
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !ReadDueStates(db).empty(); })) << log();
+    const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
+    ASSERT_TRUE(stopped.ok) << stopped.description;
+    const std::size_t before = probes().size();
+
+    Start(std::chrono::hours(3));
+    const auto kinds = [&](RunOutcome outcome) {
+        const auto runs = ReadRunHistory(db, id);
+        return std::count_if(runs.begin(), runs.end(),
+                             [&](const RunRecord& run) { return ClassifyRun(run) == outcome; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return kinds(RunOutcome::Late) == 1; }, 15s)) << log();
+    EXPECT_EQ(kinds(RunOutcome::Missed), 1);
+    const auto runs = ReadRunHistory(db, id);
+    const auto missed = std::find_if(runs.begin(), runs.end(), [](const RunRecord& run) {
+        return ClassifyRun(run) == RunOutcome::Missed;
+    });
+    ASSERT_NE(missed, runs.end());
+    EXPECT_EQ(missed->description.rfind("Missed ", 0), 0u) << missed->description;
+    EXPECT_NE(missed->description.find(" runs between "), std::string::npos);
+    EXPECT_NE(missed->description.find(std::string(kMissedServiceStopped)), std::string::npos);
+    EXPECT_GE(probes().size(), before + 1);
 }
 
 TEST_F(ServiceProcessTest, GarbageMessagesLeaveItRunning) {

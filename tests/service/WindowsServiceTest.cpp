@@ -125,10 +125,14 @@ TEST_F(WindowsServiceTest, DueRunStartsWithoutWaitingForATick) {
 }
 
 TEST_F(WindowsServiceTest, APassTakesEveryMessageAndPauseLeavesNothingArmed) {
+    // Three operations: requests for one that waits already are only
+    // recorded (RunPolicyTest).
     const auto id = AddOperation("manual", 0);
+    const auto second = AddOperation("second", 0);
+    const auto third = AddOperation("third", 0);
     Start();
-    for (int i = 0; i < 3; ++i)
-        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    for (const auto each : {id, second, third})
+        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(each));
     service.ProcessMessages();
     EXPECT_EQ(probes().size(), 3u);
     EXPECT_EQ(waiting(), 0);
@@ -140,7 +144,7 @@ TEST_F(WindowsServiceTest, APassTakesEveryMessageAndPauseLeavesNothingArmed) {
     EXPECT_EQ(service.Operations()->Count(), 0) << "a paused service arms nothing";
 
     ASSERT_TRUE(service.ContinueService());
-    EXPECT_EQ(service.Operations()->Count(), 1);
+    EXPECT_EQ(service.Operations()->Count(), 3);
     service.StopService();
     EXPECT_FALSE(service.Running());
 }

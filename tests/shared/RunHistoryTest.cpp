@@ -158,5 +158,123 @@ TEST(RunHistory, ADatabaseWithoutTheTableKeepsWorking) {
     EXPECT_TRUE(db.rsQuery(rs, "SELECT COUNT(*) FROM Operations;"));
 }
 
+// One reading of a history row for every window and list.
+struct OutcomeRow {
+    const char* name;
+    RunRecord run;
+    RunOutcome outcome;
+    const char* text;
+    const char* note;
+};
+
+class RunOutcomeTest : public ::testing::TestWithParam<OutcomeRow> {};
+
+TEST_P(RunOutcomeTest, ClassifiesTheRow) {
+    const OutcomeRow& row = GetParam();
+    EXPECT_EQ(ClassifyRun(row.run), row.outcome);
+    EXPECT_EQ(RunOutcomeText(ClassifyRun(row.run)), row.text);
+    EXPECT_EQ(RunNote(row.run), row.note);
+}
+
+RunRecord Shaped(std::int32_t number, std::string description, RunKind kind = RunKind::Run,
+                 bool late = false, std::int32_t attempt = 0, std::int32_t attempts = 0) {
+    RunRecord run = Record(7, 0, number);
+    run.description = std::move(description);
+    run.kind = kind;
+    run.late = late;
+    run.attempt = attempt;
+    run.attempts = attempts;
+    return run;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunOutcomeTest,
+    ::testing::Values(
+        OutcomeRow{"Worked", Shaped(0, ""), RunOutcome::Ok, "OK", ""},
+        OutcomeRow{"Failed", Shaped(11, "Division by zero"), RunOutcome::Failed, "Failed", ""},
+        OutcomeRow{"WorkedLate", Shaped(0, "", RunKind::Run, true), RunOutcome::Late, "OK, late",
+                   "late"},
+        OutcomeRow{"FailedLate", Shaped(11, "x", RunKind::Run, true), RunOutcome::Failed, "Failed",
+                   "late"},
+        OutcomeRow{"TryThatIsRetried", Shaped(11, "x", RunKind::Run, false, 1, 3),
+                   RunOutcome::Retrying, "Failed, tried again", "try 1 of 3"},
+        OutcomeRow{"LastTryFailed", Shaped(11, "x", RunKind::Run, false, 3, 3), RunOutcome::Failed,
+                   "Failed", "try 3 of 3"},
+        OutcomeRow{"SecondTryWorked", Shaped(0, "", RunKind::Run, true, 2, 3), RunOutcome::Late,
+                   "OK, late", "try 2 of 3, late"},
+        OutcomeRow{"Interrupted", Shaped(kRunInterruptedNumber, std::string(kRunInterrupted)),
+                   RunOutcome::Interrupted, "Interrupted", ""},
+        OutcomeRow{"UserInterruptIsAFailure",
+                   Shaped(kRunInterruptedNumber, "the service was stopped while the procedure ran"),
+                   RunOutcome::Failed, "Failed", ""},
+        OutcomeRow{"Missed", Shaped(0, "Missed 3 runs", RunKind::Missed), RunOutcome::Missed,
+                   "Missed", ""},
+        OutcomeRow{"Skipped", Shaped(0, std::string(kSkippedStillRunning), RunKind::Skipped),
+                   RunOutcome::Skipped, "Skipped", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Rows of every kind come back as they went in.
+TEST(RunHistory, KeepsTheKindOfEachRow) {
+    TempAppFolder folder;
+    clsDBConnection db(folder.path());
+    RunRecord missed = Shaped(0, "Missed 2 runs", RunKind::Missed);
+    RunRecord retried = Shaped(53, "File not found", RunKind::Run, true, 2, 4);
+    ASSERT_EQ(RecordRun(db, missed), "");
+    ASSERT_EQ(RecordRun(db, retried), "");
+    const auto runs = ReadRunHistory(db, 7);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].kind, RunKind::Missed);
+    EXPECT_EQ(runs[0].kind, RunKind::Run);
+    EXPECT_TRUE(runs[0].late);
+    EXPECT_EQ(runs[0].attempt, 2);
+    EXPECT_EQ(runs[0].attempts, 4);
+}
+
+// A history made before missed runs and retries gains their columns on the
+// next open; its rows stay and read as runs.
+TEST(RunHistory, AnOlderHistoryGainsTheKindColumns) {
+    TempAppFolder folder;
+    {
+        clsDBConnection db(folder.path());
+        db.dbQuery("DROP TABLE RunHistory;");
+        db.dbQuery("DROP TABLE OperationDue;");
+        db.dbQuery("CREATE TABLE RunHistory (ID INTEGER PRIMARY KEY AUTOINCREMENT, OperationID "
+                   "INTEGER NOT NULL, StartedUtc TEXT NOT NULL, EndedUtc TEXT NOT NULL, Outcome "
+                   "INTEGER NOT NULL DEFAULT 0, Description TEXT, ProcedureText TEXT);");
+        db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome) VALUES "
+                   "(7, '2030-01-01T00:00:00.000Z', '2030-01-01T00:00:01.000Z', 11);");
+        ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
+    }
+    clsDBConnection db(folder.path());
+    const auto runs = ReadRunHistory(db, 7);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ClassifyRun(runs[0]), RunOutcome::Failed);
+    EXPECT_TRUE(db.isTable("OperationDue"));
+    ASSERT_EQ(RecordRun(db, Shaped(0, "", RunKind::Skipped)), "");
+    EXPECT_EQ(ReadRunHistory(db, 7)[0].kind, RunKind::Skipped);
+}
+
+// The service's due moments and waiting retries, kept per operation and
+// gone with the operation's history.
+TEST(RunHistory, KeepsDueMomentsAndRetries) {
+    TempAppFolder folder;
+    clsDBConnection db(folder.path());
+    ASSERT_EQ(WriteLastDue(db, {{7, kStart}, {8, kStart.addSecs(60)}}), "");
+    ASSERT_EQ(WriteRetry(db, 7, kStart.addSecs(300), 2), "");
+    ASSERT_EQ(WriteLastDue(db, {{7, kStart.addSecs(120)}}), "") << "keeps the retry";
+    auto states = ReadDueStates(db);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[7].lastDue, kStart.addSecs(120));
+    EXPECT_EQ(states[7].retryAt, kStart.addSecs(300));
+    EXPECT_EQ(states[7].retryAttempt, 2);
+    EXPECT_FALSE(states[8].retryAt.isValid());
+    ASSERT_EQ(WriteRetry(db, 7, QDateTime(), 0), "");
+    EXPECT_FALSE(ReadDueStates(db)[7].retryAt.isValid());
+    EXPECT_EQ(DeleteRunHistory(db, 7), "");
+    EXPECT_EQ(ReadDueStates(db).count(7), 0u);
+    EXPECT_EQ(ClearRunHistory(db), "");
+    EXPECT_TRUE(ReadDueStates(db).empty());
+}
+
 } // namespace
 } // namespace cronsage

@@ -146,6 +146,35 @@ protected:
     }
 };
 
+// A handler learns the moment raised, however late: a timer that fired
+// late is told apart from one on time.
+TEST_F(ScheduleQueueTest, TheHandlerLearnsTheMomentItWasRaisedFor) {
+    std::vector<QDateTime> moments;
+    queue.ScheduledEvent = [&](ScheduleQueue::Key key) {
+        moments.push_back(*queue.LastFired(key));
+    };
+    queue.Set(1, {stIncrement, itHours, 1, "5/1/2024", "8:00 AM"}, true);
+    EXPECT_FALSE(queue.LastFired(1));
+    advanceTo("2024-05-01T10:30:00+02:00");
+    ASSERT_EQ(moments.size(), 1u) << "once, however late";
+    EXPECT_EQ(moments[0], At("2024-05-01T08:00:00+02:00"));
+    EXPECT_EQ(*queue.NextDue(1), At("2024-05-01T11:00:00+02:00"));
+}
+
+// A single moment of its own (a retry): raised once, at once when it has
+// passed already, and never again.
+TEST_F(ScheduleQueueTest, AOnceEntryIsRaisedOnce) {
+    queue.SetOnce(2, At("2024-05-01T07:05:00+02:00"));
+    queue.SetOnce(3, At("2024-05-01T06:00:00+02:00"));
+    EXPECT_EQ(queue.CheckDelay(), 0) << "a passed moment is due at the next look";
+    advanceTo("2024-05-01T07:00:01+02:00");
+    EXPECT_EQ(fired, std::vector<ScheduleQueue::Key>{3});
+    advanceTo("2024-05-01T07:05:00+02:00");
+    advanceTo("2024-05-01T09:00:00+02:00");
+    EXPECT_EQ(fired, (std::vector<ScheduleQueue::Key>{3, 2}));
+    EXPECT_FALSE(queue.NextDue(2));
+}
+
 TEST_F(ScheduleQueueTest, DueEntriesFireEarliestFirstThenInArmingOrder) {
     for (const ScheduleQueue::Key key : {5, 3, 8})
         queue.Set(key, SetAt("8:00 AM"), true);

@@ -115,11 +115,11 @@ TEST_F(ConnectionTest, RecordsetWalksRowsWithTypedValues) {
                    {"op" + std::to_string(i), i * 10, i == 2});
     Recordset rs;
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations ORDER BY ID;"));
-    EXPECT_EQ(rs.fieldNames(),
-              (std::vector<std::string>{"ID", "Name", "ProcName", "ScheduleType", "IncrementType",
-                                        "IncrementInterval", "ExecuteDate", "ExecuteTime",
-                                        "Enabled", "Calendar"}));
-    EXPECT_EQ(rs.fieldCount(), 10);
+    EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{
+                                   "ID", "Name", "ProcName", "ScheduleType", "IncrementType",
+                                   "IncrementInterval", "ExecuteDate", "ExecuteTime", "Enabled",
+                                   "Calendar", "MissedRuns", "RetryCount", "RetryDelayMinutes"}));
+    EXPECT_EQ(rs.fieldCount(), 13);
     std::vector<std::string> names;
     for (; !IsEofOrBof(rs); rs.moveNext()) {
         names.push_back(rs.field("name")->text()); // any case
@@ -132,7 +132,7 @@ TEST_F(ConnectionTest, RecordsetWalksRowsWithTypedValues) {
     EXPECT_EQ(*rs.field("ProcName"), DbValue());
     EXPECT_EQ(*rs.field("Enabled"), DbValue(false));
     EXPECT_FALSE(rs.field("NoSuchField").has_value());
-    EXPECT_FALSE(rs.field(10).has_value());
+    EXPECT_FALSE(rs.field(13).has_value());
 
     ASSERT_TRUE(db.rsQuery(rs, "SELECT ?, ?, ?;", {2.5, DbValue(), "it's"}));
     EXPECT_EQ(*rs.field(0), DbValue(2.5));

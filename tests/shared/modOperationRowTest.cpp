@@ -55,7 +55,7 @@ TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
         Statement rows;
         EXPECT_TRUE(rows.prepare(raw, "SELECT name, sql FROM sqlite_master WHERE name NOT IN "
                                       "('Operations', 'RunHistory', 'RunHistoryByOperation', "
-                                      "'RunInProgress') "
+                                      "'RunInProgress', 'OperationDue') "
                                       "ORDER BY name;"));
         std::string text;
         for (DbStatus status = rows.step(); status && rows.hasRow(); status = rows.step())
@@ -82,16 +82,65 @@ TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
     {
         clsDBConnection db(folder.path());
         Recordset rs;
-        ASSERT_TRUE(db.rsQuery(rs, "SELECT Name, ScheduleType, Calendar FROM Operations;"));
+        ASSERT_TRUE(db.rsQuery(rs, "SELECT Name, ScheduleType, Calendar, MissedRuns, "
+                                   "RetryCount, RetryDelayMinutes FROM Operations;"));
         EXPECT_EQ(rs.field(0)->toText(), "Old");
         EXPECT_EQ(rs.field(1)->toInt64(), 1);
         EXPECT_TRUE(rs.field(2)->isNull());
+        // The run choices take their defaults: skip missed runs, no retries.
+        EXPECT_EQ(rs.field(3)->kind(), DbValue::Kind::Integer);
+        EXPECT_EQ(rs.field(3)->toInt64(), 0);
+        EXPECT_EQ(rs.field(4)->toInt64(), 0);
+        EXPECT_EQ(rs.field(5)->toInt64(), 0);
+        // A row added by hand without them takes the same defaults.
+        db.dbQuery("INSERT INTO Operations (Name, ProcName) VALUES ('New', 'P');");
+        ASSERT_TRUE(db.rsQuery(rs, "SELECT MissedRuns, RetryCount, RetryDelayMinutes FROM "
+                                   "Operations WHERE Name = 'New';"));
+        EXPECT_EQ(rs.field(0)->toText() + rs.field(1)->toText() + rs.field(2)->toText(), "000");
     }
     Database raw;
     ASSERT_TRUE(raw.open(folder.databasePath(), DatabasePassword(folder.path())).ok());
     EXPECT_EQ(schemaOf(raw), before);
-    EXPECT_TRUE(EnsureCalendarColumn(raw).ok()) << "a second time finds it and writes nothing";
+    EXPECT_TRUE(EnsureOperationColumns(raw).ok()) << "a second time finds it and writes nothing";
 }
+
+// The run choices as stored, and values a hand-made row may hold: each
+// reads as the nearest allowed value.
+struct RunChoiceRow {
+    const char* name;
+    const char* assignments;
+    int missedRuns;
+    int retryCount;
+    int retryDelayMinutes;
+};
+
+class RunChoiceTest : public OperationRowTest,
+                      public ::testing::WithParamInterface<RunChoiceRow> {};
+
+TEST_P(RunChoiceTest, ReadsAsTheNearestAllowedValue) {
+    const RunChoiceRow& row = GetParam();
+    const OperationRow read = Read(row.assignments);
+    EXPECT_EQ(read.missedRuns, row.missedRuns);
+    EXPECT_EQ(read.retryCount, row.retryCount);
+    EXPECT_EQ(read.retryDelayMinutes, row.retryDelayMinutes);
+    EXPECT_EQ(OperationRowProblem(read), std::nullopt) << "the run still loads";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RunChoiceTest,
+    ::testing::Values(RunChoiceRow{"Defaults", "Name = Name", kMissedSkip, 0, 0},
+                      RunChoiceRow{"RunOnceWithRetries",
+                                   "MissedRuns = 1, RetryCount = 3, RetryDelayMinutes = 5",
+                                   kMissedRunOnce, 3, 5},
+                      RunChoiceRow{"UnknownMissedCodeSkips", "MissedRuns = 7", kMissedSkip, 0, 0},
+                      RunChoiceRow{"NegativeIsNone", "RetryCount = -2, RetryDelayMinutes = -1",
+                                   kMissedSkip, 0, 0},
+                      RunChoiceRow{"BeyondTheLimits",
+                                   "RetryCount = 1000, RetryDelayMinutes = 999999", kMissedSkip,
+                                   kMaxRetryCount, kMaxRetryDelayMinutes},
+                      RunChoiceRow{"TextReadsAsItsNumber", "MissedRuns = '1', RetryCount = '2'",
+                                   kMissedRunOnce, 2, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OperationRowTest, NullsReadAsMissingAndTheRowStaysReadable) {
     const OperationRow row = Read("Name = NULL, ProcName = NULL, ScheduleType = NULL, "

@@ -217,5 +217,103 @@ TEST(modSchedule, ShortTimeRoundTrips) {
     EXPECT_EQ(*read, time);
 }
 
+// The moments within a stretch, as the service counts those it missed.
+struct MomentsRow {
+    const char* name;
+    ScheduleFields fields;
+    const char* from;
+    const char* before;
+    int count;
+    const char* first; // "" when none
+    const char* last;
+    bool more;
+    int cap;
+};
+
+class modScheduleMoments : public ::testing::TestWithParam<MomentsRow> {};
+
+TEST_P(modScheduleMoments, CountsFirstAndLast) {
+    const MomentsRow& row = GetParam();
+    const QTimeZone utc = QTimeZone::utc();
+    const auto at = [](const char* iso) {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+    };
+    const MomentsFound found =
+        MomentsBetween(row.fields, at(row.from), at(row.before), utc, row.cap);
+    EXPECT_EQ(found.count, row.count);
+    EXPECT_EQ(found.more, row.more);
+    if (*row.first) {
+        EXPECT_EQ(found.first, at(row.first));
+        EXPECT_EQ(found.last, at(row.last));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, modScheduleMoments,
+    ::testing::Values(MomentsRow{"HourlyFromIncluded",
+                                 {stIncrement, itHours, 1, "2027-01-04", "09:00"},
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-04T11:30:00Z",
+                                 3,
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-04T11:00:00Z",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"BeforeExcluded",
+                                 {stIncrement, itHours, 1, "2027-01-04", "09:00"},
+                                 "2027-01-04T09:00:00.001Z",
+                                 "2027-01-04T11:00:00Z",
+                                 1,
+                                 "2027-01-04T10:00:00Z",
+                                 "2027-01-04T10:00:00Z",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"SetMomentOnce",
+                                 {stSet, itMinutes, 0, "2027-01-04", "09:00"},
+                                 "2027-01-01T00:00:00Z",
+                                 "2027-02-01T00:00:00Z",
+                                 1,
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-04T09:00:00Z",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"ManualNever",
+                                 {stManual, itMinutes, 0, "", ""},
+                                 "2027-01-01T00:00:00Z",
+                                 "2027-02-01T00:00:00Z",
+                                 0,
+                                 "",
+                                 "",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"EveryFiveMinutesForADay",
+                                 {stIncrement, itMinutes, 5, "2027-01-04", "09:00"},
+                                 "2027-01-04T08:00:00Z",
+                                 "2027-01-05T09:00:00Z",
+                                 288,
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-05T08:55:00Z",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"Calendar",
+                                 {stCalendar, itMinutes, 0, "", "", "Mon..Fri 09:00 UTC"},
+                                 "2027-01-01T00:00:00Z",
+                                 "2027-01-11T00:00:00Z",
+                                 6,
+                                 "2027-01-01T09:00:00Z",
+                                 "2027-01-08T09:00:00Z",
+                                 false,
+                                 kMomentsCountCap},
+                      MomentsRow{"StopsAtTheCap",
+                                 {stIncrement, itMinutes, 1, "2027-01-04", "09:00"},
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-05T09:00:00Z",
+                                 10,
+                                 "2027-01-04T09:00:00Z",
+                                 "2027-01-04T09:09:00Z",
+                                 true,
+                                 10}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace cronsage

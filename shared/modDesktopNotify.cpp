@@ -1,4 +1,4 @@
-#include "manager/modDesktopNotify.h"
+#include "shared/modDesktopNotify.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,11 +8,11 @@
 
 namespace cronsage {
 
-void DesktopNotify(const std::string& summary, const std::string& body) {
+bool DesktopNotify(const std::string& summary, const std::string& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
+    if (!bus.isConnected()) return false;
     const QString service = QStringLiteral("org.freedesktop.Notifications");
-    if (!bus.interface() || !bus.interface()->isServiceRegistered(service).value()) return;
+    if (!bus.interface() || !bus.interface()->isServiceRegistered(service).value()) return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                        service, QStringLiteral("Notify"));
@@ -21,6 +21,7 @@ void DesktopNotify(const std::string& summary, const std::string& body) {
          << QString::fromStdString(summary) << QString::fromStdString(body) << QStringList()
          << QVariantMap() << -1;
     bus.asyncCall(call); // the answer is of no use to us
+    return true;
 }
 
 } // namespace cronsage
