@@ -5,7 +5,7 @@
 
 #include "manager/frmDate.h"
 #include "manager/modModal.h"
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modMessageBox.h"
 #include "tests/support/FakeClock.h"

@@ -1,6 +1,6 @@
 // The run columns' texts under an injected moment and zone: next runs across
 // both daylight-saving changes of a year, results and durations.
-#include "manager/modRunColumns.h"
+#include "operations/modRunColumns.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

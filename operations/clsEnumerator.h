@@ -1,7 +1,7 @@
 #pragma once
 
-#include "manager/KeyedCollection.h"
-#include "manager/clsEnumValue.h"
+#include "operations/KeyedCollection.h"
+#include "operations/clsEnumValue.h"
 
 #include <string>
 #include <string_view>

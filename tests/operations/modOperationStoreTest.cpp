@@ -1,7 +1,7 @@
 // The manager's reads and writes of operations, without widgets.
-#include "manager/modOperationStore.h"
+#include "operations/modOperationStore.h"
 
-#include "manager/modWizardStore.h"
+#include "operations/modWizardStore.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"

@@ -1,6 +1,6 @@
-#include "manager/modScheduleText.h"
+#include "operations/modScheduleText.h"
 
-#include "manager/modCalendarText.h"
+#include "operations/modCalendarText.h"
 #include "shared/modSchedule.h"
 
 namespace cronsage {

@@ -1,5 +1,5 @@
 // The "Type" and "Schedule" cells of the operation list.
-#include "manager/modScheduleText.h"
+#include "operations/modScheduleText.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The operation wizard's rules: time display and stepping, the interval box,
 // numeric values, the load and save forms of parameter values, and the
 // preview of the next moments against the service's schedule timer.
-#include "manager/modWizardRules.h"
+#include "operations/modWizardRules.h"
 
 #include "service/modParameterList.h"
 #include "shared/CalendarEvent.h"

@@ -4,7 +4,7 @@
 // editing and written as one unit. Widget-free, so the stored rows are tested
 // on their own.
 
-#include "manager/modWizardRules.h"
+#include "operations/modWizardRules.h"
 #include "shared/modOperationRow.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "manager/KeyedCollection.h"
-#include "manager/clsParameter.h"
+#include "operations/KeyedCollection.h"
+#include "operations/clsParameter.h"
 
 #include <string>
 #include <string_view>

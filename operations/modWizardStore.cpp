@@ -1,4 +1,4 @@
-#include "manager/modWizardStore.h"
+#include "operations/modWizardStore.h"
 
 #include "shared/clsDBConnection.h"
 

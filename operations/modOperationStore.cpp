@@ -1,7 +1,7 @@
-#include "manager/modOperationStore.h"
+#include "operations/modOperationStore.h"
 
-#include "manager/modScheduleText.h"
-#include "manager/modScript.h"
+#include "operations/modScheduleText.h"
+#include "operations/modScript.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modOperationRow.h"

@@ -3,9 +3,9 @@
 // The annotation parser: reads the procedures and enumerations that annotation
 // comments of the shared script declare, into two manager-wide collections.
 
-#include "manager/KeyedCollection.h"
-#include "manager/clsEnumerator.h"
-#include "manager/clsProcedure.h"
+#include "operations/KeyedCollection.h"
+#include "operations/clsEnumerator.h"
+#include "operations/clsProcedure.h"
 
 #include <cstdint>
 #include <string>

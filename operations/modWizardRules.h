@@ -5,8 +5,8 @@
 // numbers, how stored parameter values are shown and turned back into their
 // stored form, and which moments a schedule will run at.
 
-#include "manager/KeyedCollection.h"
-#include "manager/clsEnumerator.h"
+#include "operations/KeyedCollection.h"
+#include "operations/clsEnumerator.h"
 #include "shared/modSchedule.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
-#include "manager/modWizardRules.h"
+#include "operations/modWizardRules.h"
 
 #include "base/modText.h"
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "shared/CalendarEvent.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
 // The shared script as the settings row keeps it.
-#include "manager/modScriptStore.h"
+#include "operations/modScriptStore.h"
 
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"

@@ -1,4 +1,4 @@
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 
 #include "base/modText.h"
 #include "shared/modCommon.h"

@@ -1,4 +1,4 @@
-#include "manager/modScriptStore.h"
+#include "operations/modScriptStore.h"
 
 #include "shared/MessageVocabulary.h"
 #include "shared/Transaction.h"

@@ -1,4 +1,4 @@
-#include "manager/modRunColumns.h"
+#include "operations/modRunColumns.h"
 
 #include <QString>
 #include <cmath>

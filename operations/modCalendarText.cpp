@@ -1,4 +1,4 @@
-#include "manager/modCalendarText.h"
+#include "operations/modCalendarText.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "manager/clsProcedure.h"
+#include "operations/clsProcedure.h"
 
 namespace cronsage {
 

@@ -1,4 +1,4 @@
-#include "manager/clsEnumerator.h"
+#include "operations/clsEnumerator.h"
 
 namespace cronsage {
 
