@@ -13,6 +13,12 @@
 
 namespace cronsage {
 
+// The error a script gets when its annotations cannot be read (a name
+// declared twice), as the manager and cronsagectl report it.
+inline constexpr std::int32_t kAnnotationErrorNumber = 93;
+inline constexpr std::string_view kAnnotationErrorDescription =
+    "Invalid pattern string (Cronsage comment parse error)";
+
 // The annotated procedures, in script order, keyed by ProcedureName.
 KeyedCollection<clsProcedure>& AnnotatedProcedures();
 // The annotated enumerations, in script order, keyed by EnumeratorName.

@@ -22,6 +22,21 @@ std::string StoredScriptText(std::string_view editorText) {
     return StripEnds(StripEnds(editorText, "\r\n"), "\r");
 }
 
+std::string EditorLineBreaks(std::string_view fileText) {
+    std::string text;
+    text.reserve(fileText.size() + fileText.size() / 32);
+    for (std::size_t i = 0; i < fileText.size(); ++i) {
+        const char c = fileText[i];
+        if (c == '\r' || c == '\n') {
+            text += "\r\n";
+            if (c == '\r' && i + 1 < fileText.size() && fileText[i + 1] == '\n') ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 std::string LoadScriptText(clsDBSettings& settings, std::string_view language) {
     const auto column = ScriptColumn(language);
     if (!column) return {};

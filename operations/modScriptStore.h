@@ -20,6 +20,11 @@ std::optional<std::string> ScriptColumn(std::string_view language);
 // pairs first, then lone CRs. Apostrophes stay as they are (the store binds).
 std::string StoredScriptText(std::string_view editorText);
 
+// A script file's text as the manager's editor holds it: every line break
+// (LF, CR LF or a lone CR) written as CR LF, the form the annotations are
+// read in.
+std::string EditorLineBreaks(std::string_view fileText);
+
 // The stored script of the language; empty when there is none.
 std::string LoadScriptText(clsDBSettings& settings, std::string_view language);
 

@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"OnlyLineBreaks", "\r\n\r\n\r", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST(EditorLineBreaks, EveryBreakBecomesCrLf) {
+    EXPECT_EQ(EditorLineBreaks("a\nb\r\nc\rd\n\n"), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(EditorLineBreaks(""), "");
+    EXPECT_EQ(EditorLineBreaks("\r\r\n"), "\r\n\r\n");
+}
+
 class ScriptStoreTest : public ::testing::Test {
 protected:
     TempAppFolder folder;
