@@ -4,6 +4,7 @@
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
 #include "service/modEngineWorker.h"
+#include "service/modRunOnce.h"
 #include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
@@ -41,6 +42,8 @@ int Main(int argc, char** argv, const Clock& clock) {
     // The service's own engine worker (clsEngineWorker starts it so); not a
     // user's option, so --help leaves it out.
     if (argc == 2 && argv[1] == kEngineWorkerOption) return RunEngineWorker(kEngineWorkerFd);
+    // One operation now, for "cronsagectl run --here".
+    if (const auto ran = RunOnceFromCommandLine(argc, argv, clock)) return *ran;
     // Answered before the single-instance test, so they work while the
     // service runs, and without starting anything.
     const InformationRequest info = FindInformationOption(argc, argv);
