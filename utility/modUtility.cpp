@@ -297,10 +297,12 @@ Maintenance of the Cronsage database in the data folder: the program's own
 folder when it holds cronsage.mdb (a portable folder), else the user's
 ~/.local/share/cronsage (XDG_DATA_HOME), or for root /var/lib/cronsage. The
 first run makes the database there from the default scripts. The switches run
-in the order given. A switch starts with "/" or "-"; its argument is the rest
-up to the next switch character, so a path must not contain the switch
-character in use (write "-backup /home/me/cron.madb" for a path with "/").
-"+" and "%" in the command line stand for blanks.
+in the order given. A switch starts with "/" or "-" ("--backup FILE" and
+"--backup=FILE" as well); its argument is the rest up to the next switch. With
+"/" every further "/" starts a switch, so write "-backup /home/me/cron.madb"
+for a path with "/"; with "-" only a dash at the start of a word does, and a
+value the shell keeps whole (quoted) is never cut. "+" and "%" in the command
+line stand for blanks, except inside such a value.
 
   setupbackup       back up settings and operations to installer.madb in the
                     data folder, silently
@@ -324,8 +326,13 @@ character in use (write "-backup /home/me/cron.madb" for a path with "/").
 Questions are asked on the terminal, or in dialogs when there is a display
 and no terminal; with neither, every question is answered No.
 
+  --help            display this help and exit
+  --version         output version information and exit
+
 Exit status: 0 when every switch was carried out; 1 when a switch failed, was
-declined or unknown (or none was given); 2 when an error ended the run early.
+declined or unknown (or none was given), each said on standard error; 2 when
+an error ended the run early. A stop that finds no service of the data folder
+fails.
 )" + (dataFolderLine.empty() ? std::string() : "\n" + std::string(dataFolderLine));
 }
 
