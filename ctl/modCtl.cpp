@@ -17,16 +17,14 @@ namespace cronsage {
 namespace {
 
 constexpr std::array kVerbs{
-    CtlVerb{"list", "[--json]", "list the operations with their schedules and last runs",
+    CtlVerb{"list", "[--json | --names]", "list the operations with their schedules and last runs",
             kListVerbDetails, RunListVerb},
     CtlVerb{"show", "[--json] NAME|ID", "show one operation with its parameters", kShowVerbDetails,
             RunShowVerb},
     CtlVerb{"history", "[--limit=N] [--json] NAME|ID", "list the runs of an operation",
             kHistoryVerbDetails, RunHistoryVerb},
     CtlVerb{"add",
-            "NAME --procedure=PROC [--param NAME=VALUE]... (--manual | --once \"DATE TIME\" | "
-            "--every N minutes|hours|days [--start \"DATE TIME\"] | --calendar=EXPR) "
-            "[--disabled]",
+            "NAME --procedure=PROC [--param NAME=VALUE]... SCHEDULE [--disabled]",
             "add an operation", kAddVerbDetails, RunAddVerb},
     CtlVerb{"edit", "NAME|ID [--name=NEW] [OPTION OF add]... [--enabled|--disabled]",
             "change an operation", kEditVerbDetails, RunEditVerb},
@@ -87,8 +85,9 @@ std::string CtlHelpText() {
             "      --version   output version information and exit\n"
             "\n'" +
             std::string(kCtlProgram) +
-            " COMMAND --help' describes a command. An operation is named by its name\n"
-            "(any case) or its ID.\n"
+            " COMMAND --help' describes a command. An operation is named by its\n"
+            "name (any case) or its ID. SCHEDULE is one of --manual, --once \"DATE TIME\",\n"
+            "--every N minutes|hours|days [--start \"DATE TIME\"] or --calendar=EXPR.\n"
             "\nExit status: 0 on success, 1 when a command fails or its input is refused,\n"
             "2 on a usage error, 3 when a run's script failed, 4 when the service does\n"
             "not run.\n";

@@ -21,6 +21,7 @@ namespace cronsage {
 namespace {
 
 constexpr CtlOptionSpec kJsonOnly[] = {{"--json", 0}};
+constexpr CtlOptionSpec kListOptions[] = {{"--json", 0}, {"--names", 0}};
 constexpr CtlOptionSpec kHistoryOptions[] = {{"--json", 0}, {"--limit", 1}};
 
 QJsonValue OptionalNumber(const std::optional<std::int64_t>& value) {
@@ -69,7 +70,7 @@ std::string EnabledWord(const std::string& stored) {
 int RunListVerb(std::span<const std::string_view> arguments, CtlContext& context) {
     constexpr std::string_view verb = "list";
     CtlArguments read;
-    if (auto problem = ReadCtlArguments(arguments, kJsonOnly, read))
+    if (auto problem = ReadCtlArguments(arguments, kListOptions, read))
         return CtlUsageError(context, verb, *problem);
     if (!read.operands.empty())
         return CtlUsageError(context, verb,
@@ -92,6 +93,11 @@ int RunListVerb(std::span<const std::string_view> arguments, CtlContext& context
     }
     const QDateTime now = context.clock.Now();
 
+    if (read.Has("--names")) {
+        for (const OperationListRow& item : list.rows)
+            context.out << item.name << '\n';
+        return kCtlSuccess;
+    }
     if (json) {
         QJsonArray array;
         for (const OperationListRow& item : list.rows) {

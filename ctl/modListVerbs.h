@@ -12,7 +12,8 @@ inline constexpr std::string_view kListVerbDetails =
     "List the operations by name: ID, name, whether enabled, procedure, schedule\n"
     "in words, next run, last run and its result.\n"
     "\n"
-    "      --json   every field of each operation, as a JSON array\n";
+    "      --json    every field of each operation, as a JSON array\n"
+    "      --names   only the names, one a line (for completion and scripts)\n";
 
 inline constexpr std::string_view kShowVerbDetails =
     "Show one operation, its stored fields and its parameters. NAME|ID is its\n"

@@ -11,7 +11,7 @@ namespace cronsage {
 
 inline constexpr std::string_view kAddVerbDetails =
     "Add an operation that calls PROC, a procedure the active script declares in\n"
-    "its annotations, on one schedule:\n"
+    "its annotations, on one SCHEDULE (--manual, --once, --every or --calendar):\n"
     "\n"
     "      --procedure=PROC       the procedure, as written or as the manager shows it\n"
     "      --param NAME=VALUE     a parameter's value, checked against its declared\n"

@@ -44,6 +44,11 @@ TEST_F(CtlReadTest, ListShowsTheManagersCellsAndRuns) {
               "09:00  2027-01-01 08:00:00  1000: it broke\n");
 }
 
+TEST_F(CtlReadTest, ListNamesForCompletion) {
+    ASSERT_EQ(Run({"list", "--names"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "Alarm\nBackup\n");
+}
+
 TEST_F(CtlReadTest, ListAsJsonHasEveryField) {
     ASSERT_EQ(Run({"--json", "list"}), 0) << err.str();
     const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).array();
