@@ -127,7 +127,7 @@ TEST_P(CtlWizardAgreementTest, SameRows) {
         wizard.usrWizOperation1->SetProcedure("All_Kinds");
         QTreeWidget* list = wizard.usrWizOperation1->Parameters();
         const QString values[] = {QStringLiteral("Yes (Enabled)"), QStringLiteral(" 42 "),
-                                  QStringLiteral("it's \"here\""), QStringLiteral("/tmp/a b"),
+                                  QStringLiteral("it's \"here\""), QStringLiteral("/srv/a b"),
                                   QStringLiteral("Critical")};
         for (int row = 0; row < 5; ++row)
             usrWizOperation::SetRowValue(*list->topLevelItem(row), values[row]);
@@ -143,7 +143,7 @@ TEST_P(CtlWizardAgreementTest, SameRows) {
         "--data",      byCtl.path(),         "add",     "Job",
         "--procedure", "All Kinds",          "--param", "Flag=yes",
         "--param",     "Count= 42 ",         "--param", "Message=it's \"here\"",
-        "--param",     "File Name=/tmp/a b", "--param", "Icon=Critical"};
+        "--param",     "File Name=/srv/a b", "--param", "Icon=Critical"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     ASSERT_EQ(RunCtl(views, context), 0) << err.str();

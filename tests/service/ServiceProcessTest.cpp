@@ -525,11 +525,11 @@ TEST_P(ServiceLanguageTest, RunOnceRecordsTheRowTheServiceRecords) {
     const std::string program = folder.path() + std::string(kServiceProgram);
     const std::string units = folder.path() + "units";
     const QString data = QString::fromStdString(folder.path());
-    const auto ranFine = RunProgram(program, {"--run-once", QString::number(fine), "--data", data},
-                                    units);
+    const auto ranFine =
+        RunProgram(program, {"--run-once", QString::number(fine), "--data", data}, units);
     EXPECT_EQ(ranFine.exitCode, 0) << ranFine.errorOutput;
-    const auto ranFailing = RunProgram(
-        program, {"--run-once", QString::number(failing), "--data", data}, units);
+    const auto ranFailing =
+        RunProgram(program, {"--run-once", QString::number(failing), "--data", data}, units);
     EXPECT_EQ(ranFailing.exitCode, 3) << ranFailing.errorOutput;
     EXPECT_NE(ranFailing.errorOutput.find("it's broken: once"), std::string::npos)
         << ranFailing.errorOutput;
