@@ -1,15 +1,42 @@
 #include "ctl/modCtl.h"
 
 #include "ctl/modCalendarVerb.h"
+#include "ctl/modListVerbs.h"
+#include "ctl/modOperationVerbs.h"
+#include "ctl/modRunVerb.h"
+#include "ctl/modScriptVerb.h"
+#include "ctl/modServiceVerb.h"
+#include "shared/modConfig.h"
 #include "shared/modInformationOption.h"
 
 #include <array>
+#include <filesystem>
 
 namespace cronsage {
 
 namespace {
 
 constexpr std::array kVerbs{
+    CtlVerb{"list", "[--json | --names]", "list the operations with their schedules and last runs",
+            kListVerbDetails, RunListVerb},
+    CtlVerb{"show", "[--json] NAME|ID", "show one operation with its parameters", kShowVerbDetails,
+            RunShowVerb},
+    CtlVerb{"history", "[--limit=N] [--json] NAME|ID", "list the runs of an operation",
+            kHistoryVerbDetails, RunHistoryVerb},
+    CtlVerb{"add", "NAME --procedure=PROC [--param NAME=VALUE]... SCHEDULE [--disabled]",
+            "add an operation", kAddVerbDetails, RunAddVerb},
+    CtlVerb{"edit", "NAME|ID [--name=NEW] [OPTION OF add]... [--enabled|--disabled]",
+            "change an operation", kEditVerbDetails, RunEditVerb},
+    CtlVerb{"remove", "[--yes] NAME|ID...", "remove operations", kRemoveVerbDetails, RunRemoveVerb},
+    CtlVerb{"enable", "NAME|ID...", "enable operations", kEnableVerbDetails, RunEnableVerb},
+    CtlVerb{"disable", "NAME|ID...", "disable operations", kDisableVerbDetails, RunDisableVerb},
+    CtlVerb{"run", "[--wait | --here] NAME|ID", "run an operation now", kRunVerbDetails,
+            RunRunVerb},
+    CtlVerb{"script", "show | check FILE | set FILE [--language=vbscript|jscript]",
+            "print, check or store the shared script", kScriptVerbDetails, RunScriptVerb},
+    CtlVerb{"service", "status | start | stop | pause | continue",
+            "ask after or control the data folder's service", kServiceVerbDetails, RunServiceVerb},
+    CtlVerb{"log", "[--follow]", "print the service's log", kLogVerbDetails, RunLogVerb},
     CtlVerb{"calendar", "[--iterations=N] [--base-time=TIME] EXPRESSION...",
             "print the normalized form and the next moments of calendar expressions",
             kCalendarVerbDetails, RunCalendarVerb},
@@ -26,6 +53,13 @@ std::string VerbHelp(const CtlVerb& verb) {
            std::string(verb.usage) + "\n" + std::string(verb.details);
 }
 
+// The folder --data names, absolute, ending in "/".
+std::string DataFolderArgument(std::string_view given) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(given), ec);
+    return WithTrailingSlash(ec ? std::string(given) : absolute.lexically_normal().string());
+}
+
 } // namespace
 
 std::span<const CtlVerb> CtlVerbs() {
@@ -35,18 +69,27 @@ std::span<const CtlVerb> CtlVerbs() {
 std::string CtlHelpText() {
     std::string text = "Usage: " + std::string(kCtlProgram) +
                        " [OPTION]... COMMAND [ARGUMENT]...\n"
-                       "Manage Cronsage from the command line.\n\nCommands:\n";
+                       "Manage Cronsage's operations, script and service from the command "
+                       "line.\n\nCommands:\n";
     for (const CtlVerb& verb : kVerbs) {
         text += "  " + std::string(verb.name) + " " + std::string(verb.usage) + "\n";
         text += "      " + std::string(verb.summary) + "\n";
     }
     text += "\nOptions:\n"
-            "  -h, --help     display this help and exit\n"
-            "      --version  output version information and exit\n"
+            "      --data=DIR  the data folder to use (default: the one the programs\n"
+            "                  find: a portable folder's own, else the user's\n"
+            "                  ~/.local/share/cronsage, or /var/lib/cronsage for root)\n"
+            "      --json      output for programs, where a command prints a table\n"
+            "  -h, --help      display this help and exit\n"
+            "      --version   output version information and exit\n"
             "\n'" +
             std::string(kCtlProgram) +
-            " COMMAND --help' describes a command.\n"
-            "\nExit status: 0 on success, 1 when a command fails, 2 on a usage error.\n";
+            " COMMAND --help' describes a command. An operation is named by its\n"
+            "name (any case) or its ID. SCHEDULE is one of --manual, --once \"DATE TIME\",\n"
+            "--every N minutes|hours|days [--start \"DATE TIME\"] or --calendar=EXPR.\n"
+            "\nExit status: 0 on success, 1 when a command fails or its input is refused,\n"
+            "2 on a usage error, 3 when a run's script failed, 4 when the service does\n"
+            "not run.\n";
     return text;
 }
 
@@ -56,6 +99,13 @@ int CtlUsageError(CtlContext& context, std::string_view verb, std::string_view m
     context.err << ": " << message << "\nTry '" << kCtlProgram << (verb.empty() ? "" : " ") << verb
                 << " --help' for more information.\n";
     return kCtlUsage;
+}
+
+int CtlError(CtlContext& context, std::string_view verb, std::string_view message, int status) {
+    context.err << kCtlProgram;
+    if (!verb.empty()) context.err << ' ' << verb;
+    context.err << ": " << message << '\n';
+    return status;
 }
 
 int RunCtl(std::span<const std::string_view> arguments, CtlContext& context) {
@@ -69,6 +119,23 @@ int RunCtl(std::span<const std::string_view> arguments, CtlContext& context) {
         if (arg == "--version") {
             context.out << VersionText(kCtlProgram);
             return kCtlSuccess;
+        }
+        if (arg == "--json") {
+            context.json = true;
+            continue;
+        }
+        if (arg == "--data" || arg.starts_with("--data=")) {
+            std::string_view folder;
+            if (arg == "--data") {
+                if (i + 1 == arguments.size())
+                    return CtlUsageError(context, {}, "option '--data' requires an argument");
+                folder = arguments[++i];
+            } else {
+                folder = arg.substr(7);
+            }
+            if (folder.empty()) return CtlUsageError(context, {}, "option '--data' needs a folder");
+            context.dataFolder = DataFolderArgument(folder);
+            continue;
         }
         if (arg == "--") {
             ++i;

@@ -1,6 +1,6 @@
 #include "manager/clsRunColumns.h"
 
-#include "manager/modRunColumns.h"
+#include "operations/modRunColumns.h"
 #include "shared/Clock.h"
 #include "shared/modRunHistory.h"
 

@@ -7,7 +7,7 @@
 // whatever the count); keeps their widths in the user's settings (not the
 // database's settings row, so backups do not change).
 
-#include "manager/modOperationStore.h"
+#include "operations/modOperationStore.h"
 #include "shared/modRunHistory.h"
 #include "shared/modSchedule.h"
 

@@ -1,6 +1,6 @@
 #include "manager/frmEditParam.h"
 
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "shared/modMessageBox.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // text, a file name box with a browse button for files.
 
 #include "manager/BrowseButton.h"
-#include "manager/modWizardRules.h"
+#include "operations/modWizardRules.h"
 
 #include <QDialog>
 #include <string>

@@ -1,6 +1,6 @@
 #include "manager/frmHistory.h"
 
-#include "manager/modRunColumns.h"
+#include "operations/modRunColumns.h"
 #include "shared/modRunHistory.h"
 
 #include <QDialogButtonBox>

@@ -10,9 +10,9 @@
 #include "manager/modLayout.h"
 #include "manager/modManager.h"
 #include "manager/modManagerMessage.h"
-#include "manager/modOperationStore.h"
-#include "manager/modScript.h"
-#include "manager/modScriptStore.h"
+#include "operations/modOperationStore.h"
+#include "operations/modScript.h"
+#include "operations/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
@@ -49,9 +49,9 @@ constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
 const QString kModifiedTitle = QStringLiteral("Cronsage*");
 constexpr const char* kUnknownProcedure = "N/A or Unknown";
-constexpr std::int32_t kParseErrorNumber = 93;
-constexpr const char* kParseErrorDescription =
-    "Invalid pattern string (Cronsage comment parse error)";
+constexpr std::int32_t kParseErrorNumber = kAnnotationErrorNumber;
+// A literal's view, so its text ends in a null.
+constexpr const char* kParseErrorDescription = kAnnotationErrorDescription.data();
 // The smallest window a stored layout can restore to.
 constexpr QSize kMinimumWindow(320, 240);
 

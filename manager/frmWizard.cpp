@@ -3,10 +3,10 @@
 #include "manager/frmEditParam.h"
 #include "manager/modIcons.h"
 #include "manager/modModal.h"
-#include "manager/modScript.h"
-#include "manager/modWizardStore.h"
+#include "operations/modOperationDraft.h"
+#include "operations/modScript.h"
+#include "operations/modWizardStore.h"
 #include "manager/usrWizRunChoices.h"
-#include "shared/CalendarEvent.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/modMessageBox.h"
 
@@ -138,76 +138,38 @@ bool frmWizard::Refuse(const std::string& text) {
 }
 
 bool frmWizard::SaveOperation() {
-    // Everything is checked and resolved before anything is written.
-    if (usrWizOperation1->Description().isEmpty())
-        return Refuse("You must enter a name for this operation.");
-    const std::string procName = usrWizOperation1->Procedure();
-    if (procName.empty()) return Refuse("You must specify what this operation should do.");
-
-    OperationRecord record;
-    record.name = usrWizOperation1->Description().toStdString();
-    record.enabled = usrWizTimer1->Enabled();
-    record.procName = procName;
-    record.scheduleType = usrWizTimer1->ScheduleType();
-    record.incrementType = usrWizTimer1->IncrementType();
-    record.executeDate = usrWizTimer1->ExecuteDate().toStdString();
-    record.executeTime = usrWizTimer1->ExecuteTime().trimmed().toStdString();
+    // Everything is checked and resolved before anything is written, by the
+    // rules cronsagectl applies too.
+    OperationDraft draft;
+    draft.name = usrWizOperation1->Description().toStdString();
+    draft.procName = usrWizOperation1->Procedure();
+    draft.enabled = usrWizTimer1->Enabled();
+    draft.scheduleType = usrWizTimer1->ScheduleType();
+    draft.incrementType = usrWizTimer1->IncrementType();
+    draft.interval = usrWizTimer1->IncrementInterval();
+    draft.executeDate = usrWizTimer1->ExecuteDate().toStdString();
+    draft.executeTime = usrWizTimer1->ExecuteTime().toStdString();
+    draft.calendar = usrWizTimer1->Calendar().toStdString();
+    QTreeWidget* list = usrWizOperation1->Parameters();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& row = *list->topLevelItem(i);
+        draft.params.push_back(
+            {row.data(0, usrWizOperation::kParamNameRole).toString().toStdString(),
+             usrWizOperation::RowValue(row).toStdString(), usrWizOperation::KeptValue(row)});
+    }
+    const DraftCheck check = CheckOperationDraft(draft, QDate::currentDate().year(),
+                                                 AnnotatedProcedures(), AnnotatedEnumerators());
+    if (!check.record) {
+        if (check.paramIndex >= 0) {
+            ShowOperationPage();
+            list->setCurrentItem(list->topLevelItem(check.paramIndex));
+        }
+        return Refuse(check.error);
+    }
+    OperationRecord record = *check.record;
     record.missedRuns = usrWizTimer1->RunChoices->MissedRuns();
     record.retryCount = usrWizTimer1->RunChoices->RetryCount();
     record.retryDelayMinutes = usrWizTimer1->RunChoices->RetryDelayMinutes();
-    if (record.scheduleType == stCalendar) {
-        record.calendar = usrWizTimer1->Calendar().trimmed().toStdString();
-        const CalendarParse parsed = ParseCalendarEvent(record.calendar);
-        if (!parsed.event)
-            return Refuse(record.calendar.empty()
-                              ? std::string("Enter a calendar expression, for example "
-                                            "Mon..Fri 09:00.")
-                              : "The calendar expression \"" + record.calendar +
-                                    "\" cannot be read: " + parsed.error.message + ".");
-    }
-
-    const IntervalReading interval = usrWizTimer1->IncrementInterval();
-    if (interval.tooLarge)
-        return Refuse("The interval must be a whole number from 2 to " +
-                      std::to_string(kMaxIncrementInterval) + ".");
-    record.incrementInterval = interval.value;
-
-    // Manual and calendar schedules have no start; the texts are kept as they are.
-    if (record.scheduleType != stManual && record.scheduleType != stCalendar) {
-        const int year = QDate::currentDate().year();
-        const auto date = StoredScheduleDate(record.executeDate, year);
-        if (!date)
-            return Refuse("The starting date \"" + record.executeDate +
-                          "\" cannot be read. Enter it as month/day/year, for example 1/5/2015 "
-                          "for 5 January 2015.");
-        record.executeDate = *date;
-        if (!ParseScheduleTime(record.executeTime))
-            return Refuse("The time \"" + record.executeTime +
-                          "\" cannot be read. Enter it as hours and minutes, for example 9:05 AM "
-                          "or 21:05.");
-    }
-
-    const clsProcedure* procedure = AnnotatedProcedures().Item(procName);
-    QTreeWidget* list = usrWizOperation1->Parameters();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem& row = *list->topLevelItem(i);
-        const std::string paramName =
-            row.data(0, usrWizOperation::kParamNameRole).toString().toStdString();
-        const clsParameter* parameter =
-            procedure != nullptr ? procedure->Parameters.Item(paramName) : nullptr;
-        if (parameter == nullptr)
-            return Refuse("The parameter \"" + row.text(0).toStdString() +
-                          "\" is no longer declared for this procedure.");
-        const StoredParamResult stored = StoredParamForm(
-            parameter->ParamType, usrWizOperation::RowValue(row).toStdString(),
-            usrWizOperation::KeptValue(row), row.text(0).toStdString(), AnnotatedEnumerators());
-        if (!stored.param) {
-            ShowOperationPage();
-            list->setCurrentItem(&row);
-            return Refuse(stored.error);
-        }
-        record.params.push_back(*stored.param);
-    }
 
     const SaveResult result = SaveOperationRecord(db_, EditID, record);
     if (!result.error.empty()) {

@@ -1,6 +1,7 @@
 #include "manager/modMain.h"
 
 #include "gui/QtMessageBoxFace.h"
+#include "gui/modDisplay.h"
 #include "manager/frmMain.h"
 #include "manager/modIcons.h"
 #include "shared/clsDBConnection.h"
@@ -162,6 +163,10 @@ int RunManager(int argc, char** argv) {
         break;
     }
 
+    if (const std::string why = DisplayProblem(ThisDisplayEnvironment()); !why.empty()) {
+        std::cerr << "Cronsage: " << why << '\n';
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Cronsage"));
     QApplication::setWindowIcon(AppIcon());

@@ -1,7 +1,7 @@
 #include "manager/usrWizOperation.h"
 
-#include "manager/modScript.h"
-#include "manager/modWizardRules.h"
+#include "operations/modScript.h"
+#include "operations/modWizardRules.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

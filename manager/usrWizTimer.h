@@ -7,7 +7,7 @@
 // which can also be edited by hand; a clock, and the next moments the service
 // will run the operation at, or why the expression cannot be read.
 
-#include "manager/modWizardRules.h"
+#include "operations/modWizardRules.h"
 #include "shared/Clock.h"
 
 #include <QTime>

@@ -1,12 +1,20 @@
 // CronsagePopup --title TEXT --icon 64|48|16 -- MESSAGE
 // Shows one notice on top of other windows and ends when it is closed.
 
+#include "gui/modDisplay.h"
 #include "gui/modNotice.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <iostream>
+#include <string>
 
 int main(int argc, char* argv[]) {
+    if (const std::string why = cronsage::DisplayProblem(cronsage::ThisDisplayEnvironment());
+        !why.empty()) {
+        std::cerr << "CronsagePopup: " << why << '\n';
+        return 1;
+    }
     QApplication app(argc, argv);
     const auto box = cronsage::BuildNotice(cronsage::ParseNoticeArguments(app.arguments()));
     box->show();

@@ -4,6 +4,7 @@
 #include "service/clsServiceController.h"
 #include "service/modCommandLine.h"
 #include "service/modEngineWorker.h"
+#include "service/modRunOnce.h"
 #include "service/modServiceLog.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
@@ -41,6 +42,8 @@ int Main(int argc, char** argv, const Clock& clock) {
     // The service's own engine worker (clsEngineWorker starts it so); not a
     // user's option, so --help leaves it out.
     if (argc == 2 && argv[1] == kEngineWorkerOption) return RunEngineWorker(kEngineWorkerFd);
+    // One operation now, for "cronsagectl run --here".
+    if (const auto ran = RunOnceFromCommandLine(argc, argv, clock)) return *ran;
     // Answered before the single-instance test, so they work while the
     // service runs, and without starting anything.
     const InformationRequest info = FindInformationOption(argc, argv);
@@ -67,10 +70,15 @@ int Main(int argc, char** argv, const Clock& clock) {
     if (const DataFolderReady folder = PrepareDataFolder(place, false); !folder.error.empty())
         return EndWithError({errStartFailed, folder.error});
 
-    // One service per data folder; a second start ends silently, whatever its
-    // command line.
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += (i > 1 ? " " : "") + std::string(argv[i]);
+
+    // One service per data folder; a second start ends silently. Install and
+    // uninstall still do their work: they write the unit, not the data.
     clsInstanceLock lock(appFolder + std::string(kServiceLockFile));
-    if (lock.state() == clsInstanceLock::State::HeldElsewhere) return 0;
+    const bool runsElsewhere = lock.state() == clsInstanceLock::State::HeldElsewhere;
+    if (runsElsewhere && line.find_first_not_of(' ') == std::string::npos) return 0;
     if (lock.state() == clsInstanceLock::State::Failed)
         return EndWithError({errStartFailed, FileAccessAdvice(lock.path(), lock.errorNumber())});
 
@@ -88,12 +96,9 @@ int Main(int argc, char** argv, const Clock& clock) {
     if (const char* dir = std::getenv("CRONSAGE_UNIT_DIR"); dir && *dir)
         controller.SetUnitDirectory(dir);
 
-    std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
     const auto parsed = ParseCommandLine(line, controller);
     if (parsed.error) return EndWithError(parsed.error);
-    if (parsed.handled) return 0;
+    if (parsed.handled || runsElsewhere) return 0;
 
     const DataFolderReady ready = PrepareDataFolder(place);
     if (!ready.error.empty()) return EndWithError({errStartFailed, ready.error});

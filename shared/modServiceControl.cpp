@@ -390,6 +390,13 @@ std::string QuoteUnitArgument(std::string_view text) {
     return quoted + "\"";
 }
 
+ServiceUnitChoice InstalledServiceUnit(const std::string& appFolder) {
+    if (!SystemdRunning()) return {};
+    const UnitChoice unit = InstalledUnit(CanonicalFolder(appFolder));
+    if (unit.scope == UnitScope::None) return {};
+    return {unit.name, unit.scope == UnitScope::User};
+}
+
 ServiceControlResult ControlService(ServiceCommand command, const std::string& folder,
                                     const ServiceControlOptions& options) {
     const std::string appFolder = CanonicalFolder(folder);

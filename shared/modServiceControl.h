@@ -47,6 +47,14 @@ struct ServiceControlOptions {
 ServiceControlResult ControlService(ServiceCommand command, const std::string& appFolder,
                                     const ServiceControlOptions& options = {});
 
+// The systemd unit that runs the service of appFolder, as systemctl and
+// journalctl name it; an empty name when none does (or systemd does not run).
+struct ServiceUnitChoice {
+    std::string name;
+    bool user = false; // a user unit ("--user")
+};
+ServiceUnitChoice InstalledServiceUnit(const std::string& appFolder);
+
 // The pid of the service running from appFolder, or 0.
 pid_t ServiceProcessId(const std::string& appFolder);
 

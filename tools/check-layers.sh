@@ -17,12 +17,13 @@ declare -A may_use=(
     [script/components]="script/core"
     [script]="script/core script/vbscript script/jscript script/components"
     [gui]="shared"
+    [operations]="shared"
     [service]="shared script script/core"
-    [manager]="gui shared script script/core"
+    [manager]="operations gui shared script script/core"
     [utility]="gui shared"
-    [ctl]="shared"
+    [ctl]="operations shared script script/core"
     [popup]="gui shared"
-    [tools]="gui shared manager script script/core"
+    [tools]="operations gui shared manager script script/core"
 )
 
 globs=()

@@ -4,6 +4,7 @@
 #include "shared/modCommon.h"
 #include "shared/modConfig.h"
 #include "shared/modDataFolder.h"
+#include "shared/modInformationOption.h"
 #include "shared/modMessageBox.h"
 #include "utility/modUtility.h"
 #include "utility/modWarning.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,8 +31,15 @@ public:
                                         const std::string& serviceName) override {
         if (QString::fromStdString(serviceName)
                 .compare(QString::fromUtf8(kServiceName.data(), kServiceName.size()),
-                         Qt::CaseInsensitive) == 0)
+                         Qt::CaseInsensitive) == 0) {
+            // Nothing stopped is no success: the service the user means may
+            // be another user's, or another folder's.
+            if (command == ServiceCommand::Stop && ServiceProcessId(DataFolder()) <= 0 &&
+                InstalledServiceUnit(DataFolder()).name.empty())
+                return {false, "the service of the data folder " + DataFolder() +
+                                   " is not running; nothing was stopped."};
             return cronsage::ControlService(command, DataFolder());
+        }
         // Another service: its systemd unit; "--" keeps a name from reading as an option.
         const char* verb = command == ServiceCommand::Start ? "start" : "stop";
         int status = RunSystemctl({verb, "--", serviceName}, ::geteuid() != 0);
@@ -59,9 +68,17 @@ int main(int argc, char** argv) {
         std::cout << UtilityHelpText(DataFolderHelpLine(ThisDataFolder()));
         return kExitSuccess;
     }
-    std::string commandText;
-    for (int i = 1; i < argc; ++i)
-        commandText += (i > 1 ? " " : "") + std::string(argv[i]);
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << VersionText("Utility");
+        return kExitSuccess;
+    }
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<SwitchCall> switches = CutArguments(arguments);
+    if (switches.empty()) {
+        std::cerr << ProgramName() << ": no switch given\nTry '" << ProgramName()
+                  << " --help' for more information.\n";
+        return kExitSwitchFailed;
+    }
 
     const UserInterface ui = ChooseInterface();
     std::unique_ptr<QCoreApplication> app;
@@ -93,7 +110,7 @@ int main(int argc, char** argv) {
     CommandLineOutcome outcome;
     try {
         ProgramHost host(ui);
-        outcome = ProcessCommandLine(commandText, host);
+        outcome = ProcessSwitches(switches, host);
     } catch (const std::exception& error) {
         outcome.fatalError = error.what();
     } catch (...) {
@@ -103,7 +120,5 @@ int main(int argc, char** argv) {
         MsgBox(outcome.fatalError, ProgramName(), vbOKOnly | vbExclamation);
         return kExitTopLevelError;
     }
-    if (CutCommandLine(commandText).empty() && ui == UserInterface::Terminal)
-        std::cerr << ProgramName() << ": no switch given; see " << ProgramName() << " --help.\n";
     return ExitStatus(outcome);
 }

@@ -91,23 +91,48 @@ std::vector<SwitchCall> CutCommandLine(std::string commandText) {
     commandText = ReplaceAll(ReplaceAll(ReplaceAll(commandText, "+", " "), "%20", " "), "%", " ");
     // After a leading switch character the rest of the line is cut at every
     // further one, so "/stop /setupbackup /setupreset" gives three switches.
+    // A dash starts a switch only at the start of a word, so one inside a
+    // path ("-backup /srv/cron-2025.madb") stays in it, and "--backup" is the
+    // GNU spelling of "-backup".
     std::string mode;
+    const auto dropSecondDash = [&] {
+        if (mode == "-" && commandText.starts_with('-')) commandText.erase(0, 1);
+    };
     while (!commandText.empty()) {
         std::string token;
         if (commandText.find("\r\n") != std::string::npos) {
             token = NextToken(commandText, "\r\n");
+        } else if (mode == "-") {
+            std::size_t cut = std::string::npos;
+            for (std::size_t i = 1; i < commandText.size() && cut == std::string::npos; ++i)
+                if (commandText[i] == '-' &&
+                    (commandText[i - 1] == ' ' || commandText[i - 1] == '\t'))
+                    cut = i;
+            token = std::string(Trimmed(std::string_view(commandText).substr(0, cut)));
+            commandText = cut == std::string::npos
+                              ? std::string()
+                              : std::string(Trimmed(std::string_view(commandText).substr(cut + 1)));
+            dropSecondDash();
         } else if (!mode.empty()) {
             token = NextToken(commandText, mode);
         } else if (commandText.front() == '/' || commandText.front() == '-') {
             mode.assign(1, commandText.front());
             commandText.erase(0, 1);
-            token = NextToken(commandText, mode);
+            dropSecondDash();
+            continue;
         } else {
             token = Lower(commandText);
             commandText.clear();
         }
         SwitchCall call;
-        call.name = Lower(NextToken(token, " "));
+        std::string word = NextToken(token, " ");
+        // "--backup=FILE": the value after "=", as GNU programs take it.
+        if (const auto eq = word.find('='); eq != std::string::npos) {
+            const std::string value = word.substr(eq + 1);
+            word.erase(eq);
+            token = token.empty() ? value : value + " " + token;
+        }
+        call.name = Lower(word);
         std::erase(call.name, ' ');
         call.argument = token;
         calls.push_back(std::move(call));
@@ -115,9 +140,36 @@ std::vector<SwitchCall> CutCommandLine(std::string commandText) {
     return calls;
 }
 
+std::vector<SwitchCall> CutArguments(const std::vector<std::string>& arguments) {
+    if (arguments.size() <= 1) return CutCommandLine(arguments.empty() ? "" : arguments.front());
+    const char first = arguments.front().empty() ? '\0' : arguments.front().front();
+    const char mode = first == '/' || first == '-' ? first : '\0';
+    // An argument the shell kept whole that does not start a switch is a
+    // value as written: its switch characters, "+" and "%" are its own.
+    constexpr char kSwitchMark = '\x1f';
+    constexpr char kPlusMark = '\x1e';
+    constexpr char kPercentMark = '\x1d';
+    std::string text;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (mode != '\0' && !argument.starts_with(mode))
+            for (char& c : argument)
+                c = c == mode ? kSwitchMark : c == '+' ? kPlusMark : c == '%' ? kPercentMark : c;
+        text += (i > 0 ? " " : "") + argument;
+    }
+    std::vector<SwitchCall> calls = CutCommandLine(std::move(text));
+    for (SwitchCall& call : calls)
+        for (char& c : call.argument)
+            c = c == kSwitchMark ? mode : c == kPlusMark ? '+' : c == kPercentMark ? '%' : c;
+    return calls;
+}
+
 CommandLineOutcome ProcessCommandLine(std::string commandText, UtilityHost& host) {
+    return ProcessSwitches(CutCommandLine(std::move(commandText)), host);
+}
+
+CommandLineOutcome ProcessSwitches(const std::vector<SwitchCall>& calls, UtilityHost& host) {
     CommandLineOutcome outcome;
-    const std::vector<SwitchCall> calls = CutCommandLine(std::move(commandText));
     if (calls.empty()) return outcome;
     const std::string folder = host.Folder();
     outcome.allSucceeded = true;
@@ -159,6 +211,8 @@ CommandLineOutcome ProcessCommandLine(std::string commandText, UtilityHost& host
             ok = true;
         } else {
             outcome.result = false;
+            std::cerr << ProgramName() << ": unknown switch '" << name << "'\nTry '"
+                      << ProgramName() << " --help' for more information.\n";
         }
         outcome.allSucceeded = outcome.allSucceeded && ok;
     }
@@ -243,10 +297,12 @@ Maintenance of the Cronsage database in the data folder: the program's own
 folder when it holds cronsage.mdb (a portable folder), else the user's
 ~/.local/share/cronsage (XDG_DATA_HOME), or for root /var/lib/cronsage. The
 first run makes the database there from the default scripts. The switches run
-in the order given. A switch starts with "/" or "-"; its argument is the rest
-up to the next switch character, so a path must not contain the switch
-character in use (write "-backup /home/me/cron.madb" for a path with "/").
-"+" and "%" in the command line stand for blanks.
+in the order given. A switch starts with "/" or "-" ("--backup FILE" and
+"--backup=FILE" as well); its argument is the rest up to the next switch. With
+"/" every further "/" starts a switch, so write "-backup /home/me/cron.madb"
+for a path with "/"; with "-" only a dash at the start of a word does, and a
+value the shell keeps whole (quoted) is never cut. "+" and "%" in the command
+line stand for blanks, except inside such a value.
 
   setupbackup       back up settings and operations to installer.madb in the
                     data folder, silently
@@ -270,8 +326,13 @@ character in use (write "-backup /home/me/cron.madb" for a path with "/").
 Questions are asked on the terminal, or in dialogs when there is a display
 and no terminal; with neither, every question is answered No.
 
+  --help            display this help and exit
+  --version         output version information and exit
+
 Exit status: 0 when every switch was carried out; 1 when a switch failed, was
-declined or unknown (or none was given); 2 when an error ended the run early.
+declined or unknown (or none was given), each said on standard error; 2 when
+an error ended the run early. A stop that finds no service of the data folder
+fails.
 )" + (dataFolderLine.empty() ? std::string() : "\n" + std::string(dataFolderLine));
 }
 

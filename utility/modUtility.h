@@ -40,14 +40,22 @@ struct SwitchCall {
 // without blanks, is the switch name; the rest is its argument.
 std::vector<SwitchCall> CutCommandLine(std::string commandText);
 
+// The switches of a command line as the shell handed it over: as
+// CutCommandLine cuts the words joined by blanks, except that a word which
+// does not start with the switch character (a path the user quoted, or the
+// last thing on the line) is never cut and keeps its "+" and "%".
+std::vector<SwitchCall> CutArguments(const std::vector<std::string>& arguments);
+
 struct CommandLineOutcome {
     bool result = false;       // the last switch was a known one
     bool allSucceeded = false; // at least one switch, and each was carried out
     std::string fatalError;    // for the top-level handler; later switches did not run
 };
 
-// Carries out every switch of commandText in order.
+// Carries out every switch of commandText in order; an unknown one is said
+// on standard error.
 CommandLineOutcome ProcessCommandLine(std::string commandText, UtilityHost& host);
+CommandLineOutcome ProcessSwitches(const std::vector<SwitchCall>& calls, UtilityHost& host);
 
 // Exit status of a run: 0 when every switch succeeded, 1 when one failed,
 // was declined or unknown (or there was none), 2 after a top-level error.

@@ -2,7 +2,7 @@
 // well-formed, uses the one stylesheet, and links only to pages and anchors
 // that exist; every page can be reached from the index; and the script
 // examples parse as annotations and run in the script engine.
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "script/clsScriptControl.h"
 
 #include <QFile>

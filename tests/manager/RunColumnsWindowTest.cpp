@@ -4,7 +4,7 @@
 #include "manager/clsRunColumns.h"
 #include "manager/frmHistory.h"
 #include "manager/frmMain.h"
-#include "manager/modRunColumns.h"
+#include "operations/modRunColumns.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modRunHistory.h"

@@ -3,7 +3,7 @@
 // run writes its text parameter to a probe file byte for byte, in both
 // script languages.
 #include "manager/frmWizard.h"
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"

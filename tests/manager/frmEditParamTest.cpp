@@ -3,7 +3,7 @@
 // the browse button with a chooser in place of the file dialog.
 #include "manager/frmEditParam.h"
 
-#include "manager/modScript.h"
+#include "operations/modScript.h"
 #include "shared/modMessageBox.h"
 #include "tests/support/ScriptedMessageBox.h"
 

@@ -5,7 +5,7 @@
 
 #include "manager/CodeEdit.h"
 #include "manager/frmFind.h"
-#include "manager/modScriptStore.h"
+#include "operations/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"

@@ -5,8 +5,8 @@
 
 #include "manager/frmDate.h"
 #include "manager/modModal.h"
-#include "manager/modScript.h"
 #include "manager/usrWizRunChoices.h"
+#include "operations/modScript.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modMessageBox.h"
 #include "shared/modOperationRow.h"

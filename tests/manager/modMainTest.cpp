@@ -183,6 +183,21 @@ TEST(ManagerCommandLine, HelpAndVersionNeedNoDisplay) {
     }
 }
 
+// Without a display the manager says so and ends, instead of Qt's abort.
+TEST(ManagerCommandLine, WithoutADisplayItSaysSoAndEnds) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(CRONSAGE_MANAGER_BINARY), {});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError())
+                    .startsWith(QStringLiteral("Cronsage: no display: ")));
+}
+
 TEST(ManagerCommandLine, HelpNamesTheHelpPagesOfTheFolder) {
     const std::string help = ManagerHelpText("/opt/cron sage/");
     EXPECT_NE(help.find("\n  -h, --help "), std::string::npos);

@@ -46,6 +46,7 @@ lib=$prefix/lib/cronsage
     for page in "$help_source"/*.htm "$help_source"/*.css; do echo "644 lib/cronsage/Help/${page##*/}"; done
     for pair in "${commands[@]}"; do echo "644 share/man/man1/${pair%%=*}.1.gz"; done
     echo "644 lib/systemd/user/cronsage.service"
+    echo "644 share/bash-completion/completions/cronsagectl"
     echo "644 share/applications/cronsage.desktop"
     for size in 16 32 48 64 128 256; do echo "644 share/icons/hicolor/${size}x${size}/apps/cronsage.png"; done
     echo "644 share/icons/hicolor/scalable/apps/cronsage.svg"
@@ -59,6 +60,16 @@ for pair in "${commands[@]}"; do
     [[ $(readlink "$prefix/bin/$command") == "../lib/cronsage/$program" ]] ||
         fail "bin/$command does not lead to $program"
 done
+
+# The completion offers the commands and, after one that names an operation,
+# the operations' names from the installed cronsagectl.
+completion=$prefix/share/bash-completion/completions/cronsagectl
+offered=$(PATH="$prefix/bin:$PATH" bash -c '
+    source "$1"
+    COMP_WORDS=(cronsagectl hi); COMP_CWORD=1; _cronsagectl; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(cronsagectl add Job --every 5 ""); COMP_CWORD=5; _cronsagectl; echo "${COMPREPLY[*]}"
+' completion "$completion")
+[[ $offered == $'history\nminutes hours days' ]] || fail "the completion offered: $offered"
 
 # The user unit starts the installed service, written as the service writes it.
 grep -qxF "ExecStart=\"$lib/CronsageSvc\"" "$prefix/lib/systemd/user/cronsage.service" ||

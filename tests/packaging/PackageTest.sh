@@ -53,6 +53,7 @@ lib=/usr/lib/cronsage
         echo "/usr/share/man/man1/${pair%%=*}.1.gz"
     done
     echo "/usr/lib/systemd/user/cronsage.service"
+    echo "/usr/share/bash-completion/completions/cronsagectl"
     echo "/usr/share/doc/cronsage/copyright"
     echo "/usr/share/doc/cronsage/changelog.gz"
     echo "/usr/share/applications/cronsage.desktop"

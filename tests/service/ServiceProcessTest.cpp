@@ -510,6 +510,7 @@ Finished RunProgram(const std::string& program, const QStringList& args,
 struct SecondStartCase {
     const char* what;
     QStringList arguments;
+    bool unitWritten; // install still writes the unit; the data stays the running service's
 };
 
 void PrintTo(const SecondStartCase& row, std::ostream* os) {
@@ -525,15 +526,56 @@ TEST_P(ServiceSecondStartTest, EndsAtOnceWhateverItsCommandLine) {
     const std::string units = folder.path() + "units";
     const auto second = RunProgram(program, GetParam().arguments, units);
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.errorOutput, "");
-    EXPECT_FALSE(fs::exists(units)) << "a running service blocks install";
+    if (!GetParam().unitWritten) {
+        EXPECT_EQ(second.errorOutput, "");
+    }
+    EXPECT_EQ(fs::exists(units + "/" + std::string(kServiceName) + ".service"),
+              GetParam().unitWritten);
     EXPECT_GT(ServiceProcessId(folder.path()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ServiceSecondStartTest,
-                         ::testing::Values(SecondStartCase{"run", {}},
-                                           SecondStartCase{"install", {"install", "1"}}),
+                         ::testing::Values(SecondStartCase{"run", {}, false},
+                                           SecondStartCase{"unknown words", {"now"}, false},
+                                           SecondStartCase{"install", {"install", "0"}, true}),
                          RowNameOfWhat());
+
+// The run of one operation for "cronsagectl run --here" records the row the
+// service records for the same operation.
+TEST_P(ServiceLanguageTest, RunOnceRecordsTheRowTheServiceRecords) {
+    const auto fine = AddOperation("Probe", "it's fine", 0, true);
+    const auto failing = AddOperation("Fail", "once", 0, true);
+    Start();
+    Send(kVerbStartOperation, fine);
+    Send(kVerbStartOperation, failing);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadRunHistory(db, fine).size() == 1 && ReadRunHistory(db, failing).size() == 1;
+        },
+        15s))
+        << log();
+    const std::string program = folder.path() + std::string(kServiceProgram);
+    const std::string units = folder.path() + "units";
+    const QString data = QString::fromStdString(folder.path());
+    const auto ranFine =
+        RunProgram(program, {"--run-once", QString::number(fine), "--data", data}, units);
+    EXPECT_EQ(ranFine.exitCode, 0) << ranFine.errorOutput;
+    const auto ranFailing =
+        RunProgram(program, {"--run-once", QString::number(failing), "--data", data}, units);
+    EXPECT_EQ(ranFailing.exitCode, 3) << ranFailing.errorOutput;
+    EXPECT_NE(ranFailing.errorOutput.find("it's broken: once"), std::string::npos)
+        << ranFailing.errorOutput;
+    EXPECT_EQ(RunProgram(program, {"--run-once", "99999", "--data", data}, units).exitCode, 1);
+    for (const auto id : {fine, failing}) {
+        const auto runs = ReadRunHistory(db, id);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].operationId, runs[1].operationId);
+        EXPECT_EQ(runs[0].number, runs[1].number);
+        EXPECT_EQ(runs[0].description, runs[1].description);
+        EXPECT_EQ(runs[0].procedure, runs[1].procedure);
+    }
+    EXPECT_NE(ReadRunHistory(db, failing).front().number, 0);
+}
 TEST_F(ServiceProcessTest, InformationOptionsAreAnsweredWhileTheServiceRuns) {
     Start();
     const std::string program = folder.path() + std::string(kServiceProgram);

@@ -40,6 +40,38 @@ TEST_P(CommandLineGrammarTest, CutsTheLineIntoSwitchCalls) {
     EXPECT_EQ(CutCommandLine(GetParam().text), GetParam().calls);
 }
 
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<SwitchCall> calls;
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(CommandArgumentsTest, KeepsQuotedValuesWhole) {
+    EXPECT_EQ(CutArguments(GetParam().arguments), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"OneWordIsTheWholeLine", {"-stop -start"}, {{"stop", ""}, {"start", ""}}},
+        ArgumentsCase{"QuotedPathWithADashWord",
+                      {"-backup", "/srv/my -old+new 100%.madb", "-stop"},
+                      {{"backup", "/srv/my -old+new 100%.madb"}, {"stop", ""}}},
+        ArgumentsCase{"GnuOptionAndItsValue",
+                      {"--backup", "/srv/cron-2025.madb"},
+                      {{"backup", "/srv/cron-2025.madb"}}},
+        ArgumentsCase{"InSlashModeASlashWordIsASwitch",
+                      {"/backup", "/home/me/x.madb"},
+                      {{"backup", ""}, {"home", ""}, {"me", ""}, {"x.madb", ""}}},
+        ArgumentsCase{"NoArguments", {}, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineGrammarTest,
     ::testing::Values(
@@ -63,7 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"SlashesCutUnixPaths",
                     "/backup /home/me/x",
                     {{"backup", ""}, {"home", ""}, {"me", ""}, {"x", ""}}},
-        GrammarCase{"DashCutsTheArgument", "-backup /my-file", {{"backup", "/my"}, {"file", ""}}},
+        GrammarCase{"DashInsideAPathStaysInIt", "-backup /my-file", {{"backup", "/my-file"}}},
+        GrammarCase{"DatedFileName",
+                    "-backup /srv/cronsage-2025-12-17.madb",
+                    {{"backup", "/srv/cronsage-2025-12-17.madb"}}},
+        GrammarCase{"DashAtAWordStartsASwitch",
+                    "-stop -backup /srv/a-b.madb -start",
+                    {{"stop", ""}, {"backup", "/srv/a-b.madb"}, {"start", ""}}},
+        GrammarCase{"GnuLongOptions",
+                    "--backup /srv/x.madb --stop",
+                    {{"backup", "/srv/x.madb"}, {"stop", ""}}},
+        GrammarCase{"GnuValueAfterEquals",
+                    "--restore=/srv/My File.madb",
+                    {{"restore", "/srv/My File.madb"}}},
         GrammarCase{"EscapedArgument", "/backup a+b%20c%d", {{"backup", "a b c d"}}},
         GrammarCase{"BareNameAndCase", "Reset True", {{"reset", "true"}}},
         GrammarCase{"UnknownSwitch", "/unknown /start", {{"unknown", ""}, {"start", ""}}},

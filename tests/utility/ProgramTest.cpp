@@ -60,19 +60,40 @@ TEST_P(UtilityProgramTest, SwitchesAndExitStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, UtilityProgramTest,
-    ::testing::Values(ProgramCase{"Help", {"--help"}, 0, "setupbackup"},
-                      ProgramCase{"SetupBackup", {"/setupbackup"}, 0, ""},
-                      ProgramCase{"UnknownSwitch", {"/bogus", "/setupbackup"}, 1, ""},
-                      ProgramCase{"TypeMismatch",
-                                  {"/reset", "maybe", "/setupbackup"},
-                                  2,
-                                  "Utility: Type mismatch"},
-                      ProgramCase{"QuestionAnsweredNo",
-                                  {"/reset"},
-                                  1,
-                                  "Are you sure you want to reset the Cronsage database?"},
-                      ProgramCase{"NoSwitches", {}, 1, ""}),
+    ::testing::Values(
+        ProgramCase{"Help", {"--help"}, 0, "setupbackup"},
+        ProgramCase{"SetupBackup", {"/setupbackup"}, 0, ""},
+        ProgramCase{"UnknownSwitch",
+                    {"/bogus", "/setupbackup"},
+                    1,
+                    "Utility: unknown switch 'bogus'\nTry 'Utility --help'"},
+        ProgramCase{"UnknownDashSwitch", {"-bogus"}, 1, "unknown switch 'bogus'"},
+        ProgramCase{"UnknownGnuOption", {"--bogus"}, 1, "unknown switch 'bogus'"},
+        ProgramCase{"Version", {"--version"}, 0, "Utility (Cronsage) "},
+        ProgramCase{"StopWithoutService", {"-stop"}, 1, "is not running; nothing was stopped"},
+        ProgramCase{
+            "TypeMismatch", {"/reset", "maybe", "/setupbackup"}, 2, "Utility: Type mismatch"},
+        ProgramCase{"QuestionAnsweredNo",
+                    {"/reset"},
+                    1,
+                    "Are you sure you want to reset the Cronsage database?"},
+        ProgramCase{"NoSwitches", {}, 1, "Utility: no switch given\nTry 'Utility --help'"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A dash inside a backup's path stays in it, however the path is given; the
+// question (answered No without a terminal) names the whole path.
+TEST(UtilityProgram, DashedPathIsOnePath) {
+    TempAppFolder app;
+    const std::string path = app.path() + "cronsage-2025-12-17.madb";
+    for (const QStringList& arguments : {QStringList{"-backup", QString::fromStdString(path)},
+                                         QStringList{QString::fromStdString("--backup=" + path)},
+                                         QStringList{QString::fromStdString("-backup " + path)}}) {
+        const ProgramRun run = RunUtility(app, arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(path + "?"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("unknown switch"), std::string::npos) << run.err;
+    }
+}
 
 // A restore from a path that holds no backup file: the reason on standard
 // error, no question asked, and a failed exit status.

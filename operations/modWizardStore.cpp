@@ -1,0 +1,118 @@
+#include "operations/modWizardStore.h"
+
+#include "shared/clsDBConnection.h"
+
+namespace cronsage {
+
+namespace {
+
+std::string Why(clsDBConnection& db, const char* fallback) {
+    const std::string& why = db.lastErrorDescription();
+    return why.empty() ? std::string(fallback) : why;
+}
+
+// Runs one write; false (with the store's reason in error) when it failed.
+bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbValue> params,
+           std::string& error) {
+    db.dbQuery(sql, params);
+    if (db.lastErrorNumber() == 0) return true;
+    error = Why(db, "the statement failed");
+    return false;
+}
+
+} // namespace
+
+SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
+                               const OperationRecord& record) {
+    SaveResult result;
+    if (!db.beginTransaction()) {
+        result.error = Why(db, "the database cannot be written");
+        return result;
+    }
+    const auto fail = [&](std::string why) {
+        db.rollback();
+        result.id = 0;
+        result.error = std::move(why);
+        return result;
+    };
+
+    const DbValue calendar = record.calendar.empty() ? DbValue() : DbValue(record.calendar);
+    std::int64_t id = editId;
+    if (id == 0) {
+        if (!Write(
+                db,
+                "INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, ExecuteDate, "
+                "ExecuteTime, IncrementType, IncrementInterval, Calendar, MissedRuns, RetryCount, "
+                "RetryDelayMinutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                {record.name, record.enabled, record.procName, record.scheduleType,
+                 record.executeDate, record.executeTime, record.incrementType,
+                 record.incrementInterval, calendar, MissedRunsValue(record.missedRuns),
+                 RetryCountValue(record.retryCount), RetryDelayValue(record.retryDelayMinutes)},
+                result.error))
+            return fail(result.error);
+        id = db.lastInsertRowId();
+    } else {
+        if (!Write(db,
+                   "UPDATE Operations SET Name = ?, Enabled = ?, ProcName = ?, ScheduleType = ?, "
+                   "ExecuteDate = ?, ExecuteTime = ?, IncrementType = ?, IncrementInterval = ?, "
+                   "Calendar = ?, MissedRuns = ?, RetryCount = ?, RetryDelayMinutes = ? WHERE "
+                   "ID = ?;",
+                   {record.name, record.enabled, record.procName, record.scheduleType,
+                    record.executeDate, record.executeTime, record.incrementType,
+                    record.incrementInterval, calendar, MissedRunsValue(record.missedRuns),
+                    RetryCountValue(record.retryCount), RetryDelayValue(record.retryDelayMinutes),
+                    id},
+                   result.error))
+            return fail(result.error);
+        if (db.changes() == 0) return fail("the operation no longer exists");
+    }
+
+    if (!Write(db, "DELETE FROM OperationParams WHERE ParentID = ?;", {id}, result.error))
+        return fail(result.error);
+    int position = 0;
+    for (const StoredParam& param : record.params) {
+        ++position;
+        if (!Write(db,
+                   "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                   "VALUES (?, ?, ?, ?);",
+                   {id, position, param.code, param.value}, result.error))
+            return fail(result.error);
+    }
+    if (!db.commit()) return fail(Why(db, "the change could not be committed"));
+    result.id = id;
+    return result;
+}
+
+LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int64_t id) {
+    LoadedOperation loaded;
+    Recordset rs;
+    if (!db.rsQuery(rs, "SELECT * FROM Operations WHERE ID = ?;", {id}) &&
+        db.lastErrorNumber() != 0) {
+        loaded.error = Why(db, "the operation cannot be read");
+        return loaded;
+    }
+    if (rs.eof()) {
+        loaded.error = "the operation no longer exists";
+        return loaded;
+    }
+    loaded.row = ReadOperationRow(rs);
+    Recordset params;
+    if (!db.rsQuery(params,
+                    "SELECT ParamNum, ParamType, ParamValue FROM OperationParams "
+                    "WHERE ParentID = ? ORDER BY ParamNum;",
+                    {id}) &&
+        db.lastErrorNumber() != 0) {
+        loaded.error = Why(db, "the parameters cannot be read");
+        return loaded;
+    }
+    for (; !params.eof(); params.moveNext()) {
+        LoadedParam param;
+        param.paramNum = params.field(0).value_or(DbValue()).toInt64();
+        param.paramType = params.field(1).value_or(DbValue()).toInt64();
+        param.value = params.field(2).value_or(DbValue()).toText();
+        loaded.params.push_back(std::move(param));
+    }
+    return loaded;
+}
+
+} // namespace cronsage
