@@ -180,6 +180,14 @@ bool frmWizard::SaveOperation() {
                           "\" cannot be read. Enter it as hours and minutes, for example 9:05 AM "
                           "or 21:05.");
     }
+    // A set moment that has passed would be saved to never run: asked first.
+    if (record.scheduleType == stSet && record.enabled) {
+        const ScheduleOutlook outlook = usrWizTimer1->Outlook(1);
+        if (outlook.moments.empty() &&
+            MsgBox(outlook.sentence + "\r\n\r\nSave the operation anyway?", "Operation",
+                   vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+            return false;
+    }
 
     const clsProcedure* procedure = AnnotatedProcedures().Item(procName);
     QTreeWidget* list = usrWizOperation1->Parameters();
