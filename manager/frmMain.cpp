@@ -25,6 +25,7 @@
 #include "shared/modServiceControl.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -845,7 +846,14 @@ void frmMain::RefreshScriptMenu() {
 // ---- Help ----
 
 void frmMain::ShowDocumentation() {
-    OpenWebsite(context_.seams.openUrl, DocumentationAddress(context_.appFolder, webSite_), false);
+    const std::string address = DocumentationAddress(context_.appFolder, webSite_);
+    // The local pages can be read without a browser: say where they are.
+    if (address.starts_with('/')) {
+        OpenHelpPages(context_.seams.openUrl, address,
+                      [](const QString& path) { QGuiApplication::clipboard()->setText(path); });
+        return;
+    }
+    OpenWebsite(context_.seams.openUrl, address, false);
 }
 
 void frmMain::ShowWebSite() {
