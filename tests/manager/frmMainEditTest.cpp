@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "VBScript",
                 "?1/0",
                 "? 1/0",
-                {"An error occured while trying to run a scripted procedure.\r\n\r\n"
+                {"An error occurred while trying to run a scripted procedure.\r\n\r\n"
                  "Procedure: ? 1/0\r\nNumber: 11\r\nSource: VBScript runtime error\r\n"
                  "Column: 3\r\nDescription: Division by zero\r\n"}}),
     [](const auto& row) { return std::string(row.param.name); });
