@@ -690,6 +690,19 @@ void frmMain::RemoveOperation() {
                vbInformation);
         return;
     }
+    // The operation goes with its whole history and there is no undo: asked
+    // first, No being the default.
+    const auto selected = lstObjects->selectedItems();
+    const std::string name = selected.isEmpty() ? "" : selected.front()->text(0).toStdString();
+    const auto runs = ReadRunHistory(context_.db, *tag).size();
+    std::string question = "Delete '" + name + "'";
+    if (runs == 1)
+        question += " and its recorded run";
+    else if (runs > 1)
+        question += " and its " + std::to_string(runs) + " recorded runs";
+    question += "?\r\n\r\nThis cannot be undone.";
+    if (MsgBox(question, "Delete Operation", vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+        return;
     const std::string why = DeleteOperation(context_.db, *tag);
     if (!why.empty()) {
         MsgBox("The operation could not be deleted: " + why + ".", "Delete Operation", vbOKOnly,

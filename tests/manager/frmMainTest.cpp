@@ -11,6 +11,7 @@
 #include "shared/clsDBSettings.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <atomic>
@@ -240,6 +242,7 @@ TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace
     const auto c = AddOperation("c", true, 1);
     frmMain& w = Open();
     w.SelectIndex(2);
+    boxes->answers = {vbYes, vbYes};
     w.RemoveOperation();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(w.SelectedTag(), c);
@@ -250,7 +253,40 @@ TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace
     w.mnuRemove->trigger(); // the last row: the new last row takes the selection
     EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
     EXPECT_EQ(w.SelectedIndex(), 1);
-    EXPECT_TRUE(boxes->boxes.empty()) << "no confirmation is asked";
+    EXPECT_EQ(boxes->boxes.size(), 2u) << "each delete was asked";
+}
+
+TEST_F(MainWindowTest, DeleteAsksFirstWithNoAsTheDefaultAndNamesTheRuns) {
+    const auto id = AddOperation("Disk report", true, 2);
+    for (int i = 0; i < 37; ++i) {
+        RunRecord run;
+        run.operationId = id;
+        run.started = QDateTime(QDate(2025, 3, 9), QTime(9, 0), QTimeZone::utc()).addSecs(i * 60);
+        run.ended = run.started.addSecs(1);
+        run.procedure = "Say_Hello \"x\"";
+        ASSERT_EQ(RecordRun(db, run), "");
+    }
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    for (QAction* command : {w.mnuRemove, w.Button("delete")}) {
+        boxes->boxes.clear();
+        command->trigger(); // the default answer: No
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        const MessageBoxRequest& box = boxes->boxes[0];
+        EXPECT_NE(box.text.find("Delete 'Disk report' and its 37 recorded runs?"),
+                  std::string::npos)
+            << box.text;
+        EXPECT_EQ(box.buttons, vbYesNo);
+        EXPECT_EQ(box.icon, vbQuestion);
+        EXPECT_EQ(DefaultAnswer(box), vbNo);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Disk report"}));
+        EXPECT_EQ(ReadRunHistory(db, id).size(), 37u);
+        EXPECT_TRUE(Queue().empty());
+    }
+    boxes->answers.push_back(vbYes);
+    w.mnuRemove->trigger();
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(ReadRunHistory(db, id).empty());
 }
 
 TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
@@ -259,11 +295,12 @@ TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     frmMain& w = Open();
     w.SelectIndex(1);
+    boxes->answers.push_back(vbYes);
     w.Toolbar1_ButtonClick("delete");
-    ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->boxes[0].title, "Delete Operation");
-    EXPECT_NE(boxes->boxes[0].text.find("could not be deleted: refused"), std::string::npos);
-    EXPECT_EQ(boxes->boxes[0].icon, vbExclamation);
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_EQ(boxes->boxes[1].title, "Delete Operation");
+    EXPECT_NE(boxes->boxes[1].text.find("could not be deleted: refused"), std::string::npos);
+    EXPECT_EQ(boxes->boxes[1].icon, vbExclamation);
     EXPECT_EQ(Column("SELECT ID FROM OperationParams WHERE ParentID = ?;", {id}).size(), 2u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"guarded"}));
     EXPECT_TRUE(Queue().empty());
@@ -330,6 +367,7 @@ TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     frmMain& w = Open();
     w.SelectIndex(2);
     ASSERT_EQ(w.SelectedTag(), (std::int64_t{1} << 32) + 2);
+    boxes->answers.push_back(vbYes); // the delete's question
     (w.*GetParam().command)();
     EXPECT_EQ(Column("SELECT ID || ' ' || Name || ' ' || Enabled || ' ' || "
                      "(SELECT COUNT(*) FROM OperationParams p WHERE p.ParentID = o.ID) "
@@ -338,7 +376,8 @@ TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     const auto queue = Queue();
     ASSERT_FALSE(queue.empty());
     EXPECT_EQ(queue.back(), GetParam().message);
-    EXPECT_TRUE(boxes->boxes.empty());
+    for (const MessageBoxRequest& box : boxes->boxes)
+        EXPECT_EQ(box.buttons, vbYesNo) << "only a question, no hint: " << box.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -421,6 +460,7 @@ TEST_P(KeyRoutingTest, MenuKeysActOutsideTheEditorOnly) {
     QApplication::setActiveWindow(&w);
     QWidget* target = GetParam().inEditor ? static_cast<QWidget*>(w.CodeEdit1) : w.lstObjects;
     target->setFocus();
+    boxes->answers.push_back(vbYes); // the delete's question, when asked
     QTest::keyClick(target, GetParam().key.key(), GetParam().key.keyboardModifiers());
     EXPECT_EQ(Names().size(), static_cast<std::size_t>(GetParam().operationsLeft));
     EXPECT_EQ(!w.CodeEdit1->isHidden(), GetParam().scriptShown);
