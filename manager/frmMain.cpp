@@ -29,9 +29,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QToolBar>
@@ -137,6 +139,14 @@ void frmMain::ConnectCommands() {
     connect(mnuDisable, &QAction::triggered, this, &frmMain::ChangeEnabled);
     connect(mnuRunSelected, &QAction::triggered, this, &frmMain::RunSelected);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuServiceStart, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Start); });
+    connect(mnuServiceStop, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Stop); });
+    connect(mnuServicePause, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Pause); });
+    connect(mnuServiceContinue, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Continue); });
     connect(mnuScript, &QMenu::aboutToShow, this, &frmMain::RefreshScriptMenu);
     connect(mnuViewScript, &QAction::triggered, this, &frmMain::ViewScriptCommand);
     connect(mnuUpdate, &QAction::triggered, this, &frmMain::UpdateCommand);
@@ -160,6 +170,7 @@ void frmMain::ConnectCommands() {
                     lstObjects_DblClick();
             });
     connect(mnuHistory, &QAction::triggered, this, &frmMain::ShowHistory);
+    connect(cmdScriptFault, &QPushButton::clicked, this, &frmMain::GoToStoredScriptFault);
     // The menu's commands and their shortcuts follow the selection, so a
     // shortcut never acts on a state shown for an earlier one.
     connect(lstObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -205,7 +216,7 @@ void frmMain::Load() {
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
     UpdateTitle();
-    UpdateScriptCode();
+    CheckStoredScript();
     ChangeServiceButton();
 }
 
@@ -224,6 +235,10 @@ void frmMain::RestoreWindow() {
     pendingOuterSize_ = outer.size();
     setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     splitterTop_ = SettingTwips("hSizer");
+    // The stored splitter is a share of the stored height, also when the
+    // window had to shrink onto this screen.
+    splitterShare_.reset();
+    restoreShrink_ = std::max(0, PixelsToTwips(stored.height() - outer.height()));
     for (int column = 0; column < kDesignColumns; ++column) {
         const std::string name = "wColumn" + std::to_string(column + 1);
         lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
@@ -267,6 +282,25 @@ bool frmMain::EditorShown() const {
 
 void frmMain::SetSplitterTop(int twips) {
     splitterTop_ = twips;
+    KeepSplitterShare();
+}
+
+void frmMain::KeepSplitterShare() {
+    if (ScaleHeight() > 0) splitterShare_ = double(splitterTop_) / ScaleHeight();
+}
+
+int frmMain::SplitterForHeight() const {
+    const int height = ScaleHeight();
+    int top =
+        splitterShare_ ? static_cast<int>(std::lround(*splitterShare_ * height)) : splitterTop_;
+    // The script keeps some lines and the list a few rows, as far as the
+    // window allows; the script view is hidden only by the user's drag.
+    const int lines = PixelsToTwips(CodeEdit1->fontMetrics().lineSpacing());
+    const int console = PixelsToTwips(txtDebug->sizeHint().height());
+    const int lowest = height - 60 - console - 180 - 6 * lines - 20 - kSplitterHeight;
+    const int highest = 60 + PixelsToTwips(lstObjects->header()->sizeHint().height()) + 3 * lines;
+    top = std::min(top, lowest);
+    return std::max(top, std::min(highest, height - kSplitterHeight - 61));
 }
 
 void frmMain::Layout() {
@@ -278,6 +312,12 @@ void frmMain::Layout() {
     in.toolbarHeight = 0; // Qt keeps the toolbar outside the central widget
     in.editorVisible = EditorShown();
     in.listVisible = !lstObjects->isHidden();
+    // A new size keeps the splitter's share of the height (a drag sets it).
+    if (!dragging_ && in.editorVisible && !in.minimized && !in.loading && in.scaleHeight > 0) {
+        if (!splitterShare_)
+            splitterShare_ = double(splitterTop_) / (in.scaleHeight + restoreShrink_);
+        splitterTop_ = SplitterForHeight();
+    }
     in.splitterTop = splitterTop_;
     in.splitterHeight = kSplitterHeight;
     in.consoleHeight = PixelsToTwips(txtDebug->sizeHint().height());
@@ -306,10 +346,12 @@ void frmMain::hSizer_MouseMove(Qt::MouseButtons buttons, int yPixels) {
         }
         splitterTop_ += PixelsToTwips(yPixels);
         Layout();
+        KeepSplitterShare();
         centralWidget()->repaint();
         return;
     }
     Layout();
+    if (dragging_) KeepSplitterShare();
     dragging_ = false;
     hSizer->SetColor(palette().color(QPalette::Button));
 }
@@ -517,6 +559,8 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
         ControlService(ServiceCommand::Start);
     else if (key == QLatin1String("servicestop"))
         ControlService(ServiceCommand::Stop);
+    else if (key == QLatin1String("servicepause"))
+        ControlService(buttons_.paused ? ServiceCommand::Continue : ServiceCommand::Pause);
     else if (key == QLatin1String("add"))
         NewOperation();
     else if (key == QLatin1String("edit"))
@@ -534,17 +578,32 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
 void frmMain::ControlService(ServiceCommand command) {
     if (!runner_->Run(command)) return;
     // One request at a time; the buttons come back with its outcome.
-    Button("servicestart")->setEnabled(false);
-    Button("servicestop")->setEnabled(false);
+    SetServiceCommandsEnabled(false);
+}
+
+void frmMain::SetServiceCommandsEnabled(bool enabled) {
+    for (const char* key : {"servicestart", "servicestop", "servicepause"})
+        Button(key)->setEnabled(enabled);
+    mnuServiceStart->setEnabled(enabled && buttons_.start);
+    mnuServiceStop->setEnabled(enabled && (buttons_.stop || buttons_.paused));
+    mnuServicePause->setEnabled(enabled && buttons_.stop);
+    mnuServiceContinue->setEnabled(enabled && buttons_.paused);
 }
 
 bool frmMain::ServiceControlBusy() const {
     return runner_->Busy();
 }
 
-void frmMain::ServiceControlFinished(ServiceCommand, bool ok, const QString& description) {
-    Button("servicestart")->setEnabled(true);
-    Button("servicestop")->setEnabled(true);
+void frmMain::ServiceControlFinished(ServiceCommand command, bool ok, const QString& description) {
+    // The service also reports its pause; the window need not wait for that.
+    if (ok && command == ServiceCommand::Pause)
+        buttons_ = ApplyServiceStatus(buttons_, "paused");
+    else if (ok && command == ServiceCommand::Continue)
+        buttons_ = ApplyServiceStatus(buttons_, "resumed");
+    // A start or stop that ended is looked at again: the lock file's last
+    // change may have come before the lock was let go.
+    ApplyServiceButtons(cronsage::ChangeServiceButton(buttons_, context_.seams.serviceRunning()));
+    SetServiceCommandsEnabled(true);
     if (!ok) MsgBox(description.toStdString(), kTitle.toStdString(), vbOKOnly, vbExclamation);
 }
 
@@ -583,7 +642,15 @@ void frmMain::ApplyServiceButtons(ServiceButtons buttons) {
     buttons_ = buttons;
     Button("servicestart")->setVisible(buttons.start);
     Button("servicestop")->setVisible(buttons.stop);
-    Button("servicepause")->setVisible(buttons.paused);
+    // The pause button pauses a running service and continues a paused one.
+    QAction* pause = Button("servicepause");
+    pause->setVisible(buttons.stop || buttons.paused);
+    pause->setCheckable(true);
+    pause->setChecked(buttons.paused);
+    pause->setToolTip(buttons.paused
+                          ? QStringLiteral("Continue the Cronsage Service (it is paused)")
+                          : QStringLiteral("Pause the Cronsage Service"));
+    if (!runner_->Busy()) SetServiceCommandsEnabled(true);
 }
 
 void frmMain::HandleMessage(const std::string& text) {
@@ -626,15 +693,19 @@ void frmMain::ReloadReplacedData() {
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
-    UpdateScriptCode();
+    CheckStoredScript();
     RefreshScriptMenu();
     SetSyntaxColors();
 }
 
-void frmMain::ShowScriptError(const ErrorReport& error) {
+void frmMain::ShowScriptError(const ErrorReport& error, std::string_view heading) {
     // Negative numbers (raised errors, component results) are errors too.
     if (error.number == 0) return;
-    MsgBox(ErrorBoxText(error), kErrorBoxTitle, vbOKOnly, vbCritical);
+    MsgBox(ErrorBoxText(error, heading), kErrorBoxTitle, vbOKOnly, vbCritical);
+    MarkFault(error);
+}
+
+void frmMain::MarkFault(const ErrorReport& error) {
     if (error.line > 0 && EditorShown()) {
         CodeEdit1->GoToPosition(error.line, error.column);
         CodeEdit1->SetMarkedLine(error.line);
@@ -734,7 +805,7 @@ void frmMain::RefreshOperationMenu(bool popup) {
 
 // ---- The script ----
 
-bool frmMain::UpdateScriptCode() {
+std::optional<ErrorReport> frmMain::CheckScriptCode() {
     ClearScriptInfo();
     const std::string language = CodeEdit1->ScriptLanguage().toStdString();
     const std::string code = CodeEdit1->Text().toStdString();
@@ -742,19 +813,62 @@ bool frmMain::UpdateScriptCode() {
     ScriptControl1.Reset();
     std::optional<ErrorReport> raised;
     if (ScriptControl1.SetLanguage(language) && ScriptControl1.AddCode(code)) {
-        if (ParseScript(language, code) == 0) return true;
+        if (ParseScript(language, code) == 0) return std::nullopt;
         raised = ErrorReport{kUnknownProcedure,    kParseErrorNumber,     0, 0,
                              kTitle.toStdString(), kParseErrorDescription};
     }
     PumpMessages();
     const ScriptErrorInfo& engine = ScriptControl1.Error();
     if (engine.number != 0)
-        ShowScriptError({kUnknownProcedure, engine.number, engine.line, engine.column,
-                         engine.source, engine.description});
-    else if (raised)
-        ShowScriptError(*raised);
+        raised = ErrorReport{kUnknownProcedure, engine.number, engine.line,
+                             engine.column,     engine.source, engine.description};
     ScriptControl1.ClearError();
+    if (!raised)
+        raised = ErrorReport{kUnknownProcedure,
+                             kParseErrorNumber,
+                             0,
+                             0,
+                             kTitle.toStdString(),
+                             "The script could not be loaded."};
+    return raised;
+}
+
+bool frmMain::UpdateScriptCode() {
+    const auto fault = CheckScriptCode();
+    if (!fault) return true;
+    ShowScriptError(*fault, kCompileErrorHeading);
     return false;
+}
+
+void frmMain::CheckStoredScript() {
+    const auto fault = CheckScriptCode();
+    if (fault) ShowScriptError(*fault, kCompileErrorHeading);
+    ShowStoredScriptFault(fault);
+}
+
+void frmMain::ShowStoredScriptFault(const std::optional<ErrorReport>& fault) {
+    storedFault_ = fault;
+    barScriptFault->setVisible(fault.has_value());
+    if (!fault) return;
+    std::string text = "The service runs no operation: the stored " +
+                       CodeEdit1->ScriptLanguage().toStdString() + " script does not load";
+    if (fault->line > 0) {
+        text += " (line " + std::to_string(fault->line);
+        if (fault->column > 0) text += ", column " + std::to_string(fault->column);
+        text += ")";
+    }
+    text += ": " + fault->description;
+    lblScriptFault->setText(QString::fromStdString(text));
+    lblScriptFault->setToolTip(lblScriptFault->text());
+    cmdScriptFault->setText(fault->line > 0 ? QStringLiteral("&Go to Line %1").arg(fault->line)
+                                            : QStringLiteral("&Show Script"));
+}
+
+void frmMain::GoToStoredScriptFault() {
+    if (!storedFault_) return;
+    if (!EditorShown()) ViewScriptCommand();
+    MarkFault(*storedFault_);
+    CodeEdit1->setFocus();
 }
 
 bool frmMain::StoreScript(const char* title) {
@@ -783,12 +897,29 @@ void frmMain::UpdateCommand() {
         CodeEdit1->SetModified(false);
         UpdateTitle();
     }
+    // What is stored now loads.
+    ShowStoredScriptFault(std::nullopt);
     SendMessage(kVerbUpdateScript);
 }
 
 void frmMain::SwitchLanguage(const QString& language) {
     if (CodeEdit1->Modified()) {
-        if (!StoreScript("Cronsage")) {
+        // Edits are stored only when they compile, as Update stores them: a
+        // stored script that does not load leaves the service nothing to run.
+        if (const auto fault = CheckScriptCode()) {
+            const std::string from = CodeEdit1->ScriptLanguage().toStdString();
+            const int answer = MsgBox(
+                ErrorBoxText(*fault, kCompileErrorHeading) + "\r\nYour changes to the " + from +
+                    " script are not stored while it does not compile.\r\n\r\nDiscard your "
+                    "changes and switch to " +
+                    language.toStdString() + "?\r\n(No: keep them and go to the fault to fix it.)",
+                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbExclamation);
+            if (answer != vbYes) {
+                MarkFault(*fault);
+                RefreshScriptMenu();
+                return;
+            }
+        } else if (!StoreScript("Cronsage")) {
             RefreshScriptMenu();
             return;
         }
@@ -807,7 +938,7 @@ void frmMain::SwitchLanguage(const QString& language) {
         QString::fromStdString(LoadScriptText(context_.settings, language.toStdString())));
     CodeEdit1->SetModified(false);
     UpdateTitle();
-    UpdateScriptCode();
+    CheckStoredScript();
     // The service follows the stored language even when the script has a
     // fault: its engine and its argument lists switch together.
     SendMessage(kVerbUpdateScript);
@@ -820,7 +951,10 @@ void frmMain::ViewScriptCommand() {
     const bool shown = !EditorShown();
     ApplyScriptView(shown);
     context_.settings.SetSetting("ShowScript", shown);
-    if (shown) splitterTop_ = ScaleHeight() / 2;
+    if (shown) {
+        splitterTop_ = ScaleHeight() / 2;
+        splitterShare_ = 0.5;
+    }
     Layout();
     mnuEdit->menuAction()->setVisible(EditorShown());
     RefreshScriptMenu();

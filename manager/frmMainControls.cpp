@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -28,7 +31,7 @@ struct ButtonText {
 constexpr ButtonText kButtons[] = {
     {"servicestop", "Stop the Cronsage Service", "servicestop"},
     {"servicestart", "Starts the Cronsage Service", "servicestart"},
-    {"servicepause", "The Cronsage Service is Paused", "servicepause"},
+    {"servicepause", "Pause the Cronsage Service", "servicepause"},
     {"add", "Add Operation", "add"},
     {"edit", "Edit Operation", "edit"},
     {"delete", "Delete Operation", "delete"},
@@ -116,6 +119,30 @@ void frmMainControls::BuildControls(QMainWindow& window) {
         }
     }
 
+    window.addToolBarBreak(Qt::TopToolBarArea);
+    barScriptFault = new QToolBar(QStringLiteral("barScriptFault"), &window);
+    barScriptFault->setObjectName(QStringLiteral("barScriptFault"));
+    barScriptFault->setMovable(false);
+    barScriptFault->setFloatable(false);
+    barScriptFault->toggleViewAction()->setVisible(false);
+    auto* faultIcon = new QLabel(barScriptFault);
+    const int iconSide = window.style()->pixelMetric(QStyle::PM_SmallIconSize);
+    faultIcon->setPixmap(window.style()
+                             ->standardIcon(QStyle::SP_MessageBoxCritical)
+                             .pixmap(QSize(iconSide, iconSide), window.devicePixelRatio()));
+    faultIcon->setContentsMargins(4, 0, 4, 0);
+    barScriptFault->addWidget(faultIcon);
+    lblScriptFault = new QLabel(barScriptFault);
+    lblScriptFault->setObjectName(QStringLiteral("lblScriptFault"));
+    lblScriptFault->setTextFormat(Qt::PlainText);
+    lblScriptFault->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barScriptFault->addWidget(lblScriptFault);
+    cmdScriptFault = new QPushButton(barScriptFault);
+    cmdScriptFault->setObjectName(QStringLiteral("cmdScriptFault"));
+    barScriptFault->addWidget(cmdScriptFault);
+    window.addToolBar(Qt::TopToolBarArea, barScriptFault);
+    barScriptFault->setVisible(false);
+
     auto* canvas = new QWidget(&window);
     canvas->setObjectName(QStringLiteral("canvas"));
     window.setCentralWidget(canvas);
@@ -167,6 +194,14 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuHistory = Item(mnuOperation, "mnuHistory", "&History...");
     mnuDash2 = Separator(mnuOperation, "mnuDash2");
     mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuService = bar->addMenu(QStringLiteral("Se&rvice"));
+    mnuService->setObjectName(QStringLiteral("mnuService"));
+    mnuServiceStart = Item(mnuService, "mnuServiceStart", "&Start");
+    mnuServiceStop = Item(mnuService, "mnuServiceStop", "S&top");
+    Separator(mnuService, "mnuDash11");
+    mnuServicePause = Item(mnuService, "mnuServicePause", "&Pause");
+    mnuServiceContinue = Item(mnuService, "mnuServiceContinue", "&Continue");
 
     mnuScript = bar->addMenu(QStringLiteral("&Script"));
     mnuScript->setObjectName(QStringLiteral("mnuScript"));

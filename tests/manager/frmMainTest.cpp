@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -168,7 +170,7 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     EXPECT_EQ(w.CodeEdit1->SyntaxColor(3), "800000");
     EXPECT_TRUE(w.ServiceButtonState().stop);
     EXPECT_FALSE(w.Button("servicestart")->isVisible());
-    EXPECT_FALSE(w.Button("servicepause")->isVisible());
+    EXPECT_TRUE(w.Button("servicepause")->isVisible()) << "a running service can be paused";
     EXPECT_FALSE(w.Button("stop")->isVisible()) << "nothing acts on stopoperations";
     EXPECT_TRUE(w.mnuWizard->isEnabled());
     EXPECT_TRUE(boxes->boxes.empty());
@@ -179,7 +181,7 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
     const std::vector<std::pair<QString, QString>> tips{
         {"servicestop", "Stop the Cronsage Service"},
         {"servicestart", "Starts the Cronsage Service"},
-        {"servicepause", "The Cronsage Service is Paused"},
+        {"servicepause", "Pause the Cronsage Service"},
         {"add", "Add Operation"},
         {"edit", "Edit Operation"},
         {"delete", "Delete Operation"},
@@ -619,6 +621,40 @@ TEST_F(ServiceControlTest, StartRunsOffTheGuiThreadAndReportsAFailure) {
     EXPECT_EQ(commands, (std::vector<ServiceCommand>{ServiceCommand::Start}));
 }
 
+// A running service can be paused and a paused one continued, from the
+// Service menu and from the toolbar's pause button; the window shows the
+// state the request left.
+TEST_F(ServiceControlTest, PauseAndContinueFromTheMenuAndTheToolbar) {
+    frmMain& w = Open();
+    w.Timer1_OnTicking();
+    ASSERT_TRUE(w.ServiceButtonState().stop);
+    EXPECT_TRUE(w.Button("servicepause")->isVisible());
+    EXPECT_TRUE(w.mnuServicePause->isEnabled());
+    EXPECT_FALSE(w.mnuServiceContinue->isEnabled());
+    EXPECT_FALSE(w.mnuServiceStart->isEnabled());
+
+    outcome.set_value({true, ""});
+    w.mnuServicePause->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ServiceControlBusy(); }));
+    EXPECT_TRUE(w.ServiceButtonState().paused);
+    EXPECT_TRUE(w.Button("servicepause")->isChecked());
+    EXPECT_TRUE(w.Button("servicepause")->isEnabled());
+    EXPECT_TRUE(w.mnuServiceContinue->isEnabled());
+    EXPECT_FALSE(w.mnuServicePause->isEnabled());
+
+    outcome = {};
+    outcome.set_value({true, ""});
+    w.Button("servicepause")->trigger(); // the paused indicator continues the service
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ServiceControlBusy(); }));
+    EXPECT_FALSE(w.ServiceButtonState().paused);
+    EXPECT_TRUE(w.ServiceButtonState().stop);
+    EXPECT_FALSE(w.Button("servicepause")->isChecked());
+    EXPECT_TRUE(boxes->boxes.empty());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(commands,
+              (std::vector<ServiceCommand>{ServiceCommand::Pause, ServiceCommand::Continue}));
+}
+
 struct CloseCase {
     const char* name;
     int answer;
@@ -769,6 +805,89 @@ TEST_F(MainWindowTest, LanguageSwitchToAFaultyScriptStillMovesTheService) {
     EXPECT_EQ(boxes->boxes[0].icon, vbCritical);
     EXPECT_EQ(Setting("Language"), "JScript");
     EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "updateoperations"}));
+}
+
+// A language switch with edits that do not compile stores nothing: one box
+// names the fault and asks; No (the default) keeps the edits and marks the
+// faulty line, Yes drops them and switches.
+struct SwitchFaultCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::string edited;
+    int answer;
+    int markedLine; // when the edits are kept
+};
+
+class SwitchFaultTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<SwitchFaultCase> {};
+
+TEST_P(SwitchFaultTest, EditsThatDoNotCompileAreNeverStored) {
+    const SwitchFaultCase& c = GetParam();
+    settings.SetSetting("Language", c.from);
+    frmMain& w = Open();
+    Type(c.edited);
+    boxes->answers.push_back(c.answer);
+    w.SwitchLanguage(QString::fromUtf8(c.to));
+
+    ASSERT_GE(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+    EXPECT_NE(boxes->boxes[0].text.find("does not compile"), std::string::npos)
+        << boxes->boxes[0].text;
+    EXPECT_EQ(boxes->boxes[0].text.find("trying to run"), std::string::npos)
+        << "a compile fault is no failed run";
+    EXPECT_EQ(boxes->boxes.size(), 1u) << "one box for one click";
+    EXPECT_EQ(Setting("VBScriptText"), kVB) << "the faulty edits are never stored";
+    EXPECT_EQ(Setting("JScriptText"), kJS);
+    if (c.answer == vbYes) {
+        EXPECT_EQ(Setting("Language"), c.to);
+        EXPECT_EQ(w.CodeEdit1->ScriptLanguage().toStdString(), c.to);
+        EXPECT_FALSE(w.CodeEdit1->Modified());
+    } else {
+        EXPECT_EQ(Setting("Language"), c.from);
+        EXPECT_EQ(w.CodeEdit1->ScriptLanguage().toStdString(), c.from);
+        EXPECT_EQ(w.CodeEdit1->Text().toStdString(), c.edited);
+        EXPECT_TRUE(w.CodeEdit1->Modified());
+        EXPECT_EQ(w.CodeEdit1->MarkedLine(), c.markedLine);
+        EXPECT_TRUE(Queue().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchFaultTest,
+    ::testing::Values(SwitchFaultCase{"StrayEndFunctionToJScriptKept", "VBScript", "JScript",
+                                      kVB + "\r\nEnd Function", vbNo, 4},
+                      SwitchFaultCase{"StrayEndFunctionSameLanguageKept", "VBScript", "VBScript",
+                                      kVB + "\r\nEnd Function", vbNo, 4},
+                      SwitchFaultCase{"StrayEndFunctionDiscarded", "VBScript", "JScript",
+                                      kVB + "\r\nEnd Function", vbYes, 0},
+                      SwitchFaultCase{"BrokenJScriptToVBScriptKept", "JScript", "VBScript",
+                                      kJS + "\r\nfunction (", vbNo, 3},
+                      SwitchFaultCase{"BrokenJScriptDiscarded", "JScript", "VBScript",
+                                      kJS + "\r\nfunction (", vbYes, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A stored script that does not load stops every run: a bar above the list
+// says so until a script that loads is stored, and its button goes to the line.
+TEST_F(MainWindowTest, AStoredScriptThatDoesNotLoadShowsTheBarUntilOneThatLoadsIsStored) {
+    settings.SetSetting("ShowScript", false);
+    settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function");
+    frmMain& w = Open();
+    ASSERT_TRUE(w.barScriptFault->isVisible());
+    EXPECT_NE(w.lblScriptFault->text().indexOf("does not load (line 4"), -1)
+        << w.lblScriptFault->text().toStdString();
+    EXPECT_EQ(w.cmdScriptFault->text(), "&Go to Line 4");
+    // The bar sits above the list, inside the window.
+    EXPECT_LT(w.barScriptFault->geometry().bottom(), w.centralWidget()->geometry().top() + 1);
+
+    w.cmdScriptFault->click();
+    EXPECT_TRUE(w.EditorShown()) << "the hidden script is shown";
+    EXPECT_EQ(w.CodeEdit1->MarkedLine(), 4);
+
+    Type(kVB + "\r\n");
+    w.UpdateCommand();
+    EXPECT_FALSE(w.barScriptFault->isVisible());
+    EXPECT_FALSE(w.StoredScriptFault().has_value());
 }
 
 TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
