@@ -908,6 +908,27 @@ TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
     EXPECT_EQ(w.SplitterTop(), w.centralWidget()->height() * 15 / 2) << "in the middle";
 }
 
+// A stored splitter is a share of the height: a smaller window (a small
+// screen, or twice the scale) keeps the script shown with some lines, and a
+// resize moves the splitter with the height.
+TEST_F(MainWindowTest, TheSplitterKeepsItsShareAndTheScriptSomeLines) {
+    settings.SetSetting("wWidth", 800 * 15);
+    settings.SetSetting("wHeight", 600 * 15);
+    settings.SetSetting("hSizer", 560 * 15); // below the inside of a 600-pixel window
+    frmMain& w = Open();
+    w.Layout();
+    ASSERT_TRUE(w.EditorShown()) << "a stored splitter never hides the script";
+    const int lines = w.CodeEdit1->fontMetrics().lineSpacing();
+    EXPECT_GE(w.CodeEdit1->height(), 5 * lines);
+    EXPECT_TRUE(w.lstObjects->isVisible());
+
+    w.SetSplitterTop(w.centralWidget()->height() * 15 / 3);
+    w.resize(w.width(), w.height() * 2);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(w.SplitterTop(), w.centralWidget()->height() * 15 / 3, 30)
+        << "a third of the height, still";
+}
+
 TEST_F(MainWindowTest, SplitterDragMovesOnTheSecondMoveAndCanHideTheScript) {
     frmMain& w = Open();
     w.SetSplitterTop(3000);
