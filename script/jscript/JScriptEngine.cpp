@@ -14,6 +14,7 @@
 #include "script/jscript/modJScriptSource.h"
 #include "script/jscript/modJScriptSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -30,6 +31,9 @@ namespace cronsage {
 namespace {
 
 constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host additions
+// The file name of statements and expressions; the host additions report a
+// throw there as line -1: no line of the script.
+constexpr const char* kStatementFile = "statement";
 
 // A fatal Duktape error (an internal panic) jumps back to the call that
 // entered the heap instead of ending the process.
@@ -55,7 +59,7 @@ public:
         return run(code, Mode::Program, nullptr, err);
     }
     bool executeStatement(std::string_view statement, ScriptErrorInfo& err) override {
-        return run(statement, Mode::Program, nullptr, err);
+        return run(statement, Mode::Statement, nullptr, err);
     }
     bool eval(std::string_view expression, Variant& result, ScriptErrorInfo& err) override {
         return run(expression, Mode::Eval, &result, err);
@@ -102,7 +106,9 @@ public:
     }
 
 private:
-    enum class Mode { Program, Eval };
+    // A statement or expression run against the script is code of its own:
+    // its lines are no lines of the script (kStatementFile).
+    enum class Mode { Program, Statement, Eval };
 
     static duk_ret_t finish(duk_context* ctx, duk_ret_t rc) { return jsFinish(ctx, rc); }
 
@@ -115,6 +121,7 @@ private:
     bool ensureHeap(ScriptErrorInfo& err);
     void destroyHeap();
     bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err);
+    bool statementRun_ = false; // the running code is a statement or expression
     bool instrumenting() const {
         return budget_ || timeLimit_.count() > 0 || host_.interrupt != nullptr;
     }
@@ -255,6 +262,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
 
     // JScript's own syntax first: conditional compilation, then what Duktape
     // would reject or treat otherwise. Lines stay those of the original text.
+    statementRun_ = mode != Mode::Program;
     std::string rewritten;
     if (ScriptError e = preprocessConditional(text, conditional_, rewritten)) {
         err.number = e.number;
@@ -279,7 +287,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_int(ctx, 0);
         duk_put_global_string(ctx, kThrowLine);
-        duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
+        duk_push_string(ctx, mode == Mode::Program ? "code" : kStatementFile);
         duk_compile_lstring_filename(ctx, mode == Mode::Eval ? DUK_COMPILE_EVAL : 0, source.data(),
                                      source.size());
         compiled = true;
@@ -416,7 +424,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         // A run-time error is reported where it left the script's own code.
         if (!compiling) {
             duk_get_global_string(ctx, kThrowLine);
-            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) > 0) f.line = duk_get_int(ctx, -1);
+            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) != 0)
+                f.line = std::max(duk_get_int(ctx, -1), 0);
             duk_pop(ctx);
         }
         return 0;
@@ -463,7 +472,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         }
     }
     if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
-    err.line = f.line > 0 ? f.line : 0;
+    // A statement's own compile error has no line in the script either.
+    err.line = f.line > 0 && !(compiling && statementRun_) ? f.line : 0;
     err.column = column;
     if (compiling && err.line > 0) {
         size_t start = 0;
