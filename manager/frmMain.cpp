@@ -47,6 +47,8 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
+constexpr int kEnabledColumn = 1;
+constexpr int kEnabledRole = Qt::UserRole + 1; // the stored Enabled, as a bool
 constexpr int kDesignColumns = 5;    // the rest are the run columns
 constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
@@ -57,6 +59,20 @@ constexpr const char* kParseErrorDescription =
     "Invalid pattern string (Cronsage comment parse error)";
 // The smallest window a stored layout can restore to.
 constexpr QSize kMinimumWindow(320, 240);
+
+// A row of the list, sorted by any column: texts as the user's language
+// orders them, Enabled by its state. Next Run and Last Run are written
+// year first, so their texts sort by time.
+class OperationItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == kEnabledColumn)
+            return data(column, kEnabledRole).toBool() < other.data(column, kEnabledRole).toBool();
+        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    }
+};
 
 // One line on standard error, which the desktop session keeps.
 void LogLine(const std::string& text) {
@@ -462,18 +478,33 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
+    const QBrush disabledText = lstObjects->palette().brush(QPalette::Disabled, QPalette::Text);
     // Every cell is filled before the items enter the list: a cell set
     // afterwards costs a change notice each.
     runColumns_->SetRows(read.rows);
     const auto runTexts = runColumns_->TextsOf(read.rows);
     for (size_t i = 0; i < read.rows.size(); ++i) {
         const OperationListRow& row = read.rows[i];
-        auto* item = new QTreeWidgetItem(QStringList{
-            QString::fromStdString(row.name), QString::fromStdString(row.enabled),
-            QString::fromStdString(row.procedure), QString::fromStdString(row.type),
-            QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1], runTexts[i][2]});
+        const bool enabled = row.enabled == "True";
+        auto* item = new OperationItem(QStringList{
+            QString::fromStdString(row.name), QString(), QString::fromStdString(row.procedure),
+            QString::fromStdString(row.type), QString::fromStdString(row.schedule), runTexts[i][0],
+            runTexts[i][1], runTexts[i][2]});
         item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, qlonglong{row.id});
+        // Enabled as a check mark the list shows but does not take clicks on.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setCheckState(kEnabledColumn, enabled ? Qt::Checked : Qt::Unchecked);
+        item->setData(kEnabledColumn, kEnabledRole, enabled);
+        item->setToolTip(kEnabledColumn,
+                         enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+        // A cut cell shows its whole text on hover.
+        for (int column : {0, 2, 3, 4})
+            item->setToolTip(column, item->text(column));
+        if (!enabled)
+            for (int column = 0; column < lstObjects->columnCount(); ++column)
+                item->setForeground(column, disabledText);
+        runColumns_->DecorateResult(*item);
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
@@ -793,11 +824,10 @@ void frmMain::RefreshOperationMenu(bool popup) {
     mnuRunSelected->setEnabled(any);
     mnuHistory->setEnabled(any);
     if (any) {
-        const QString enabled = selected.front()->text(1);
-        if (enabled == QLatin1String("True"))
-            mnuDisable->setText(QStringLiteral("Disa&ble"));
-        else if (enabled == QLatin1String("False"))
-            mnuDisable->setText(QStringLiteral("Ena&ble"));
+        const QVariant enabled = selected.front()->data(kEnabledColumn, kEnabledRole);
+        if (enabled.isValid())
+            mnuDisable->setText(enabled.toBool() ? QStringLiteral("Disa&ble")
+                                                 : QStringLiteral("Ena&ble"));
     }
     mnuDash2->setVisible(!popup);
     mnuExit->setVisible(!popup);

@@ -160,11 +160,19 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     lstObjects->setSelectionMode(QAbstractItemView::SingleSelection);
     lstObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstObjects->setAllColumnsShowFocus(true);
-    lstObjects->setSortingEnabled(false);
+    lstObjects->setSortingEnabled(true);
+    lstObjects->sortByColumn(0, Qt::AscendingOrder);
     lstObjects->setIconSize(QSize(16, 16));
     lstObjects->setContextMenuPolicy(Qt::CustomContextMenu);
     lstObjects->header()->setStretchLastSection(false);
     lstObjects->header()->setSectionsMovable(false);
+    // Name and Schedule share the width left by the rest: Enabled,
+    // Procedure and Type fit their content, the run columns keep the width
+    // the user gave them. A cut cell shows its text as a tooltip.
+    for (int column : {0, 4})
+        lstObjects->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    for (int column : {1, 2, 3})
+        lstObjects->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 
     hSizer = new SizerBar(canvas);
     hSizer->setObjectName(QStringLiteral("hSizer"));

@@ -32,6 +32,11 @@ std::string RunResultText(const RunRecord& run) {
     return std::to_string(run.number) + ": " + run.description;
 }
 
+RunLook RunLookOf(const RunRecord& run) {
+    if (run.description.starts_with("Missed")) return RunLook::Missed;
+    return run.number == 0 ? RunLook::Ok : RunLook::Failed;
+}
+
 std::string RunDurationText(const RunRecord& run) {
     if (!run.started.isValid() || !run.ended.isValid()) return {};
     const qint64 ms = std::max<qint64>(0, run.started.msecsTo(run.ended));

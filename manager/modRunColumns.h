@@ -31,6 +31,12 @@ std::string RunStartText(const RunRecord& run, const QTimeZone& zone);
 // "OK", or the error number and description: "1000: it broke".
 std::string RunResultText(const RunRecord& run);
 
+// How the Last Result cell shows a run: worked, failed, or missed (a run the
+// service recorded as not made: its description starts with "Missed"). The
+// one place that reads a run's kind for the list.
+enum class RunLook { Ok, Failed, Missed };
+RunLook RunLookOf(const RunRecord& run);
+
 // How long the run took: "0.25 s", "59 s", "2 min 5 s", "3 h 20 min".
 std::string RunDurationText(const RunRecord& run);
 

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -140,7 +141,12 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A first", "b later"}));
     const QTreeWidgetItem* manual = w.lstObjects->topLevelItem(0);
-    EXPECT_EQ(manual->text(1), "False");
+    EXPECT_EQ(manual->checkState(1), Qt::Unchecked) << "Enabled is a check mark";
+    EXPECT_EQ(manual->text(1), "");
+    EXPECT_FALSE(manual->flags() & Qt::ItemIsUserCheckable) << "changed by Enable/Disable only";
+    EXPECT_EQ(manual->foreground(0).color(),
+              w.lstObjects->palette().color(QPalette::Disabled, QPalette::Text))
+        << "a disabled operation is greyed";
     EXPECT_EQ(manual->text(2), "Popup - Window");
     EXPECT_EQ(manual->text(3), "Manual Schedule");
     EXPECT_EQ(manual->text(4), "");
@@ -148,8 +154,13 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     EXPECT_EQ(every->text(4), "Execute every 15 hours starting at 3/9/2025 9:05 AM");
     EXPECT_EQ(every->data(0, Qt::UserRole).toInt(), later);
     EXPECT_EQ(w.SelectedIndex(), 0);
-    EXPECT_EQ(w.lstObjects->columnWidth(0), 200);
-    EXPECT_EQ(w.lstObjects->columnWidth(4), 301);
+    // Name and Schedule share the width the others leave.
+    const QHeaderView& header = *w.lstObjects->header();
+    EXPECT_EQ(header.sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(header.sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(header.sectionResizeMode(2), QHeaderView::ResizeToContents);
+    EXPECT_EQ(header.length(), w.lstObjects->viewport()->width());
+    EXPECT_EQ(every->toolTip(4), every->text(4)) << "a cut cell's whole text";
 
     EXPECT_TRUE(w.CodeEdit1->isHidden());
     EXPECT_TRUE(w.txtDebug->isHidden());
@@ -424,6 +435,24 @@ TEST_F(MainWindowTest, RunAndStopReachTheServiceOnlyWhileItRuns) {
                                                  "stopoperations"}));
 }
 
+// Any column sorts the list; Enabled by its state, texts as the language
+// orders them; the selection stays on its operation.
+TEST_F(MainWindowTest, TheListSortsByAnyColumn) {
+    AddOperation("beta", true);
+    AddOperation("Alpha", false);
+    AddOperation("gamma", true);
+    frmMain& w = Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    w.SelectIndex(3);
+    w.lstObjects->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(w.lstObjects->selectedItems().front()->text(0), "gamma");
+    w.lstObjects->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Names().front(), "Alpha") << "the disabled one first";
+    w.RefreshOperationList();
+    EXPECT_EQ(Names().front(), "Alpha") << "a refresh keeps the order";
+}
+
 TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) {
     const auto id = AddOperation("one", true);
     frmMain& w = Open();
@@ -434,7 +463,7 @@ TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) 
     db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
     w.mnuDisable->trigger();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
-    EXPECT_EQ(w.lstObjects->topLevelItem(0)->text(1), "True");
+    EXPECT_EQ(w.lstObjects->topLevelItem(0)->checkState(1), Qt::Checked);
     EXPECT_EQ(w.SelectedIndex(), 1);
     w.ChangeEnabled();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"False"}));
@@ -668,7 +697,7 @@ class ClosePromptTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(ClosePromptTest, UnsavedScriptAsksYesNoOrCancel) {
     frmMain& w = Open();
     w.Timer1.SetEnabled(true);
-    w.lstObjects->setColumnWidth(0, 123);
+    w.SetSplitterTop(1995);
     Type("' changed\r\n" + kVB + "\r\n\r\n");
     boxes->answers.push_back(GetParam().answer);
 
@@ -679,7 +708,7 @@ TEST_P(ClosePromptTest, UnsavedScriptAsksYesNoOrCancel) {
     EXPECT_EQ(boxes->boxes[0].title, "Cronsage");
     EXPECT_EQ(boxes->boxes[0].buttons, vbYesNoCancel);
     EXPECT_EQ(Setting("VBScriptText"), GetParam().scriptStored ? "' changed\r\n" + kVB : kVB);
-    EXPECT_EQ(Setting("wColumn1"), GetParam().layoutStored ? "1845" : "3600");
+    EXPECT_EQ(Setting("hSizer") == "1995", GetParam().layoutStored);
     EXPECT_EQ(w.Timer1.Enabled(), !GetParam().closed);
     EXPECT_EQ(w.isVisible(), !GetParam().closed);
     if (!GetParam().closed) {

@@ -105,5 +105,24 @@ TEST(RunColumns, ResultStartAndDuration) {
         EXPECT_EQ(RunDurationText(Ran(ms)), text) << ms;
 }
 
+// The Last Result's mark: worked, failed, or missed by its description.
+TEST(RunLookOf, OkFailedOrMissed) {
+    const struct {
+        std::int32_t number;
+        const char* description;
+        RunLook look;
+    } rows[] = {{0, "", RunLook::Ok},
+                {53, "File not found", RunLook::Failed},
+                {18, "Interrupted: the service ended during the run", RunLook::Failed},
+                {0, "Missed: the service was not running", RunLook::Missed},
+                {1, "Missed run", RunLook::Missed}};
+    for (const auto& row : rows) {
+        RunRecord run;
+        run.number = row.number;
+        run.description = row.description;
+        EXPECT_EQ(RunLookOf(run), row.look) << row.description;
+    }
+}
+
 } // namespace
 } // namespace cronsage
