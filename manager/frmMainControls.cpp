@@ -240,7 +240,7 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuComment = Item(mnuEdit, "mnuComment", "C&omment");
     mnuUncomment = Item(mnuEdit, "mnuUncomment", "Uncomm&ent");
     Separator(mnuEdit, "mnuDash10");
-    mnuFind = Item(mnuEdit, "mnuFind", "&Find or Replace..", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFind = Item(mnuEdit, "mnuFind", "&Find or Replace...", QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuEdit->menuAction()->setVisible(false);
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));

@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         {w.mnuViewScript, "View &Script", QKeySequence("Ctrl+V")},
         {w.mnuUpdate, "&Update", QKeySequence("Ctrl+S")},
         {w.mnuUndo, "&Undo", QKeySequence("Ctrl+Z")},
-        {w.mnuFind, "&Find or Replace..", QKeySequence("Ctrl+F")}};
+        {w.mnuFind, "&Find or Replace...", QKeySequence("Ctrl+F")}};
     for (const auto& [item, caption, keys] : items) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
