@@ -94,8 +94,9 @@ struct SyntaxColors {
     std::array<const char*, 7> colors;
 };
 constexpr SyntaxColors kSyntaxColors[] = {
-    {"VBScript", {"FF0000", "008000", "202020", "808080", "800000", "000080", "000000"}},
-    {"JScript", {"FF0000", "008000", "800000", "808080", "000080", "000000", "000000"}},
+    // Annotations in purple: red would read as a fault.
+    {"VBScript", {"7B2FBE", "008000", "202020", "808080", "800000", "000080", "000000"}},
+    {"JScript", {"7B2FBE", "008000", "800000", "808080", "000080", "000000", "000000"}},
 };
 
 // A rectangle moved and shrunk onto the screen it mostly lies on (else the

@@ -27,14 +27,15 @@ std::string RunStartText(const RunRecord& run, const QTimeZone& zone) {
         .toStdString();
 }
 
-std::string RunResultText(const RunRecord& run) {
-    if (run.number == 0) return "OK";
-    return std::to_string(run.number) + ": " + run.description;
-}
-
 RunLook RunLookOf(const RunRecord& run) {
     if (run.description.starts_with("Missed")) return RunLook::Missed;
     return run.number == 0 ? RunLook::Ok : RunLook::Failed;
+}
+
+std::string RunResultText(const RunRecord& run) {
+    if (RunLookOf(run) == RunLook::Missed) return run.description;
+    if (run.number == 0) return "OK";
+    return std::to_string(run.number) + ": " + run.description;
 }
 
 std::string RunDurationText(const RunRecord& run) {
