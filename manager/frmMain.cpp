@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -187,6 +188,17 @@ void frmMain::ConnectCommands() {
                     lstObjects_DblClick();
             });
     connect(mnuHistory, &QAction::triggered, this, &frmMain::ShowHistory);
+    // Shift+F10 and the Menu key open the list's pop-up at the selected row.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* popup = new QShortcut(keys, lstObjects, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(popup, &QShortcut::activated, this, [this] {
+            QTreeWidgetItem* item = lstObjects->currentItem();
+            const QRect row = item ? lstObjects->visualItemRect(item) : QRect();
+            lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(
+                                        item ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8)));
+        });
+    }
     connect(cmdScriptFault, &QPushButton::clicked, this, &frmMain::GoToStoredScriptFault);
     // The menu's commands and their shortcuts follow the selection, so a
     // shortcut never acts on a state shown for an earlier one.
@@ -824,6 +836,10 @@ void frmMain::RefreshOperationMenu(bool popup) {
     mnuDisable->setEnabled(any);
     mnuRunSelected->setEnabled(any);
     mnuHistory->setEnabled(any);
+    // The toolbar's commands on the selection follow it too, rather than
+    // answering a click with "Please select an operation".
+    for (const char* key : {"edit", "delete", "runselected"})
+        Button(key)->setEnabled(any && (kWizardAvailable || std::string_view(key) != "edit"));
     if (any) {
         const QVariant enabled = selected.front()->data(kEnabledColumn, kEnabledRole);
         if (enabled.isValid())

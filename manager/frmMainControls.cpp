@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <utility>
 
 namespace cronsage {
 
@@ -235,6 +236,16 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuPaste = Item(mnuEdit, "mnuPaste", "&Paste");
     Separator(mnuEdit, "mnuDash9");
     mnuSelectAll = Item(mnuEdit, "mnuSelectAll", "Select &All");
+    // The editor's own keys, shown in the menu: they belong to the editor
+    // (Ctrl+V outside it is View Script), so the menu's copies only show them.
+    for (const auto& [item, keys] : {std::pair{mnuRedo, QKeySequence(QKeySequence::Redo)},
+                                     {mnuCut, QKeySequence(QKeySequence::Cut)},
+                                     {mnuCopy, QKeySequence(QKeySequence::Copy)},
+                                     {mnuPaste, QKeySequence(QKeySequence::Paste)},
+                                     {mnuSelectAll, QKeySequence(QKeySequence::SelectAll)}}) {
+        item->setShortcut(keys);
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
     mnuDelete = Item(mnuEdit, "mnuDelete", "De&lete");
     Separator(mnuEdit, "mnuDash2187");
     mnuComment = Item(mnuEdit, "mnuComment", "C&omment");

@@ -224,6 +224,31 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
     EXPECT_TRUE(w.mnuEdit->isEnabled());
 }
 
+// Commands on the selection are off without one; Shift+F10 opens the list's
+// pop-up; the Edit menu shows the editor's keys.
+TEST_F(MainWindowTest, SelectionCommandsFollowTheSelectionAndKeysAreShown) {
+    AddOperation("one");
+    frmMain& w = Open();
+    w.SelectIndex(0);
+    for (const char* key : {"edit", "delete", "runselected"})
+        EXPECT_FALSE(w.Button(key)->isEnabled()) << key;
+    EXPECT_FALSE(w.mnuRemove->isEnabled());
+    w.SelectIndex(1);
+    for (const char* key : {"edit", "delete", "runselected"})
+        EXPECT_TRUE(w.Button(key)->isEnabled()) << key;
+
+    QApplication::setActiveWindow(&w);
+    w.lstObjects->setFocus();
+    QTest::keyClick(w.lstObjects, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(popups.size(), 1u) << "Shift+F10 opens the pop-up";
+    EXPECT_TRUE(popups[0].removeEnabled);
+
+    EXPECT_EQ(w.mnuCopy->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(w.mnuPaste->shortcut(), QKeySequence(QKeySequence::Paste));
+    EXPECT_EQ(w.mnuSelectAll->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    EXPECT_FALSE(w.mnuRedo->shortcut().isEmpty());
+}
+
 TEST_F(MainWindowTest, CtrlFOpensOneFindWindowOverTheScriptEditor) {
     frmMain& w = Open();
     w.activateWindow();
