@@ -371,13 +371,17 @@ void usrWizTimer::SetScheduleMode() {
 
 void usrWizTimer::SetIncrementUnit() {
     const int type = IncrementType();
+    // The group's title follows the unit as its texts do.
     if (type == itDays) {
+        Frame2->setTitle(QStringLiteral("Day Increment"));
         Option1->setText(QStringLiteral("Perform operation every day."));
         Label3->setText(QStringLiteral("days"));
     } else if (type == itHours) {
+        Frame2->setTitle(QStringLiteral("Hour Increment"));
         Option1->setText(QStringLiteral("Perform operation every hour."));
         Label3->setText(QStringLiteral("hours"));
     } else {
+        Frame2->setTitle(QStringLiteral("Minute Increment"));
         Option1->setText(QStringLiteral("Perform operation every minute."));
         Label3->setText(QStringLiteral("minutes"));
     }

@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,6 +290,19 @@ INSTANTIATE_TEST_SUITE_P(Boxes, IntervalBoxTest,
                                            IntervalBoxCase{"Words", "often", false, "2", 2},
                                            IntervalBoxCase{"Five", " 5 ", false, "5", 5}),
                          CaseName<IntervalBoxCase>);
+
+// The interval group's title follows the unit, as its texts do.
+TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option4->click();
+    for (const auto& [unit, title] : {std::pair{page.Option7, "Hour Increment"},
+                                      {page.Option8, "Minute Increment"},
+                                      {page.Option5, "Day Increment"}}) {
+        unit->click();
+        EXPECT_EQ(page.Frame2->title().toStdString(), title);
+    }
+}
 
 // The calendar page: the controls write the expression, the preview follows
 // it, and Finish stores it with the schedule code 3.
