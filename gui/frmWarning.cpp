@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <utility>
 
 namespace cronsage {
 
@@ -26,8 +27,11 @@ QString Shown(const std::string& list) {
 
 std::string RunningApplications(const ProcessCounter& count) {
     std::string list;
-    for (std::string_view program : {"Cronsage.exe", "CronsageSvc.exe"})
-        if (count(program) > 0) list.append(program).append("\r\n");
+    static constexpr std::pair<std::string_view, std::string_view> kPrograms[] = {
+        {"Cronsage.exe", "Cronsage (the manager)"},
+        {"CronsageSvc.exe", "CronsageSvc (the service)"}};
+    for (const auto& [key, shown] : kPrograms)
+        if (count(key) > 0) list.append(shown).append("\r\n");
     return list;
 }
 

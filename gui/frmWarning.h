@@ -18,14 +18,15 @@ namespace cronsage {
 // Counts running processes by executable name.
 using ProcessCounter = std::function<std::int32_t(std::string_view)>;
 
-// The list text: "Cronsage.exe" and "CronsageSvc.exe", each followed by
-// "\r\n", for those that run, in that order.
+// The list text: "Cronsage (the manager)" and "CronsageSvc (the service)",
+// each followed by "\r\n", for those that run, in that order. The counter is
+// asked by the programs' message names ("Cronsage.exe", "CronsageSvc.exe").
 std::string RunningApplications(const ProcessCounter& count);
 
 inline constexpr std::string_view kWarningCaption = "Warning";
 inline constexpr std::string_view kWarningText =
-    "The fololowing applications should be shut down before the requested action is taken.";
-inline constexpr std::string_view kContinueButton = "&Continue  Anyway";
+    "The following applications should be shut down before the requested action is taken.";
+inline constexpr std::string_view kContinueButton = "&Continue Anyway";
 
 class frmWarning : public QDialog {
 public:

@@ -21,6 +21,13 @@ NoticeRequest ParseNoticeArguments(const QStringList& args) {
     return notice;
 }
 
+NoticeRequest ReadNoticeCommandLine(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return ParseNoticeArguments(arguments);
+}
+
 std::unique_ptr<QMessageBox> BuildNotice(const NoticeRequest& notice) {
     auto box = std::make_unique<QMessageBox>(NoticeIcon(notice.icon), notice.title, QString(),
                                              QMessageBox::Ok);

@@ -23,6 +23,10 @@ struct NoticeRequest {
 // in argv). Everything after "--" is the message, its words joined by one
 // space; an option without its value is ignored.
 NoticeRequest ParseNoticeArguments(const QStringList& arguments);
+// The same from main's argv, read before QApplication is made: on X11, Qt
+// takes "-title"/"--title" and its value out of the arguments as its own
+// option, and the notice lost its title.
+NoticeRequest ReadNoticeCommandLine(int argc, const char* const* argv);
 
 // The notice window, not shown yet: one OK button, plain text, above other
 // windows.

@@ -3,6 +3,7 @@
 #include "manager/ScriptHighlighter.h"
 #include "manager/modSyntax.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -19,13 +20,53 @@ namespace cronsage {
 namespace {
 
 constexpr QChar kBlockSeparator = QChar::ParagraphSeparator;
-const QColor kMarkBand(0xFF, 0xE0, 0xE0);
 const QColor kMarkSign(0xD0, 0x30, 0x30);
-const QColor kGutterBack(0xF0, 0xF0, 0xF0);
-const QColor kGutterText(0x80, 0x80, 0x80);
-const QColor kCaretLine(0xFF, 0xFA, 0xDC);
-const QColor kBracketMatch(0xB4, 0xDC, 0xFF);
-const QColor kBracketAlone(0xFF, 0xB4, 0xB4);
+
+// The desktop's palette (not the editor's own, which these colours set).
+QPalette DesktopPalette() {
+    return QApplication::palette();
+}
+
+bool DarkBase() {
+    return DesktopPalette().color(QPalette::Base).lightnessF() < 0.5;
+}
+
+// over laid on the desktop's background at the given share.
+QColor OnBase(const QColor& over, double share) {
+    const QColor base = DesktopPalette().color(QPalette::Base);
+    auto mix = [share](double a, double b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(static_cast<float>(mix(base.redF(), over.redF())),
+                            static_cast<float>(mix(base.greenF(), over.greenF())),
+                            static_cast<float>(mix(base.blueF(), over.blueF())));
+}
+
+QColor MarkBand() {
+    return OnBase(QColor(0xFF, 0x40, 0x40), 0.18);
+}
+QColor GutterBack() {
+    return OnBase(DesktopPalette().color(QPalette::Text), 0.06);
+}
+QColor GutterText() {
+    return DesktopPalette().color(QPalette::PlaceholderText);
+}
+QColor CaretLine() {
+    return OnBase(QColor(0xFF, 0xD8, 0x40), 0.14);
+}
+QColor BracketMatch() {
+    return OnBase(DesktopPalette().color(QPalette::Highlight), 0.35);
+}
+QColor BracketAlone() {
+    return OnBase(QColor(0xFF, 0x40, 0x40), 0.35);
+}
+
+// A syntax colour made for a light background, readable on a dark one: the
+// same hue, its lightness turned over.
+QColor ForBase(const QColor& color) {
+    if (!DarkBase()) return color;
+    float hue = 0, saturation = 0, lightness = 0;
+    color.getHslF(&hue, &saturation, &lightness);
+    return QColor::fromHslF(hue, saturation, std::clamp(1.0f - 0.6f * lightness, 0.6f, 0.92f));
+}
 const QString kIndent = QStringLiteral("\t");
 constexpr int kIndentColumns = 4;
 // How far a bracket's match is looked for, in lines either way.
@@ -316,7 +357,7 @@ void CodeEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void CodeEdit::PaintGutter(QPaintEvent* event) {
     QPainter painter(gutter_);
-    painter.fillRect(event->rect(), kGutterBack);
+    painter.fillRect(event->rect(), GutterBack());
     painter.setFont(font());
     const QFontMetrics metrics = fontMetrics();
     const int signSize = metrics.height() * 2 / 3;
@@ -344,7 +385,7 @@ void CodeEdit::PaintGutter(QPaintEvent* event) {
                 painter.setRenderHint(QPainter::Antialiasing, false);
                 painter.setPen(Qt::black);
             } else {
-                painter.setPen(kGutterText);
+                painter.setPen(GutterText());
             }
             painter.drawText(0, top, textRight, metrics.height(), Qt::AlignRight,
                              QString::number(number));
@@ -373,7 +414,7 @@ void CodeEdit::UpdateMark() {
     // The caret's line shows while the editor has the keyboard.
     if (hasFocus()) {
         QTextEdit::ExtraSelection caretLine;
-        caretLine.format.setBackground(kCaretLine);
+        caretLine.format.setBackground(CaretLine());
         caretLine.format.setProperty(QTextFormat::FullWidthSelection, true);
         caretLine.cursor = textCursor();
         caretLine.cursor.clearSelection();
@@ -383,7 +424,7 @@ void CodeEdit::UpdateMark() {
     for (const int at : {bracket, match}) {
         if (at < 0) continue;
         QTextEdit::ExtraSelection sign;
-        sign.format.setBackground(match < 0 ? kBracketAlone : kBracketMatch);
+        sign.format.setBackground(match < 0 ? BracketAlone() : BracketMatch());
         sign.cursor = QTextCursor(document());
         sign.cursor.setPosition(at);
         sign.cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
@@ -392,7 +433,7 @@ void CodeEdit::UpdateMark() {
     // The fault's mark goes over the caret's line.
     if (markedLine_ >= 1 && markedLine_ <= blockCount()) {
         QTextEdit::ExtraSelection mark;
-        mark.format.setBackground(kMarkBand);
+        mark.format.setBackground(MarkBand());
         mark.format.setProperty(QTextFormat::FullWidthSelection, true);
         mark.cursor = QTextCursor(document()->findBlockByNumber(markedLine_ - 1));
         selections.append(mark);
@@ -400,16 +441,36 @@ void CodeEdit::UpdateMark() {
     setExtraSelections(selections);
 }
 
+bool CodeEdit::event(QEvent* event) {
+    const bool handled = QPlainTextEdit::event(event);
+    // Also when only the roles the editor sets itself changed.
+    if (event->type() == QEvent::ApplicationPaletteChange && !applyingColors_) ApplyColors();
+    return handled;
+}
+
+void CodeEdit::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    // The application's palette reaches the editor as a change of its own
+    // (its explicit colours stay as they were); ApplyColors sets them anew.
+    // Setting the same palette again changes nothing, so this ends there.
+    if (event->type() == QEvent::PaletteChange && !applyingColors_) ApplyColors();
+}
+
 void CodeEdit::ApplyColors() {
-    // The colours are chosen for a light background, whatever the desktop theme.
+    // The desktop's background; the syntax colours, chosen for a light one,
+    // turned readable on a dark one.
+    const bool wasApplying = applyingColors_;
+    applyingColors_ = true;
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, QColor(QLatin1Char('#') + colors_[6]));
+    colours.setColor(QPalette::Base, DesktopPalette().color(QPalette::Base));
+    colours.setColor(QPalette::Text, ForBase(QColor(QLatin1Char('#') + colors_[6])));
     setPalette(colours);
     std::array<QColor, 7> syntax;
     for (std::size_t i = 0; i < colors_.size(); ++i)
-        syntax[i] = QColor(QLatin1Char('#') + colors_[i]);
+        syntax[i] = ForBase(QColor(QLatin1Char('#') + colors_[i]));
     highlighter_->SetColors(syntax);
+    applyingColors_ = wasApplying;
+    UpdateMark();
 }
 
 void CodeEdit::OnContentsChanged() {

@@ -103,6 +103,9 @@ Q_SIGNALS:
     void MouseDown(int button, int shift, int x, int y);
 
 protected:
+    // A new desktop palette (a light or dark theme) recolours the editor.
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -140,6 +143,7 @@ private:
     ScriptHighlighter* highlighter_;
     QString language_;
     std::array<QString, 7> colors_;
+    bool applyingColors_ = false; // ApplyColors is setting the palette
     QString shadow_; // the document's raw text, to tell edits from restyling
     int markedLine_ = 0;
     bool modified_ = false;

@@ -14,14 +14,8 @@ namespace cronsage {
 ManagerSeams DefaultSeams(const std::string& appFolder) {
     ManagerSeams seams;
     // Asked when the service's lock file changes and once a minute (every
-    // 250 ms only where the app folder cannot be watched): a process count,
-    // when the lock file cannot answer, is made every 8th time at most. An
-    // installation's service program is every user's, so there only the data
-    // folder's lock file answers.
-    ProcessCount count = [](std::string_view name) { return CountProcesses(name); };
-    if (IsInstalledDataFolder(appFolder)) count = [](std::string_view) { return 0; };
-    auto probe = std::make_shared<clsServiceProbe>(appFolder, std::move(count), 8);
-    seams.serviceRunning = [probe] { return probe->Running(); };
+    // 250 ms only where the app folder cannot be watched): one flock probe.
+    seams.serviceRunning = [appFolder] { return IsServiceRunning(appFolder); };
     seams.controlService = [appFolder](ServiceCommand command) {
         return ControlService(command, appFolder);
     };

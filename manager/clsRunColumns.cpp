@@ -4,6 +4,9 @@
 #include "shared/Clock.h"
 #include "shared/modRunHistory.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
@@ -59,6 +62,7 @@ std::array<QString, 3> clsRunColumns::Texts(std::int64_t id, const QDateTime& no
     if (run != last.end()) {
         texts[1] = QString::fromStdString(RunStartText(run->second, zone));
         texts[2] = QString::fromStdString(RunResultText(run->second));
+        looks_[id] = static_cast<int>(RunLookOf(run->second));
     }
     return texts;
 }
@@ -95,6 +99,7 @@ void clsRunColumns::Refresh() {
         // the cells that changed.
         for (int c = 0; c < 3; ++c)
             if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
+        DecorateResult(*item);
     }
     itemsStale_ = false;
 }
@@ -182,7 +187,40 @@ void clsRunColumns::RefreshIfRunsChanged() {
         const auto texts = Texts(id, now, zone, ran);
         for (int c = 0; c < 3; ++c)
             if (item->text(kFirstColumn + c) != texts[c]) item->setText(kFirstColumn + c, texts[c]);
+        DecorateResult(*item);
     }
+}
+
+namespace {
+
+// A dot of the look's colour: green worked, red failed, amber missed; the
+// text beside it says the same in words.
+QIcon ResultDot(RunLook look, qreal ratio) {
+    static const QColor colors[] = {QColor(0x2e, 0xa0, 0x43), QColor(0xd7, 0x3a, 0x31),
+                                    QColor(0xe0, 0x9b, 0x16)};
+    const int side = 16;
+    QPixmap dot(QSize(side, side) * ratio);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors[static_cast<int>(look)]);
+    painter.drawEllipse(QRectF(3, 3, 10, 10));
+    return QIcon(dot);
+}
+
+} // namespace
+
+void clsRunColumns::DecorateResult(QTreeWidgetItem& item) const {
+    const auto look = looks_.find(item.data(0, Qt::UserRole).toLongLong());
+    if (look == looks_.end()) {
+        if (!item.icon(kLastResultColumn).isNull()) item.setIcon(kLastResultColumn, QIcon());
+        return;
+    }
+    item.setIcon(kLastResultColumn,
+                 ResultDot(static_cast<RunLook>(look->second), list_.devicePixelRatioF()));
+    item.setToolTip(kLastResultColumn, item.text(kLastResultColumn));
 }
 
 void clsRunColumns::Start() {

@@ -66,6 +66,9 @@ public:
     std::size_t RowsLookedAt() const { return rowsLookedAt_; }
     // Ticks once a minute from now on.
     void Start();
+    // The Last Result cell's mark (a coloured dot by RunLookOf) for the row
+    // of item, from the runs read for its texts.
+    void DecorateResult(QTreeWidgetItem& item) const;
     void RestoreWidths();
     void StoreWidths();
 
@@ -95,6 +98,7 @@ private:
     std::unordered_map<std::int64_t, QTreeWidgetItem*> items_;
     bool itemsStale_ = true;
     std::size_t rowsLookedAt_ = 0;
+    std::unordered_map<std::int64_t, int> looks_; // RunLook by ID, for rows that ran
 };
 
 } // namespace cronsage

@@ -25,14 +25,18 @@
 #include "shared/modServiceControl.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -44,6 +48,8 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
+constexpr int kEnabledColumn = 1;
+constexpr int kEnabledRole = Qt::UserRole + 1; // the stored Enabled, as a bool
 constexpr int kDesignColumns = 5;    // the rest are the run columns
 constexpr int kSplitterHeight = 100; // twips
 const QString kTitle = QStringLiteral("Cronsage");
@@ -54,6 +60,20 @@ constexpr std::int32_t kParseErrorNumber = kAnnotationErrorNumber;
 constexpr const char* kParseErrorDescription = kAnnotationErrorDescription.data();
 // The smallest window a stored layout can restore to.
 constexpr QSize kMinimumWindow(320, 240);
+
+// A row of the list, sorted by any column: texts as the user's language
+// orders them, Enabled by its state. Next Run and Last Run are written
+// year first, so their texts sort by time.
+class OperationItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == kEnabledColumn)
+            return data(column, kEnabledRole).toBool() < other.data(column, kEnabledRole).toBool();
+        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    }
+};
 
 // One line on standard error, which the desktop session keeps.
 void LogLine(const std::string& text) {
@@ -75,8 +95,9 @@ struct SyntaxColors {
     std::array<const char*, 7> colors;
 };
 constexpr SyntaxColors kSyntaxColors[] = {
-    {"VBScript", {"FF0000", "008000", "202020", "808080", "800000", "000080", "000000"}},
-    {"JScript", {"FF0000", "008000", "800000", "808080", "000080", "000000", "000000"}},
+    // Annotations in purple: red would read as a fault.
+    {"VBScript", {"7B2FBE", "008000", "202020", "808080", "800000", "000080", "000000"}},
+    {"JScript", {"7B2FBE", "008000", "800000", "808080", "000080", "000000", "000000"}},
 };
 
 // A rectangle moved and shrunk onto the screen it mostly lies on (else the
@@ -136,6 +157,14 @@ void frmMain::ConnectCommands() {
     connect(mnuDisable, &QAction::triggered, this, &frmMain::ChangeEnabled);
     connect(mnuRunSelected, &QAction::triggered, this, &frmMain::RunSelected);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuServiceStart, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Start); });
+    connect(mnuServiceStop, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Stop); });
+    connect(mnuServicePause, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Pause); });
+    connect(mnuServiceContinue, &QAction::triggered, this,
+            [this] { ControlService(ServiceCommand::Continue); });
     connect(mnuScript, &QMenu::aboutToShow, this, &frmMain::RefreshScriptMenu);
     connect(mnuViewScript, &QAction::triggered, this, &frmMain::ViewScriptCommand);
     connect(mnuUpdate, &QAction::triggered, this, &frmMain::UpdateCommand);
@@ -159,6 +188,18 @@ void frmMain::ConnectCommands() {
                     lstObjects_DblClick();
             });
     connect(mnuHistory, &QAction::triggered, this, &frmMain::ShowHistory);
+    // Shift+F10 and the Menu key open the list's pop-up at the selected row.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* popup = new QShortcut(keys, lstObjects, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(popup, &QShortcut::activated, this, [this] {
+            QTreeWidgetItem* item = lstObjects->currentItem();
+            const QRect row = item ? lstObjects->visualItemRect(item) : QRect();
+            lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(
+                                        item ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8)));
+        });
+    }
+    connect(cmdScriptFault, &QPushButton::clicked, this, &frmMain::GoToStoredScriptFault);
     // The menu's commands and their shortcuts follow the selection, so a
     // shortcut never acts on a state shown for an earlier one.
     connect(lstObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -204,7 +245,7 @@ void frmMain::Load() {
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
     UpdateTitle();
-    UpdateScriptCode();
+    CheckStoredScript();
     ChangeServiceButton();
 }
 
@@ -223,6 +264,10 @@ void frmMain::RestoreWindow() {
     pendingOuterSize_ = outer.size();
     setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     splitterTop_ = SettingTwips("hSizer");
+    // The stored splitter is a share of the stored height, also when the
+    // window had to shrink onto this screen.
+    splitterShare_.reset();
+    restoreShrink_ = std::max(0, PixelsToTwips(stored.height() - outer.height()));
     for (int column = 0; column < kDesignColumns; ++column) {
         const std::string name = "wColumn" + std::to_string(column + 1);
         lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
@@ -266,6 +311,25 @@ bool frmMain::EditorShown() const {
 
 void frmMain::SetSplitterTop(int twips) {
     splitterTop_ = twips;
+    KeepSplitterShare();
+}
+
+void frmMain::KeepSplitterShare() {
+    if (ScaleHeight() > 0) splitterShare_ = double(splitterTop_) / ScaleHeight();
+}
+
+int frmMain::SplitterForHeight() const {
+    const int height = ScaleHeight();
+    int top =
+        splitterShare_ ? static_cast<int>(std::lround(*splitterShare_ * height)) : splitterTop_;
+    // The script keeps some lines and the list a few rows, as far as the
+    // window allows; the script view is hidden only by the user's drag.
+    const int lines = PixelsToTwips(CodeEdit1->fontMetrics().lineSpacing());
+    const int console = PixelsToTwips(txtDebug->sizeHint().height());
+    const int lowest = height - 60 - console - 180 - 6 * lines - 20 - kSplitterHeight;
+    const int highest = 60 + PixelsToTwips(lstObjects->header()->sizeHint().height()) + 3 * lines;
+    top = std::min(top, lowest);
+    return std::max(top, std::min(highest, height - kSplitterHeight - 61));
 }
 
 void frmMain::Layout() {
@@ -277,6 +341,12 @@ void frmMain::Layout() {
     in.toolbarHeight = 0; // Qt keeps the toolbar outside the central widget
     in.editorVisible = EditorShown();
     in.listVisible = !lstObjects->isHidden();
+    // A new size keeps the splitter's share of the height (a drag sets it).
+    if (!dragging_ && in.editorVisible && !in.minimized && !in.loading && in.scaleHeight > 0) {
+        if (!splitterShare_)
+            splitterShare_ = double(splitterTop_) / (in.scaleHeight + restoreShrink_);
+        splitterTop_ = SplitterForHeight();
+    }
     in.splitterTop = splitterTop_;
     in.splitterHeight = kSplitterHeight;
     in.consoleHeight = PixelsToTwips(txtDebug->sizeHint().height());
@@ -305,10 +375,12 @@ void frmMain::hSizer_MouseMove(Qt::MouseButtons buttons, int yPixels) {
         }
         splitterTop_ += PixelsToTwips(yPixels);
         Layout();
+        KeepSplitterShare();
         centralWidget()->repaint();
         return;
     }
     Layout();
+    if (dragging_) KeepSplitterShare();
     dragging_ = false;
     hSizer->SetColor(palette().color(QPalette::Button));
 }
@@ -419,18 +491,33 @@ void frmMain::RefreshOperationList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(read.rows.size()));
     const QIcon icon = ItemIcon();
+    const QBrush disabledText = lstObjects->palette().brush(QPalette::Disabled, QPalette::Text);
     // Every cell is filled before the items enter the list: a cell set
     // afterwards costs a change notice each.
     runColumns_->SetRows(read.rows);
     const auto runTexts = runColumns_->TextsOf(read.rows);
     for (size_t i = 0; i < read.rows.size(); ++i) {
         const OperationListRow& row = read.rows[i];
-        auto* item = new QTreeWidgetItem(QStringList{
-            QString::fromStdString(row.name), QString::fromStdString(row.enabled),
-            QString::fromStdString(row.procedure), QString::fromStdString(row.type),
-            QString::fromStdString(row.schedule), runTexts[i][0], runTexts[i][1], runTexts[i][2]});
+        const bool enabled = row.enabled == "True";
+        auto* item = new OperationItem(QStringList{
+            QString::fromStdString(row.name), QString(), QString::fromStdString(row.procedure),
+            QString::fromStdString(row.type), QString::fromStdString(row.schedule), runTexts[i][0],
+            runTexts[i][1], runTexts[i][2]});
         item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, qlonglong{row.id});
+        // Enabled as a check mark the list shows but does not take clicks on.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setCheckState(kEnabledColumn, enabled ? Qt::Checked : Qt::Unchecked);
+        item->setData(kEnabledColumn, kEnabledRole, enabled);
+        item->setToolTip(kEnabledColumn,
+                         enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+        // A cut cell shows its whole text on hover.
+        for (int column : {0, 2, 3, 4})
+            item->setToolTip(column, item->text(column));
+        if (!enabled)
+            for (int column = 0; column < lstObjects->columnCount(); ++column)
+                item->setForeground(column, disabledText);
+        runColumns_->DecorateResult(*item);
         items.append(item);
     }
     lstObjects->addTopLevelItems(items);
@@ -516,6 +603,8 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
         ControlService(ServiceCommand::Start);
     else if (key == QLatin1String("servicestop"))
         ControlService(ServiceCommand::Stop);
+    else if (key == QLatin1String("servicepause"))
+        ControlService(buttons_.paused ? ServiceCommand::Continue : ServiceCommand::Pause);
     else if (key == QLatin1String("add"))
         NewOperation();
     else if (key == QLatin1String("edit"))
@@ -533,17 +622,32 @@ void frmMain::Toolbar1_ButtonClick(const QString& key) {
 void frmMain::ControlService(ServiceCommand command) {
     if (!runner_->Run(command)) return;
     // One request at a time; the buttons come back with its outcome.
-    Button("servicestart")->setEnabled(false);
-    Button("servicestop")->setEnabled(false);
+    SetServiceCommandsEnabled(false);
+}
+
+void frmMain::SetServiceCommandsEnabled(bool enabled) {
+    for (const char* key : {"servicestart", "servicestop", "servicepause"})
+        Button(key)->setEnabled(enabled);
+    mnuServiceStart->setEnabled(enabled && buttons_.start);
+    mnuServiceStop->setEnabled(enabled && (buttons_.stop || buttons_.paused));
+    mnuServicePause->setEnabled(enabled && buttons_.stop);
+    mnuServiceContinue->setEnabled(enabled && buttons_.paused);
 }
 
 bool frmMain::ServiceControlBusy() const {
     return runner_->Busy();
 }
 
-void frmMain::ServiceControlFinished(ServiceCommand, bool ok, const QString& description) {
-    Button("servicestart")->setEnabled(true);
-    Button("servicestop")->setEnabled(true);
+void frmMain::ServiceControlFinished(ServiceCommand command, bool ok, const QString& description) {
+    // The service also reports its pause; the window need not wait for that.
+    if (ok && command == ServiceCommand::Pause)
+        buttons_ = ApplyServiceStatus(buttons_, "paused");
+    else if (ok && command == ServiceCommand::Continue)
+        buttons_ = ApplyServiceStatus(buttons_, "resumed");
+    // A start or stop that ended is looked at again: the lock file's last
+    // change may have come before the lock was let go.
+    ApplyServiceButtons(cronsage::ChangeServiceButton(buttons_, context_.seams.serviceRunning()));
+    SetServiceCommandsEnabled(true);
     if (!ok) MsgBox(description.toStdString(), kTitle.toStdString(), vbOKOnly, vbExclamation);
 }
 
@@ -582,7 +686,15 @@ void frmMain::ApplyServiceButtons(ServiceButtons buttons) {
     buttons_ = buttons;
     Button("servicestart")->setVisible(buttons.start);
     Button("servicestop")->setVisible(buttons.stop);
-    Button("servicepause")->setVisible(buttons.paused);
+    // The pause button pauses a running service and continues a paused one.
+    QAction* pause = Button("servicepause");
+    pause->setVisible(buttons.stop || buttons.paused);
+    pause->setCheckable(true);
+    pause->setChecked(buttons.paused);
+    pause->setToolTip(buttons.paused
+                          ? QStringLiteral("Continue the Cronsage Service (it is paused)")
+                          : QStringLiteral("Pause the Cronsage Service"));
+    if (!runner_->Busy()) SetServiceCommandsEnabled(true);
 }
 
 void frmMain::HandleMessage(const std::string& text) {
@@ -625,15 +737,19 @@ void frmMain::ReloadReplacedData() {
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
-    UpdateScriptCode();
+    CheckStoredScript();
     RefreshScriptMenu();
     SetSyntaxColors();
 }
 
-void frmMain::ShowScriptError(const ErrorReport& error) {
+void frmMain::ShowScriptError(const ErrorReport& error, std::string_view heading) {
     // Negative numbers (raised errors, component results) are errors too.
     if (error.number == 0) return;
-    MsgBox(ErrorBoxText(error), kErrorBoxTitle, vbOKOnly, vbCritical);
+    MsgBox(ErrorBoxText(error, heading), kErrorBoxTitle, vbOKOnly, vbCritical);
+    MarkFault(error);
+}
+
+void frmMain::MarkFault(const ErrorReport& error) {
     if (error.line > 0 && EditorShown()) {
         CodeEdit1->GoToPosition(error.line, error.column);
         CodeEdit1->SetMarkedLine(error.line);
@@ -701,6 +817,19 @@ void frmMain::RemoveOperation() {
                vbInformation);
         return;
     }
+    // The operation goes with its whole history and there is no undo: asked
+    // first, No being the default.
+    const auto selected = lstObjects->selectedItems();
+    const std::string name = selected.isEmpty() ? "" : selected.front()->text(0).toStdString();
+    const auto runs = ReadRunHistory(context_.db, *tag).size();
+    std::string question = "Delete '" + name + "'";
+    if (runs == 1)
+        question += " and its recorded run";
+    else if (runs > 1)
+        question += " and its " + std::to_string(runs) + " recorded runs";
+    question += "?\r\n\r\nThis cannot be undone.";
+    if (MsgBox(question, "Delete Operation", vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+        return;
     const std::string why = DeleteOperation(context_.db, *tag);
     if (!why.empty()) {
         MsgBox("The operation could not be deleted: " + why + ".", "Delete Operation", vbOKOnly,
@@ -719,12 +848,15 @@ void frmMain::RefreshOperationMenu(bool popup) {
     mnuDisable->setEnabled(any);
     mnuRunSelected->setEnabled(any);
     mnuHistory->setEnabled(any);
+    // The toolbar's commands on the selection follow it too, rather than
+    // answering a click with "Please select an operation".
+    for (const char* key : {"edit", "delete", "runselected"})
+        Button(key)->setEnabled(any && (kWizardAvailable || std::string_view(key) != "edit"));
     if (any) {
-        const QString enabled = selected.front()->text(1);
-        if (enabled == QLatin1String("True"))
-            mnuDisable->setText(QStringLiteral("Disa&ble"));
-        else if (enabled == QLatin1String("False"))
-            mnuDisable->setText(QStringLiteral("Ena&ble"));
+        const QVariant enabled = selected.front()->data(kEnabledColumn, kEnabledRole);
+        if (enabled.isValid())
+            mnuDisable->setText(enabled.toBool() ? QStringLiteral("Disa&ble")
+                                                 : QStringLiteral("Ena&ble"));
     }
     mnuDash2->setVisible(!popup);
     mnuExit->setVisible(!popup);
@@ -732,7 +864,7 @@ void frmMain::RefreshOperationMenu(bool popup) {
 
 // ---- The script ----
 
-bool frmMain::UpdateScriptCode() {
+std::optional<ErrorReport> frmMain::CheckScriptCode() {
     ClearScriptInfo();
     const std::string language = CodeEdit1->ScriptLanguage().toStdString();
     const std::string code = CodeEdit1->Text().toStdString();
@@ -740,19 +872,62 @@ bool frmMain::UpdateScriptCode() {
     ScriptControl1.Reset();
     std::optional<ErrorReport> raised;
     if (ScriptControl1.SetLanguage(language) && ScriptControl1.AddCode(code)) {
-        if (ParseScript(language, code) == 0) return true;
+        if (ParseScript(language, code) == 0) return std::nullopt;
         raised = ErrorReport{kUnknownProcedure,    kParseErrorNumber,     0, 0,
                              kTitle.toStdString(), kParseErrorDescription};
     }
     PumpMessages();
     const ScriptErrorInfo& engine = ScriptControl1.Error();
     if (engine.number != 0)
-        ShowScriptError({kUnknownProcedure, engine.number, engine.line, engine.column,
-                         engine.source, engine.description});
-    else if (raised)
-        ShowScriptError(*raised);
+        raised = ErrorReport{kUnknownProcedure, engine.number, engine.line,
+                             engine.column,     engine.source, engine.description};
     ScriptControl1.ClearError();
+    if (!raised)
+        raised = ErrorReport{kUnknownProcedure,
+                             kParseErrorNumber,
+                             0,
+                             0,
+                             kTitle.toStdString(),
+                             "The script could not be loaded."};
+    return raised;
+}
+
+bool frmMain::UpdateScriptCode() {
+    const auto fault = CheckScriptCode();
+    if (!fault) return true;
+    ShowScriptError(*fault, kCompileErrorHeading);
     return false;
+}
+
+void frmMain::CheckStoredScript() {
+    const auto fault = CheckScriptCode();
+    if (fault) ShowScriptError(*fault, kCompileErrorHeading);
+    ShowStoredScriptFault(fault);
+}
+
+void frmMain::ShowStoredScriptFault(const std::optional<ErrorReport>& fault) {
+    storedFault_ = fault;
+    barScriptFault->setVisible(fault.has_value());
+    if (!fault) return;
+    std::string text = "The service runs no operation: the stored " +
+                       CodeEdit1->ScriptLanguage().toStdString() + " script does not load";
+    if (fault->line > 0) {
+        text += " (line " + std::to_string(fault->line);
+        if (fault->column > 0) text += ", column " + std::to_string(fault->column);
+        text += ")";
+    }
+    text += ": " + fault->description;
+    lblScriptFault->setText(QString::fromStdString(text));
+    lblScriptFault->setToolTip(lblScriptFault->text());
+    cmdScriptFault->setText(fault->line > 0 ? QStringLiteral("&Go to Line %1").arg(fault->line)
+                                            : QStringLiteral("&Show Script"));
+}
+
+void frmMain::GoToStoredScriptFault() {
+    if (!storedFault_) return;
+    if (!EditorShown()) ViewScriptCommand();
+    MarkFault(*storedFault_);
+    CodeEdit1->setFocus();
 }
 
 bool frmMain::StoreScript(const char* title) {
@@ -781,12 +956,29 @@ void frmMain::UpdateCommand() {
         CodeEdit1->SetModified(false);
         UpdateTitle();
     }
+    // What is stored now loads.
+    ShowStoredScriptFault(std::nullopt);
     SendMessage(kVerbUpdateScript);
 }
 
 void frmMain::SwitchLanguage(const QString& language) {
     if (CodeEdit1->Modified()) {
-        if (!StoreScript("Cronsage")) {
+        // Edits are stored only when they compile, as Update stores them: a
+        // stored script that does not load leaves the service nothing to run.
+        if (const auto fault = CheckScriptCode()) {
+            const std::string from = CodeEdit1->ScriptLanguage().toStdString();
+            const int answer = MsgBox(
+                ErrorBoxText(*fault, kCompileErrorHeading) + "\r\nYour changes to the " + from +
+                    " script are not stored while it does not compile.\r\n\r\nDiscard your "
+                    "changes and switch to " +
+                    language.toStdString() + "?\r\n(No: keep them and go to the fault to fix it.)",
+                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbExclamation);
+            if (answer != vbYes) {
+                MarkFault(*fault);
+                RefreshScriptMenu();
+                return;
+            }
+        } else if (!StoreScript("Cronsage")) {
             RefreshScriptMenu();
             return;
         }
@@ -805,7 +997,7 @@ void frmMain::SwitchLanguage(const QString& language) {
         QString::fromStdString(LoadScriptText(context_.settings, language.toStdString())));
     CodeEdit1->SetModified(false);
     UpdateTitle();
-    UpdateScriptCode();
+    CheckStoredScript();
     // The service follows the stored language even when the script has a
     // fault: its engine and its argument lists switch together.
     SendMessage(kVerbUpdateScript);
@@ -818,7 +1010,10 @@ void frmMain::ViewScriptCommand() {
     const bool shown = !EditorShown();
     ApplyScriptView(shown);
     context_.settings.SetSetting("ShowScript", shown);
-    if (shown) splitterTop_ = ScaleHeight() / 2;
+    if (shown) {
+        splitterTop_ = ScaleHeight() / 2;
+        splitterShare_ = 0.5;
+    }
     Layout();
     mnuEdit->menuAction()->setVisible(EditorShown());
     RefreshScriptMenu();
@@ -857,7 +1052,14 @@ void frmMain::RefreshScriptMenu() {
 // ---- Help ----
 
 void frmMain::ShowDocumentation() {
-    OpenWebsite(context_.seams.openUrl, DocumentationAddress(context_.appFolder, webSite_), false);
+    const std::string address = DocumentationAddress(context_.appFolder, webSite_);
+    // The local pages can be read without a browser: say where they are.
+    if (address.starts_with('/')) {
+        OpenHelpPages(context_.seams.openUrl, address,
+                      [](const QString& path) { QGuiApplication::clipboard()->setText(path); });
+        return;
+    }
+    OpenWebsite(context_.seams.openUrl, address, false);
 }
 
 void frmMain::ShowWebSite() {

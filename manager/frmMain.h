@@ -13,6 +13,7 @@
 #include "script/clsScriptControl.h"
 #include "shared/ErrorReport.h"
 #include "shared/IntervalTimer.h"
+#include "shared/modErrorBox.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -90,7 +91,7 @@ public:
     void HandleMessage(const std::string& text);
     // A restore or reset replaced the data: the list and the script again.
     void ReloadReplacedData();
-    void ShowScriptError(const ErrorReport& error);
+    void ShowScriptError(const ErrorReport& error, std::string_view heading = kRunErrorHeading);
     void SendMessage(std::string_view text);
     void RunSelected();
     void StopOperation();
@@ -103,6 +104,13 @@ public:
 
     // The script.
     bool UpdateScriptCode();
+    // The editor holds the stored script: checks it, and shows the bar above
+    // the list while it does not load (the service then runs nothing).
+    void CheckStoredScript();
+    void ShowStoredScriptFault(const std::optional<ErrorReport>& fault);
+    // The bar's button: the script shown, the caret on the faulty line.
+    void GoToStoredScriptFault();
+    const std::optional<ErrorReport>& StoredScriptFault() const { return storedFault_; }
     void UpdateCommand();
     void SwitchLanguage(const QString& language);
     void ViewScriptCommand();
@@ -147,6 +155,10 @@ private:
     void ApplyScriptView(bool shown);
     void RestoreWindow();
     void StoreWindowSettings();
+    // Compiles the editor's script; its fault, if any, shown nowhere yet.
+    std::optional<ErrorReport> CheckScriptCode();
+    // Moves the caret to the fault's line and marks it (when the script shows).
+    void MarkFault(const ErrorReport& error);
     // Stores the editor text for its language; false (after saying why) when
     // it could not be stored.
     bool StoreScript(const char* title);
@@ -155,7 +167,14 @@ private:
     void UpdateTitle();
     void StopLooking();
     void ControlService(ServiceCommand command);
+    // The service buttons and the Service menu: all off while a request
+    // runs, else each as the service's state allows.
+    void SetServiceCommandsEnabled(bool enabled);
     void ServiceControlFinished(ServiceCommand command, bool ok, const QString& description);
+    // The splitter's share of the inner height, from where it stands now.
+    void KeepSplitterShare();
+    // The splitter for the present height: its share, kept off the edges.
+    int SplitterForHeight() const;
     int ScaleWidth() const;
     int ScaleHeight() const;
     int SettingTwips(const char* column);
@@ -171,10 +190,13 @@ private:
     bool popupShowing_ = false; // the Operation menu is open as the list's pop-up
     bool debugGuard_ = false;   // SetDebugPreview is changing the console's text
     int splitterTop_ = 0;
+    std::optional<double> splitterShare_; // of the inner height; none until first laid out
+    int restoreShrink_ = 0;               // twips the restored window lost to fit the screen
     // The outer size to give the window once its frame is known (twips
     // stored are the frame's; Qt sizes the inside).
     std::optional<QSize> pendingOuterSize_;
     std::unique_ptr<MessageWake> wake_;
+    std::optional<ErrorReport> storedFault_; // the stored script's, while it does not load
 };
 
 } // namespace cronsage

@@ -6,14 +6,18 @@
 #include <QAction>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <utility>
 
 namespace cronsage {
 
@@ -28,7 +32,7 @@ struct ButtonText {
 constexpr ButtonText kButtons[] = {
     {"servicestop", "Stop the Cronsage Service", "servicestop"},
     {"servicestart", "Starts the Cronsage Service", "servicestart"},
-    {"servicepause", "The Cronsage Service is Paused", "servicepause"},
+    {"servicepause", "Pause the Cronsage Service", "servicepause"},
     {"add", "Add Operation", "add"},
     {"edit", "Edit Operation", "edit"},
     {"delete", "Delete Operation", "delete"},
@@ -116,6 +120,30 @@ void frmMainControls::BuildControls(QMainWindow& window) {
         }
     }
 
+    window.addToolBarBreak(Qt::TopToolBarArea);
+    barScriptFault = new QToolBar(QStringLiteral("barScriptFault"), &window);
+    barScriptFault->setObjectName(QStringLiteral("barScriptFault"));
+    barScriptFault->setMovable(false);
+    barScriptFault->setFloatable(false);
+    barScriptFault->toggleViewAction()->setVisible(false);
+    auto* faultIcon = new QLabel(barScriptFault);
+    const int iconSide = window.style()->pixelMetric(QStyle::PM_SmallIconSize);
+    faultIcon->setPixmap(window.style()
+                             ->standardIcon(QStyle::SP_MessageBoxCritical)
+                             .pixmap(QSize(iconSide, iconSide), window.devicePixelRatio()));
+    faultIcon->setContentsMargins(4, 0, 4, 0);
+    barScriptFault->addWidget(faultIcon);
+    lblScriptFault = new QLabel(barScriptFault);
+    lblScriptFault->setObjectName(QStringLiteral("lblScriptFault"));
+    lblScriptFault->setTextFormat(Qt::PlainText);
+    lblScriptFault->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barScriptFault->addWidget(lblScriptFault);
+    cmdScriptFault = new QPushButton(barScriptFault);
+    cmdScriptFault->setObjectName(QStringLiteral("cmdScriptFault"));
+    barScriptFault->addWidget(cmdScriptFault);
+    window.addToolBar(Qt::TopToolBarArea, barScriptFault);
+    barScriptFault->setVisible(false);
+
     auto* canvas = new QWidget(&window);
     canvas->setObjectName(QStringLiteral("canvas"));
     window.setCentralWidget(canvas);
@@ -133,11 +161,19 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     lstObjects->setSelectionMode(QAbstractItemView::SingleSelection);
     lstObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstObjects->setAllColumnsShowFocus(true);
-    lstObjects->setSortingEnabled(false);
+    lstObjects->setSortingEnabled(true);
+    lstObjects->sortByColumn(0, Qt::AscendingOrder);
     lstObjects->setIconSize(QSize(16, 16));
     lstObjects->setContextMenuPolicy(Qt::CustomContextMenu);
     lstObjects->header()->setStretchLastSection(false);
     lstObjects->header()->setSectionsMovable(false);
+    // Name and Schedule share the width left by the rest: Enabled,
+    // Procedure and Type fit their content, the run columns keep the width
+    // the user gave them. A cut cell shows its text as a tooltip.
+    for (int column : {0, 4})
+        lstObjects->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    for (int column : {1, 2, 3})
+        lstObjects->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 
     hSizer = new SizerBar(canvas);
     hSizer->setObjectName(QStringLiteral("hSizer"));
@@ -168,6 +204,14 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuDash2 = Separator(mnuOperation, "mnuDash2");
     mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    mnuService = bar->addMenu(QStringLiteral("Se&rvice"));
+    mnuService->setObjectName(QStringLiteral("mnuService"));
+    mnuServiceStart = Item(mnuService, "mnuServiceStart", "&Start");
+    mnuServiceStop = Item(mnuService, "mnuServiceStop", "S&top");
+    Separator(mnuService, "mnuDash11");
+    mnuServicePause = Item(mnuService, "mnuServicePause", "&Pause");
+    mnuServiceContinue = Item(mnuService, "mnuServiceContinue", "&Continue");
+
     mnuScript = bar->addMenu(QStringLiteral("&Script"));
     mnuScript->setObjectName(QStringLiteral("mnuScript"));
     mnuViewScript =
@@ -192,12 +236,22 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuPaste = Item(mnuEdit, "mnuPaste", "&Paste");
     Separator(mnuEdit, "mnuDash9");
     mnuSelectAll = Item(mnuEdit, "mnuSelectAll", "Select &All");
+    // The editor's own keys, shown in the menu: they belong to the editor
+    // (Ctrl+V outside it is View Script), so the menu's copies only show them.
+    for (const auto& [item, keys] : {std::pair{mnuRedo, QKeySequence(QKeySequence::Redo)},
+                                     {mnuCut, QKeySequence(QKeySequence::Cut)},
+                                     {mnuCopy, QKeySequence(QKeySequence::Copy)},
+                                     {mnuPaste, QKeySequence(QKeySequence::Paste)},
+                                     {mnuSelectAll, QKeySequence(QKeySequence::SelectAll)}}) {
+        item->setShortcut(keys);
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
     mnuDelete = Item(mnuEdit, "mnuDelete", "De&lete");
     Separator(mnuEdit, "mnuDash2187");
     mnuComment = Item(mnuEdit, "mnuComment", "C&omment");
     mnuUncomment = Item(mnuEdit, "mnuUncomment", "Uncomm&ent");
     Separator(mnuEdit, "mnuDash10");
-    mnuFind = Item(mnuEdit, "mnuFind", "&Find or Replace..", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFind = Item(mnuEdit, "mnuFind", "&Find or Replace...", QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuEdit->menuAction()->setVisible(false);
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));

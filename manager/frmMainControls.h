@@ -10,6 +10,8 @@
 #include <vector>
 
 class QAction;
+class QLabel;
+class QPushButton;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
@@ -68,6 +70,12 @@ public:
     CodeEdit* CodeEdit1 = nullptr;
     QLineEdit* txtDebug = nullptr;
 
+    // Shown while the stored script does not load: the service then runs no
+    // operation. The text says why; the button goes to the faulty line.
+    QToolBar* barScriptFault = nullptr;
+    QLabel* lblScriptFault = nullptr;
+    QPushButton* cmdScriptFault = nullptr;
+
     QMenu* mnuOperation = nullptr;
     QAction* mnuWizard = nullptr;
     QAction* mnuConfig = nullptr;
@@ -79,6 +87,14 @@ public:
     QAction* mnuHistory = nullptr;
     QAction* mnuDash2 = nullptr;
     QAction* mnuExit = nullptr;
+
+    // The service of this app folder: each command enabled in the states it
+    // applies to (Continue only while paused).
+    QMenu* mnuService = nullptr;
+    QAction* mnuServiceStart = nullptr;
+    QAction* mnuServiceStop = nullptr;
+    QAction* mnuServicePause = nullptr;
+    QAction* mnuServiceContinue = nullptr;
 
     QMenu* mnuScript = nullptr;
     QAction* mnuViewScript = nullptr;

@@ -192,10 +192,15 @@ void frmMain::RunConsoleLine() {
         break;
     }
     const ScriptErrorInfo& error = ScriptControl1.Error();
-    // Line 0: the console's line is no line of the script, so no line is marked.
+    // A fault inside a procedure of the script has its line there, which is
+    // marked; one in the console's own line has none, and no column either
+    // (it would be read as the script's). The JScript engine tells the two
+    // apart; the VBScript engine's lines of a console statement are not the
+    // script's, so they are not shown.
+    const bool inScript = error.line > 0 && CodeEdit1->ScriptLanguage() == QLatin1String("JScript");
     if (error.number != 0)
-        ShowScriptError({txtDebug->text().toStdString(), error.number, 0, error.column,
-                         error.source, error.description});
+        ShowScriptError({txtDebug->text().toStdString(), error.number, inScript ? error.line : 0,
+                         inScript ? error.column : 0, error.source, error.description});
     ScriptControl1.ClearError();
     if (txtDebug->text().isEmpty()) SetDebugPreview();
 }

@@ -170,6 +170,14 @@ bool frmWizard::SaveOperation() {
     record.missedRuns = usrWizTimer1->RunChoices->MissedRuns();
     record.retryCount = usrWizTimer1->RunChoices->RetryCount();
     record.retryDelayMinutes = usrWizTimer1->RunChoices->RetryDelayMinutes();
+    // A set moment that has passed would be saved to never run: asked first.
+    if (record.scheduleType == stSet && record.enabled) {
+        const ScheduleOutlook outlook = usrWizTimer1->Outlook(1);
+        if (outlook.moments.empty() &&
+            MsgBox(outlook.sentence + "\r\n\r\nSave the operation anyway?", "Operation",
+                   vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+            return false;
+    }
 
     const SaveResult result = SaveOperationRecord(db_, EditID, record);
     if (!result.error.empty()) {

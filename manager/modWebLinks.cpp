@@ -5,17 +5,40 @@
 #include "shared/modDataFolder.h"
 #include "shared/modMessageBox.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace cronsage {
 
 UrlOpener DesktopOpener() {
     return [](const QUrl& url) {
-        if (QDesktopServices::openUrl(url)) return OpenOutcome::Opened;
-        return QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
-                   ? OpenOutcome::NoHandler
-                   : OpenOutcome::Failed;
+        const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (xdgOpen.isEmpty())
+            return QDesktopServices::openUrl(url) ? OpenOutcome::Opened : OpenOutcome::NoHandler;
+        // Started detached, xdg-open's "nothing opens this" would go unseen.
+        // Its child keeps running when it hands the address to a browser
+        // that stays in front; the process object then lives until it ends.
+        auto* process = new QProcess(QCoreApplication::instance());
+        process->setProgram(xdgOpen);
+        process->setArguments({url.toString(QUrl::FullyEncoded)});
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start();
+        if (!process->waitForStarted(2000)) {
+            delete process;
+            return OpenOutcome::Failed;
+        }
+        if (!process->waitForFinished(2000)) {
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            return OpenOutcome::Opened;
+        }
+        const bool clean = process->exitStatus() == QProcess::NormalExit;
+        const int code = process->exitCode();
+        delete process;
+        if (clean && code == 0) return OpenOutcome::Opened;
+        return clean && code == 3 ? OpenOutcome::NoHandler : OpenOutcome::Failed;
     };
 }
 
@@ -35,6 +58,23 @@ bool OpenWebsite(const UrlOpener& opener, std::string_view address, bool quiet) 
     if (!quiet)
         MsgBox(outcome == OpenOutcome::NoHandler ? kNoBrowserText : kOpenFailedText,
                kOpenWebsiteTitle, vbOKOnly, vbExclamation);
+    return false;
+}
+
+bool OpenHelpPages(const UrlOpener& opener, std::string_view path,
+                   const std::function<void(const QString&)>& copy) {
+    const QUrl url = AddressUrl(path);
+    const OpenOutcome outcome = url.isValid() && opener ? opener(url) : OpenOutcome::Failed;
+    if (outcome == OpenOutcome::Opened) return true;
+    const std::string why = outcome == OpenOutcome::NoHandler
+                                ? "No program to show web pages was found on this desktop."
+                                : "The program that shows web pages did not open them.";
+    if (MsgBox(why + "\r\n\r\nThe help pages are in:\r\n" + std::string(path) +
+                   "\r\n\r\nOpen that file in a browser or viewer of your choice. Copy its path "
+                   "to the clipboard?",
+               "Documentation", vbYesNo, vbExclamation) == vbYes &&
+        copy)
+        copy(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
     return false;
 }
 

@@ -21,8 +21,10 @@ enum class OpenOutcome {
 // Hands an address to the desktop; never blocks on the opened program.
 using UrlOpener = std::function<OpenOutcome(const QUrl& url)>;
 
-// The desktop's opener (QDesktopServices); NoHandler when it fails and the
-// desktop has no xdg-open to hand addresses to.
+// The desktop's opener. Where xdg-open is found it is asked and given two
+// seconds to answer, so that "no program opens this" (its status 3) or a
+// failed open (any other) is seen rather than lost; one still running then is
+// taken as opened. Without xdg-open, QDesktopServices; NoHandler when it fails.
 UrlOpener DesktopOpener();
 
 inline constexpr std::string_view kOpenWebsiteTitle = "Open Website";
@@ -38,6 +40,11 @@ QUrl AddressUrl(std::string_view address);
 // True when the browser was started; otherwise, unless quiet, the outcome is
 // shown in a box titled "Open Website". Writes no file.
 bool OpenWebsite(const UrlOpener& opener, std::string_view address, bool quiet);
+
+// Opens the local help pages at path. When they cannot be opened, one box
+// says where they are and offers to copy that path; copy receives it on Yes.
+bool OpenHelpPages(const UrlOpener& opener, std::string_view path,
+                   const std::function<void(const QString&)>& copy);
 
 // ShellOpen's return codes, in the shell's sense: above 32 means success.
 inline constexpr int kShellOpened = 42;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace cronsage {
 
@@ -179,10 +180,13 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     page->addWidget(RunChoices);
     page->addStretch();
 
-    // Start-up: today month first, the current time, the interval box at 2.
-    const QDateTime now = clock_.Now().toLocalTime();
-    Text2->setText(ToQ(MonthFirstDate(now.date())));
-    spinBase_ = QTime(now.time().hour(), now.time().minute());
+    // Start-up: an hour ahead on the nearest full hour (30 to 90 minutes
+    // away), so the moment has not passed by the time Finish is clicked; the
+    // interval box at 2.
+    const QDateTime ahead = clock_.Now().toLocalTime().addSecs(3600 + 1800);
+    const QDateTime first(ahead.date(), QTime(ahead.time().hour(), 0), ahead.timeZone());
+    Text2->setText(ToQ(MonthFirstDate(first.date())));
+    spinBase_ = first.time();
     Text1->setText(FormatTime12(spinBase_));
 
     connect(Option6, &QRadioButton::clicked, this, &usrWizTimer::SetScheduleMode);
@@ -198,6 +202,8 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     connect(txtCalendar, &QLineEdit::textEdited, this, [this] { choiceProblem_.clear(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(false); });
     connect(Option2, &QRadioButton::clicked, this, [this] { txtDays->setEnabled(true); });
+    // The box always shows what is stored once it is left.
+    connect(txtDays, &QLineEdit::editingFinished, this, &usrWizTimer::ShowStoredInterval);
     for (QRadioButton* unit : {Option5, Option7, Option8})
         connect(unit, &QRadioButton::clicked, this, &usrWizTimer::SetIncrementUnit);
     connect(SpinUp, &QToolButton::clicked, this, [this] { VScroll1_Change(1); });
@@ -284,7 +290,23 @@ void usrWizTimer::SetIncrementType(int type) {
 
 IntervalReading usrWizTimer::IncrementInterval() const {
     if (Option1->isChecked()) return {1, false};
+    // A 1 typed into the box is the every-unit choice, never a silent 2.
+    bool ok = false;
+    const double typed = QLocale::c().toDouble(txtDays->text().trimmed(), &ok);
+    if (ok && std::nearbyint(typed) == 1) return {1, false};
     return ReadIncrementInterval(txtDays->text().toStdString());
+}
+
+void usrWizTimer::ShowStoredInterval() {
+    if (!Option2->isChecked()) return;
+    const IntervalReading reading = IncrementInterval();
+    if (reading.tooLarge) return; // refused at Next, with the reason
+    if (reading.value == 1) {
+        SetIncrementInterval(1);
+        return;
+    }
+    const QString stored = QString::number(reading.value);
+    if (txtDays->text() != stored) txtDays->setText(stored);
 }
 
 void usrWizTimer::SetIncrementInterval(std::int32_t interval) {
@@ -359,13 +381,17 @@ void usrWizTimer::SetScheduleMode() {
 
 void usrWizTimer::SetIncrementUnit() {
     const int type = IncrementType();
+    // The group's title follows the unit as its texts do.
     if (type == itDays) {
+        Frame2->setTitle(QStringLiteral("Day Increment"));
         Option1->setText(QStringLiteral("Perform operation every day."));
         Label3->setText(QStringLiteral("days"));
     } else if (type == itHours) {
+        Frame2->setTitle(QStringLiteral("Hour Increment"));
         Option1->setText(QStringLiteral("Perform operation every hour."));
         Label3->setText(QStringLiteral("hours"));
     } else {
+        Frame2->setTitle(QStringLiteral("Minute Increment"));
         Option1->setText(QStringLiteral("Perform operation every minute."));
         Label3->setText(QStringLiteral("minutes"));
     }
@@ -411,6 +437,10 @@ ScheduleFields usrWizTimer::Fields() const {
     fields.executeTime = ExecuteTime().toStdString();
     if (fields.scheduleType == stCalendar) fields.calendar = Calendar().trimmed().toStdString();
     return fields;
+}
+
+ScheduleOutlook usrWizTimer::Outlook(int count) const {
+    return NextMoments(Enabled(), Fields(), clock_.Now(), QTimeZone::systemTimeZone(), count);
 }
 
 void usrWizTimer::RefreshPreview() {

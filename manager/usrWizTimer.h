@@ -89,6 +89,9 @@ public:
     // The simple controls changed: they write the expression, or show why
     // they cannot.
     void SetIncrementInterval(std::int32_t interval);
+    // The interval box left: a 1 becomes the every-unit choice, any other
+    // reading the number that will be stored.
+    void ShowStoredInterval();
 
     QTime SpinBase() const { return spinBase_; }
     // The spinner moved by v (1 upper arrow, -1 lower arrow).
@@ -103,6 +106,8 @@ public:
 
     // The schedule as the service would read it from the boxes as they stand.
     ScheduleFields Fields() const;
+    // The next moments of that schedule from now, or why there are none.
+    ScheduleOutlook Outlook(int count) const;
 
     void WriteCalendar();
 

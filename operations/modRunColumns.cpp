@@ -27,6 +27,22 @@ std::string RunStartText(const RunRecord& run, const QTimeZone& zone) {
         .toStdString();
 }
 
+RunLook RunLookOf(const RunRecord& run) {
+    switch (ClassifyRun(run)) {
+    case RunOutcome::Ok:
+    case RunOutcome::Late:
+        return RunLook::Ok;
+    case RunOutcome::Missed:
+    case RunOutcome::Skipped:
+        return RunLook::Missed;
+    case RunOutcome::Failed:
+    case RunOutcome::Retrying:
+    case RunOutcome::Interrupted:
+        break;
+    }
+    return RunLook::Failed;
+}
+
 std::string RunResultText(const RunRecord& run) {
     const RunOutcome outcome = ClassifyRun(run);
     // Rows that are no runs say it all in their description.

@@ -32,6 +32,11 @@ std::string RunStartText(const RunRecord& run, const QTimeZone& zone);
 // late run, missed moments and skipped requests say so (ClassifyRun).
 std::string RunResultText(const RunRecord& run);
 
+// How the Last Result cell shows a run: worked, failed, or not made (missed
+// moments, a skipped request), by ClassifyRun.
+enum class RunLook { Ok, Failed, Missed };
+RunLook RunLookOf(const RunRecord& run);
+
 // How long the run took: "0.25 s", "59 s", "2 min 5 s", "3 h 20 min"; empty
 // for rows that are no runs.
 std::string RunDurationText(const RunRecord& run);

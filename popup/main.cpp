@@ -15,8 +15,10 @@ int main(int argc, char* argv[]) {
         std::cerr << "CronsagePopup: " << why << '\n';
         return 1;
     }
+    // Read first: QApplication would take --title as its own option on X11.
+    const cronsage::NoticeRequest notice = cronsage::ReadNoticeCommandLine(argc, argv);
     QApplication app(argc, argv);
-    const auto box = cronsage::BuildNotice(cronsage::ParseNoticeArguments(app.arguments()));
+    const auto box = cronsage::BuildNotice(notice);
     box->show();
     box->raise();
     box->activateWindow();

@@ -22,6 +22,15 @@ constexpr const char* kRefusedSource = "Cronsage service";
 
 } // namespace
 
+std::string NotLoadedText(const ScriptErrorInfo& loadError) {
+    std::string text = "Not run: the script does not load";
+    if (loadError.line > 0) {
+        text += ": line " + std::to_string(loadError.line);
+        if (loadError.column > 0) text += ", column " + std::to_string(loadError.column);
+    }
+    return text + ": " + loadError.description;
+}
+
 clsServiceHost::clsServiceHost(clsDBSettings& settings, std::chrono::seconds runTimeLimit,
                                const std::atomic<int>* stopRequest)
     : settings_(settings) {
@@ -123,6 +132,13 @@ void clsServiceHost::Run(const std::string& procedureText,
         LogError("not run, the script did not load (error " + std::to_string(loadError_->number) +
                  " at line " + std::to_string(loadError_->line) + ", column " +
                  std::to_string(loadError_->column) + "): " + LogValue(procedureText));
+        // The refused run goes into the history like any other, with the
+        // load error's number and place, so the manager shows why.
+        if (ended) {
+            ScriptErrorInfo refused = *loadError_;
+            refused.description = NotLoadedText(*loadError_);
+            ended(refused);
+        }
         return;
     }
     const auto outcome = call();

@@ -20,6 +20,10 @@ namespace cronsage {
 
 class clsDBSettings;
 
+// The history's description of a run refused because the script does not
+// load: "Not run: the script does not load: line 12, column 3: <why>".
+std::string NotLoadedText(const ScriptErrorInfo& loadError);
+
 class clsServiceHost {
 public:
     // Loads the stored script (UpdateScript), as the hidden form's load did,
@@ -35,7 +39,8 @@ public:
     // Resets the engine and loads the stored script of the current language.
     // A script the engine rejects (a syntax error) is reported once, with its
     // line and column; until the next load, runs are refused with a line in
-    // the log instead of failing on a missing procedure.
+    // the log and a history row (NotLoadedText) instead of failing on a
+    // missing procedure.
     void UpdateScript();
     // Drops all code and ends the worker.
     void EndScript();

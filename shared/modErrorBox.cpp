@@ -2,8 +2,8 @@
 
 namespace cronsage {
 
-std::string ErrorBoxText(const ErrorReport& error) {
-    std::string text = "An error occured while trying to run a scripted procedure.\r\n\r\n";
+std::string ErrorBoxText(const ErrorReport& error, std::string_view heading) {
+    std::string text = std::string(heading) + "\r\n\r\n";
     text += "Procedure: " + error.proc + "\r\n";
     text += "Number: " + std::to_string(error.number) + "\r\n";
     if (!error.source.empty()) text += "Source: " + error.source + "\r\n";

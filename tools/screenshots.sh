@@ -15,6 +15,12 @@ mkdir -p "$out"
 # No session bus or desktop settings: the pictures show Qt's own look.
 env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x720x24" "$build/tools/screenshots/manager_screens" "$app" "$out"
+# The main window and the wizard's schedule page at twice the scale (on a
+# screen twice as large), and the main window in a dark palette.
+env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 \
+    xvfb-run -a -s "-screen 0 2048x1440x24" "$build/tools/screenshots/manager_screens" "$app" "$out" scaled
+env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x720x24" "$build/tools/screenshots/manager_screens" "$app" "$out" dark
 # A help page as a browser shows it, when a headless Chromium is at hand.
 browser=$(command -v chromium || command -v chromium-browser || true)
 if [ -n "$browser" ] && [ -f "$build/app/Help/index.htm" ]; then

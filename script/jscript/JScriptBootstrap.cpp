@@ -231,7 +231,8 @@ const char kBootstrapSource[] = R"JS(function (g) {
 
     // Where a throw happened in the script's own code. Values that are not
     // errors carry no line, and errors raised inside these additions carry
-    // one of this file; the binding reports this one instead.
+    // one of this file; the binding reports this one instead. A throw in the
+    // statement run against the script (not in its code) has no line: -1.
     var act = Duktape.act;
     Duktape.errThrow = function (e) {
         for (var i = -2; i > -64; i--) {
@@ -239,7 +240,7 @@ const char kBootstrapSource[] = R"JS(function (g) {
             if (!a) break;
             var f = a['function'];
             if (a.lineNumber > 0 && f && f.fileName !== BOOT) {
-                g.__csThrowLine = a.lineNumber;
+                g.__csThrowLine = f.fileName === 'statement' ? -1 : a.lineNumber;
                 break;
             }
         }

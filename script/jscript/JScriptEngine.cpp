@@ -31,6 +31,9 @@ namespace cronsage {
 namespace {
 
 constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host additions
+// The file name of statements and expressions; the host additions report a
+// throw there as line -1: no line of the script.
+constexpr const char* kStatementFile = "statement";
 
 // A fatal Duktape error (an internal panic) jumps back to the call that
 // entered the heap instead of ending the process.
@@ -56,7 +59,7 @@ public:
         return run(code, Mode::Program, nullptr, err);
     }
     bool executeStatement(std::string_view statement, ScriptErrorInfo& err) override {
-        return run(statement, Mode::Program, nullptr, err);
+        return run(statement, Mode::Statement, nullptr, err);
     }
     bool eval(std::string_view expression, Variant& result, ScriptErrorInfo& err) override {
         return run(expression, Mode::Eval, &result, err);
@@ -105,8 +108,12 @@ public:
     }
 
 private:
+    // A statement or expression run against the script, and the call of a
+    // procedure with values, are code of their own: their lines are no lines
+    // of the script (kStatementFile).
     enum class Mode {
         Program,
+        Statement,
         Eval,
         Call, // a function expression, called with the given values
     };
@@ -123,6 +130,7 @@ private:
     void destroyHeap();
     bool run(std::string_view code, Mode mode, Variant* result, ScriptErrorInfo& err,
              std::span<const std::string> cesu8Values = {});
+    bool statementRun_ = false; // the running code is a statement or expression
     bool instrumenting() const {
         return budget_ || timeLimit_.count() > 0 || host_.interrupt != nullptr;
     }
@@ -327,6 +335,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
 
     // JScript's own syntax first: conditional compilation, then what Duktape
     // would reject or treat otherwise. Lines stay those of the original text.
+    statementRun_ = mode != Mode::Program;
     std::string rewritten;
     if (ScriptError e = preprocessConditional(text, conditional_, rewritten)) {
         err.number = e.number;
@@ -351,7 +360,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_int(ctx, 0);
         duk_put_global_string(ctx, kThrowLine);
-        duk_push_string(ctx, mode == Mode::Eval ? "eval" : "code");
+        duk_push_string(ctx, mode == Mode::Program ? "code" : kStatementFile);
         const duk_uint_t flags = mode == Mode::Eval   ? DUK_COMPILE_EVAL
                                  : mode == Mode::Call ? DUK_COMPILE_FUNCTION
                                                       : 0;
@@ -492,7 +501,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         // A run-time error is reported where it left the script's own code.
         if (!compiling) {
             duk_get_global_string(ctx, kThrowLine);
-            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) > 0) f.line = duk_get_int(ctx, -1);
+            if (duk_is_number(ctx, -1) && duk_get_int(ctx, -1) != 0)
+                f.line = std::max(duk_get_int(ctx, -1), 0);
             duk_pop(ctx);
         }
         return 0;
@@ -539,7 +549,8 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         }
     }
     if (err.source.empty()) err.source = compiling ? kJsCompileSource : kJsRuntimeSource;
-    err.line = f.line > 0 ? f.line : 0;
+    // A statement's own compile error has no line in the script either.
+    err.line = f.line > 0 && !(compiling && statementRun_) ? f.line : 0;
     err.column = column;
     if (compiling && err.line > 0) {
         size_t start = 0;

@@ -57,13 +57,16 @@ TEST_P(frmWarningList, LoadingListsTheRunningProgramsAndStaysHidden) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, frmWarningList,
     ::testing::Values(ListCase{"neither", 0, 0, "", ""},
-                      ListCase{"service only", 0, 1, "CronsageSvc.exe\r\n", "CronsageSvc.exe"},
-                      ListCase{"manager only", 1, 0, "Cronsage.exe\r\n", "Cronsage.exe"},
-                      ListCase{"both, manager first", 1, 1, "Cronsage.exe\r\nCronsageSvc.exe\r\n",
-                               "Cronsage.exe\nCronsageSvc.exe"},
+                      ListCase{"service only", 0, 1, "CronsageSvc (the service)\r\n",
+                               "CronsageSvc (the service)"},
+                      ListCase{"manager only", 1, 0, "Cronsage (the manager)\r\n",
+                               "Cronsage (the manager)"},
+                      ListCase{"both, manager first", 1, 1,
+                               "Cronsage (the manager)\r\nCronsageSvc (the service)\r\n",
+                               "Cronsage (the manager)\nCronsageSvc (the service)"},
                       ListCase{"two managers listed once", 2, 1,
-                               "Cronsage.exe\r\nCronsageSvc.exe\r\n",
-                               "Cronsage.exe\nCronsageSvc.exe"}),
+                               "Cronsage (the manager)\r\nCronsageSvc (the service)\r\n",
+                               "Cronsage (the manager)\nCronsageSvc (the service)"}),
     RowNameOfWhat());
 
 TEST(frmWarning, ShowsItsTextsAndKeepsItsSize) {
@@ -74,7 +77,7 @@ TEST(frmWarning, ShowsItsTextsAndKeepsItsSize) {
     for (const QLabel* label : form.findChildren<QLabel*>())
         textShown = textShown || label->text().toStdString() == kWarningText;
     EXPECT_TRUE(textShown);
-    EXPECT_EQ(form.Command1->text().toStdString(), "&Continue  Anyway");
+    EXPECT_EQ(form.Command1->text().toStdString(), "&Continue Anyway");
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "a fixed-size dialog";
 }
 
@@ -84,10 +87,11 @@ TEST(frmWarning, ListFollowsTheProgramsAndHidesWhenNoneRuns) {
     form.show();
     programs.manager = 1;
     form.TestApps();
-    EXPECT_EQ(Shown(form.Label2), "Cronsage.exe\nCronsageSvc.exe") << "one copy still runs";
+    EXPECT_EQ(Shown(form.Label2), "Cronsage (the manager)\nCronsageSvc (the service)")
+        << "one copy still runs";
     programs.manager = 0;
     form.TestApps();
-    EXPECT_EQ(Shown(form.Label2), "CronsageSvc.exe");
+    EXPECT_EQ(Shown(form.Label2), "CronsageSvc (the service)");
     EXPECT_TRUE(form.isVisible());
     programs.service = 0;
     form.TestApps();
@@ -100,7 +104,7 @@ TEST(frmWarning, ContinueHidesAtOnceWhileProgramsRun) {
     form.show();
     form.Command1->click();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.List(), "Cronsage.exe\r\nCronsageSvc.exe\r\n");
+    EXPECT_EQ(form.List(), "Cronsage (the manager)\r\nCronsageSvc (the service)\r\n");
 }
 
 // The warning the wait shows, if one is visible.
@@ -130,14 +134,15 @@ TEST(WaitWithWarningDialog, EndsWhenTheLastProgramEnds) {
         if (form == nullptr) return;
         const std::string shown = Shown(form->Label2);
         if (seen.empty() || seen.back() != shown) seen.push_back(shown);
-        if (shown == "Cronsage.exe\nCronsageSvc.exe")
+        if (shown == "Cronsage (the manager)\nCronsageSvc (the service)")
             programs.manager = 0;
-        else if (shown == "CronsageSvc.exe")
+        else if (shown == "CronsageSvc (the service)")
             programs.service = 0;
     });
     step.start(0);
     WaitWithWarningDialog(programs.counter());
-    EXPECT_EQ(seen, (std::vector<std::string>{"Cronsage.exe\nCronsageSvc.exe", "CronsageSvc.exe"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Cronsage (the manager)\nCronsageSvc (the service)",
+                                              "CronsageSvc (the service)"}));
     EXPECT_EQ(VisibleWarning(), nullptr);
 }
 

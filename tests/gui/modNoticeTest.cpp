@@ -36,6 +36,16 @@ TEST_P(NoticeArguments, Read) {
     EXPECT_EQ(ParseNoticeArguments(argv), GetParam().expected);
 }
 
+// The program's own argv, as main has it before QApplication takes Qt's
+// options (an X11 "--title" among them) out of it.
+TEST(NoticeCommandLine, ReadsTheTitleFromTheRawArguments) {
+    const char* argv[] = {"CronsagePopup", "--title", "Disk report", "--icon", "48", "--",
+                          "Grüße",         nullptr};
+    const NoticeRequest notice = ReadNoticeCommandLine(7, argv);
+    EXPECT_EQ(notice, (NoticeRequest{"Disk report", QString::fromUtf8("Grüße"), 48}));
+    EXPECT_EQ(BuildNotice(notice)->windowTitle(), QStringLiteral("Disk report"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, NoticeArguments,
     ::testing::Values(ArgumentsCase{"all three",

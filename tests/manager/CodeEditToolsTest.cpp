@@ -195,6 +195,32 @@ QColor ColourAt(const CodeEdit& editor, int line, int column) {
     return QColor();
 }
 
+// On a dark desktop the editor takes the dark background, and each syntax
+// colour, chosen for a light one, is turned light enough to read there; a
+// change of theme while the editor is open recolours it.
+TEST_F(CodeEditToolsTest, ADarkPaletteGivesADarkEditorWithReadableColours) {
+    const QPalette light = QApplication::palette();
+    editor.SetSyntaxColor(2, "008000");
+    Load("VBScript", "' a comment\r\nSub Go\r\nEnd Sub");
+    EXPECT_EQ(editor.palette().color(QPalette::Base), light.color(QPalette::Base));
+    EXPECT_EQ(ColourAt(editor, 1, 0), QColor("#008000"));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.palette().color(QPalette::Base), QColor(0x1e, 0x1e, 0x1e));
+    EXPECT_GT(editor.palette().color(QPalette::Text).lightnessF(), 0.5);
+    const QColor comment = ColourAt(editor, 1, 0);
+    EXPECT_GT(comment.lightnessF(), 0.5) << "readable on the dark background";
+    EXPECT_EQ(comment.hslHue(), QColor("#008000").hslHue()) << "still green";
+
+    QApplication::setPalette(light);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColourAt(editor, 1, 0), QColor("#008000"));
+}
+
 TEST_F(CodeEditToolsTest, HighlighterPaintsEachClassInItsColour) {
     const char* colours[] = {"FF0000", "008000", "202020", "808080", "800000", "000080", "000000"};
     for (int index = 1; index <= 7; ++index)

@@ -148,6 +148,9 @@ TEST_F(EndToEndTest, ManagerRunsAnOperationAndShowsTheServicesScriptError) {
 
     window->Button("servicestop")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->ServiceButtonState().start; }, 30000));
+    // The lock is let go a moment before the process ends; the stop request
+    // returns once it has.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ServiceControlBusy(); }, 30000));
     EXPECT_EQ(ServiceProcessId(folder.path()), 0);
     EXPECT_EQ(boxes->boxes.size(), 1u);
 }

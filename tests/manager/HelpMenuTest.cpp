@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -120,14 +122,57 @@ TEST_F(HelpMenuTest, TheWebSiteSettingOffersTheSiteAndItsHelp) {
     EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://example.org/ipub/help/cronsage")));
 }
 
-TEST_F(HelpMenuTest, AFailedOpenSaysSoInItsBox) {
+// Help pages that cannot be opened are still there to read: the box says
+// where, and Yes copies the path.
+struct HelpFailCase {
+    const char* name;
+    OpenOutcome outcome;
+    const char* why;
+};
+
+class HelpPagesFailTest : public HelpMenuTest,
+                          public ::testing::WithParamInterface<HelpFailCase> {};
+
+TEST_P(HelpPagesFailTest, SaysWhereThePagesAreAndCopiesThePath) {
     WriteHelpPage();
-    outcome = OpenOutcome::NoHandler;
+    outcome = GetParam().outcome;
     frmMain& w = Open();
+    QGuiApplication::clipboard()->clear();
+    boxes->answers.push_back(vbYes);
     w.mnuDocumentation->trigger();
     ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->boxes[0].text, "Could not find your default internet browser!");
-    EXPECT_EQ(boxes->boxes[0].title, "Open Website");
+    const std::string path = folder.path() + "Help/index.htm";
+    EXPECT_NE(boxes->boxes[0].text.find(GetParam().why), std::string::npos) << boxes->boxes[0].text;
+    EXPECT_NE(boxes->boxes[0].text.find("\r\n" + path + "\r\n"), std::string::npos)
+        << boxes->boxes[0].text;
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, HelpPagesFailTest,
+                         ::testing::Values(HelpFailCase{"NoBrowser", OpenOutcome::NoHandler,
+                                                        "No program to show web pages"},
+                                           HelpFailCase{"OpenFailed", OpenOutcome::Failed,
+                                                        "did not open them"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// An xdg-open that finds no program (status 3) is a failed open, not a
+// silent one.
+TEST(DesktopOpener, XdgOpenThatFindsNoProgramIsNoHandler) {
+    TempAppFolder bin(false);
+    const std::string script = bin.path() + "xdg-open";
+    for (const auto& [status, expected] : {std::pair{3, OpenOutcome::NoHandler},
+                                           {4, OpenOutcome::Failed},
+                                           {0, OpenOutcome::Opened}}) {
+        std::ofstream(script) << "#!/bin/sh\nexit " << status << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin.path()) + ":" + path);
+        const OpenOutcome outcome =
+            DesktopOpener()(QUrl::fromLocalFile(QString::fromStdString(bin.path())));
+        qputenv("PATH", path);
+        EXPECT_EQ(outcome, expected) << "status " << status;
+    }
 }
 
 TEST_F(HelpMenuTest, AboutIsAModalBoxOverTheWindow) {

@@ -311,9 +311,45 @@ INSTANTIATE_TEST_SUITE_P(
                 "VBScript",
                 "?1/0",
                 "? 1/0",
-                {"An error occured while trying to run a scripted procedure.\r\n\r\n"
+                {"An error occurred while trying to run a scripted procedure.\r\n\r\n"
                  "Procedure: ? 1/0\r\nNumber: 11\r\nSource: VBScript runtime error\r\n"
-                 "Column: 3\r\nDescription: Division by zero\r\n"}}),
+                 "Description: Division by zero\r\n"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A JScript fault inside a procedure the console called marks that line of
+// the script; one in the console's own code marks nothing.
+struct ConsoleFaultCase {
+    const char* name;
+    const char* typed;
+    int markedLine;
+    const char* lineText; // in the box, or "" for none
+};
+
+class ConsoleFaultLineTest : public EditWindowTest,
+                             public ::testing::WithParamInterface<ConsoleFaultCase> {};
+
+TEST_P(ConsoleFaultLineTest, MarksTheRealLineOrNone) {
+    db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
+               {std::string("// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
+                            "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}")});
+    frmMain& w = Open("JScript");
+    Console(QString::fromUtf8(GetParam().typed));
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    const std::string& text = boxes->boxes[0].text;
+    EXPECT_NE(text.find("'Divide_By' is undefined"), std::string::npos) << text;
+    if (*GetParam().lineText) {
+        EXPECT_NE(text.find(GetParam().lineText), std::string::npos) << text;
+    } else {
+        EXPECT_EQ(text.find("Line: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("Column: "), std::string::npos) << "no column without a line";
+    }
+    EXPECT_EQ(w.CodeEdit1->MarkedLine(), GetParam().markedLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConsoleFaultLineTest,
+    ::testing::Values(ConsoleFaultCase{"InsideTheScript", "?Go()", 5, "Line: 5\r\n"},
+                      ConsoleFaultCase{"InTheConsoleLine", "!Divide_By(1, 2)", 0, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EditWindowTest, EnterOnTheHintShowsTheUsageBoxAlone) {

@@ -11,15 +11,20 @@
 #include "shared/clsDBSettings.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
+#include "shared/modRunHistory.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -137,7 +142,12 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A first", "b later"}));
     const QTreeWidgetItem* manual = w.lstObjects->topLevelItem(0);
-    EXPECT_EQ(manual->text(1), "False");
+    EXPECT_EQ(manual->checkState(1), Qt::Unchecked) << "Enabled is a check mark";
+    EXPECT_EQ(manual->text(1), "");
+    EXPECT_FALSE(manual->flags() & Qt::ItemIsUserCheckable) << "changed by Enable/Disable only";
+    EXPECT_EQ(manual->foreground(0).color(),
+              w.lstObjects->palette().color(QPalette::Disabled, QPalette::Text))
+        << "a disabled operation is greyed";
     EXPECT_EQ(manual->text(2), "Popup - Window");
     EXPECT_EQ(manual->text(3), "Manual Schedule");
     EXPECT_EQ(manual->text(4), "");
@@ -145,8 +155,13 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     EXPECT_EQ(every->text(4), "Execute every 15 hours starting at 3/9/2025 9:05 AM");
     EXPECT_EQ(every->data(0, Qt::UserRole).toInt(), later);
     EXPECT_EQ(w.SelectedIndex(), 0);
-    EXPECT_EQ(w.lstObjects->columnWidth(0), 200);
-    EXPECT_EQ(w.lstObjects->columnWidth(4), 301);
+    // Name and Schedule share the width the others leave.
+    const QHeaderView& header = *w.lstObjects->header();
+    EXPECT_EQ(header.sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(header.sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(header.sectionResizeMode(2), QHeaderView::ResizeToContents);
+    EXPECT_EQ(header.length(), w.lstObjects->viewport()->width());
+    EXPECT_EQ(every->toolTip(4), every->text(4)) << "a cut cell's whole text";
 
     EXPECT_TRUE(w.CodeEdit1->isHidden());
     EXPECT_TRUE(w.txtDebug->isHidden());
@@ -167,7 +182,7 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     EXPECT_EQ(w.CodeEdit1->SyntaxColor(3), "800000");
     EXPECT_TRUE(w.ServiceButtonState().stop);
     EXPECT_FALSE(w.Button("servicestart")->isVisible());
-    EXPECT_FALSE(w.Button("servicepause")->isVisible());
+    EXPECT_TRUE(w.Button("servicepause")->isVisible()) << "a running service can be paused";
     EXPECT_FALSE(w.Button("stop")->isVisible()) << "nothing acts on stopoperations";
     EXPECT_TRUE(w.mnuWizard->isEnabled());
     EXPECT_TRUE(boxes->boxes.empty());
@@ -178,7 +193,7 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
     const std::vector<std::pair<QString, QString>> tips{
         {"servicestop", "Stop the Cronsage Service"},
         {"servicestart", "Starts the Cronsage Service"},
-        {"servicepause", "The Cronsage Service is Paused"},
+        {"servicepause", "Pause the Cronsage Service"},
         {"add", "Add Operation"},
         {"edit", "Edit Operation"},
         {"delete", "Delete Operation"},
@@ -202,12 +217,37 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         {w.mnuViewScript, "View &Script", QKeySequence("Ctrl+V")},
         {w.mnuUpdate, "&Update", QKeySequence("Ctrl+S")},
         {w.mnuUndo, "&Undo", QKeySequence("Ctrl+Z")},
-        {w.mnuFind, "&Find or Replace..", QKeySequence("Ctrl+F")}};
+        {w.mnuFind, "&Find or Replace...", QKeySequence("Ctrl+F")}};
     for (const auto& [item, caption, keys] : items) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
     EXPECT_TRUE(w.mnuEdit->isEnabled());
+}
+
+// Commands on the selection are off without one; Shift+F10 opens the list's
+// pop-up; the Edit menu shows the editor's keys.
+TEST_F(MainWindowTest, SelectionCommandsFollowTheSelectionAndKeysAreShown) {
+    AddOperation("one");
+    frmMain& w = Open();
+    w.SelectIndex(0);
+    for (const char* key : {"edit", "delete", "runselected"})
+        EXPECT_FALSE(w.Button(key)->isEnabled()) << key;
+    EXPECT_FALSE(w.mnuRemove->isEnabled());
+    w.SelectIndex(1);
+    for (const char* key : {"edit", "delete", "runselected"})
+        EXPECT_TRUE(w.Button(key)->isEnabled()) << key;
+
+    QApplication::setActiveWindow(&w);
+    w.lstObjects->setFocus();
+    QTest::keyClick(w.lstObjects, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(popups.size(), 1u) << "Shift+F10 opens the pop-up";
+    EXPECT_TRUE(popups[0].removeEnabled);
+
+    EXPECT_EQ(w.mnuCopy->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(w.mnuPaste->shortcut(), QKeySequence(QKeySequence::Paste));
+    EXPECT_EQ(w.mnuSelectAll->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    EXPECT_FALSE(w.mnuRedo->shortcut().isEmpty());
 }
 
 TEST_F(MainWindowTest, CtrlFOpensOneFindWindowOverTheScriptEditor) {
@@ -241,6 +281,7 @@ TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace
     const auto c = AddOperation("c", true, 1);
     frmMain& w = Open();
     w.SelectIndex(2);
+    boxes->answers = {vbYes, vbYes};
     w.RemoveOperation();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(w.SelectedTag(), c);
@@ -251,7 +292,40 @@ TEST_F(MainWindowTest, RemoveDeletesTheOperationAndSelectsTheRowThatTookItsPlace
     w.mnuRemove->trigger(); // the last row: the new last row takes the selection
     EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
     EXPECT_EQ(w.SelectedIndex(), 1);
-    EXPECT_TRUE(boxes->boxes.empty()) << "no confirmation is asked";
+    EXPECT_EQ(boxes->boxes.size(), 2u) << "each delete was asked";
+}
+
+TEST_F(MainWindowTest, DeleteAsksFirstWithNoAsTheDefaultAndNamesTheRuns) {
+    const auto id = AddOperation("Disk report", true, 2);
+    for (int i = 0; i < 37; ++i) {
+        RunRecord run;
+        run.operationId = id;
+        run.started = QDateTime(QDate(2025, 3, 9), QTime(9, 0), QTimeZone::utc()).addSecs(i * 60);
+        run.ended = run.started.addSecs(1);
+        run.procedure = "Say_Hello \"x\"";
+        ASSERT_EQ(RecordRun(db, run), "");
+    }
+    frmMain& w = Open();
+    w.SelectIndex(1);
+    for (QAction* command : {w.mnuRemove, w.Button("delete")}) {
+        boxes->boxes.clear();
+        command->trigger(); // the default answer: No
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        const MessageBoxRequest& box = boxes->boxes[0];
+        EXPECT_NE(box.text.find("Delete 'Disk report' and its 37 recorded runs?"),
+                  std::string::npos)
+            << box.text;
+        EXPECT_EQ(box.buttons, vbYesNo);
+        EXPECT_EQ(box.icon, vbQuestion);
+        EXPECT_EQ(DefaultAnswer(box), vbNo);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Disk report"}));
+        EXPECT_EQ(ReadRunHistory(db, id).size(), 37u);
+        EXPECT_TRUE(Queue().empty());
+    }
+    boxes->answers.push_back(vbYes);
+    w.mnuRemove->trigger();
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(ReadRunHistory(db, id).empty());
 }
 
 TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
@@ -260,11 +334,12 @@ TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     frmMain& w = Open();
     w.SelectIndex(1);
+    boxes->answers.push_back(vbYes);
     w.Toolbar1_ButtonClick("delete");
-    ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->boxes[0].title, "Delete Operation");
-    EXPECT_NE(boxes->boxes[0].text.find("could not be deleted: refused"), std::string::npos);
-    EXPECT_EQ(boxes->boxes[0].icon, vbExclamation);
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_EQ(boxes->boxes[1].title, "Delete Operation");
+    EXPECT_NE(boxes->boxes[1].text.find("could not be deleted: refused"), std::string::npos);
+    EXPECT_EQ(boxes->boxes[1].icon, vbExclamation);
     EXPECT_EQ(Column("SELECT ID FROM OperationParams WHERE ParentID = ?;", {id}).size(), 2u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"guarded"}));
     EXPECT_TRUE(Queue().empty());
@@ -331,6 +406,7 @@ TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     frmMain& w = Open();
     w.SelectIndex(2);
     ASSERT_EQ(w.SelectedTag(), (std::int64_t{1} << 32) + 2);
+    boxes->answers.push_back(vbYes); // the delete's question
     (w.*GetParam().command)();
     EXPECT_EQ(Column("SELECT ID || ' ' || Name || ' ' || Enabled || ' ' || "
                      "(SELECT COUNT(*) FROM OperationParams p WHERE p.ParentID = o.ID) "
@@ -339,7 +415,8 @@ TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     const auto queue = Queue();
     ASSERT_FALSE(queue.empty());
     EXPECT_EQ(queue.back(), GetParam().message);
-    EXPECT_TRUE(boxes->boxes.empty());
+    for (const MessageBoxRequest& box : boxes->boxes)
+        EXPECT_EQ(box.buttons, vbYesNo) << "only a question, no hint: " << box.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,6 +494,24 @@ TEST_F(MainWindowTest, RunSaysWhenTheOperationIsWaitingOrRunning) {
         << boxes->boxes[1].text;
 }
 
+// Any column sorts the list; Enabled by its state, texts as the language
+// orders them; the selection stays on its operation.
+TEST_F(MainWindowTest, TheListSortsByAnyColumn) {
+    AddOperation("beta", true);
+    AddOperation("Alpha", false);
+    AddOperation("gamma", true);
+    frmMain& w = Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    w.SelectIndex(3);
+    w.lstObjects->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(w.lstObjects->selectedItems().front()->text(0), "gamma");
+    w.lstObjects->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Names().front(), "Alpha") << "the disabled one first";
+    w.RefreshOperationList();
+    EXPECT_EQ(Names().front(), "Alpha") << "a refresh keeps the order";
+}
+
 TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) {
     const auto id = AddOperation("one", true);
     frmMain& w = Open();
@@ -427,7 +522,7 @@ TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) 
     db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
     w.mnuDisable->trigger();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
-    EXPECT_EQ(w.lstObjects->topLevelItem(0)->text(1), "True");
+    EXPECT_EQ(w.lstObjects->topLevelItem(0)->checkState(1), Qt::Checked);
     EXPECT_EQ(w.SelectedIndex(), 1);
     w.ChangeEnabled();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"False"}));
@@ -455,6 +550,7 @@ TEST_P(KeyRoutingTest, MenuKeysActOutsideTheEditorOnly) {
     QApplication::setActiveWindow(&w);
     QWidget* target = GetParam().inEditor ? static_cast<QWidget*>(w.CodeEdit1) : w.lstObjects;
     target->setFocus();
+    boxes->answers.push_back(vbYes); // the delete's question, when asked
     QTest::keyClick(target, GetParam().key.key(), GetParam().key.keyboardModifiers());
     EXPECT_EQ(Names().size(), static_cast<std::size_t>(GetParam().operationsLeft));
     EXPECT_EQ(!w.CodeEdit1->isHidden(), GetParam().scriptShown);
@@ -613,6 +709,40 @@ TEST_F(ServiceControlTest, StartRunsOffTheGuiThreadAndReportsAFailure) {
     EXPECT_EQ(commands, (std::vector<ServiceCommand>{ServiceCommand::Start}));
 }
 
+// A running service can be paused and a paused one continued, from the
+// Service menu and from the toolbar's pause button; the window shows the
+// state the request left.
+TEST_F(ServiceControlTest, PauseAndContinueFromTheMenuAndTheToolbar) {
+    frmMain& w = Open();
+    w.Timer1_OnTicking();
+    ASSERT_TRUE(w.ServiceButtonState().stop);
+    EXPECT_TRUE(w.Button("servicepause")->isVisible());
+    EXPECT_TRUE(w.mnuServicePause->isEnabled());
+    EXPECT_FALSE(w.mnuServiceContinue->isEnabled());
+    EXPECT_FALSE(w.mnuServiceStart->isEnabled());
+
+    outcome.set_value({true, ""});
+    w.mnuServicePause->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ServiceControlBusy(); }));
+    EXPECT_TRUE(w.ServiceButtonState().paused);
+    EXPECT_TRUE(w.Button("servicepause")->isChecked());
+    EXPECT_TRUE(w.Button("servicepause")->isEnabled());
+    EXPECT_TRUE(w.mnuServiceContinue->isEnabled());
+    EXPECT_FALSE(w.mnuServicePause->isEnabled());
+
+    outcome = {};
+    outcome.set_value({true, ""});
+    w.Button("servicepause")->trigger(); // the paused indicator continues the service
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ServiceControlBusy(); }));
+    EXPECT_FALSE(w.ServiceButtonState().paused);
+    EXPECT_TRUE(w.ServiceButtonState().stop);
+    EXPECT_FALSE(w.Button("servicepause")->isChecked());
+    EXPECT_TRUE(boxes->boxes.empty());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(commands,
+              (std::vector<ServiceCommand>{ServiceCommand::Pause, ServiceCommand::Continue}));
+}
+
 struct CloseCase {
     const char* name;
     int answer;
@@ -626,7 +756,7 @@ class ClosePromptTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(ClosePromptTest, UnsavedScriptAsksYesNoOrCancel) {
     frmMain& w = Open();
     w.Timer1.SetEnabled(true);
-    w.lstObjects->setColumnWidth(0, 123);
+    w.SetSplitterTop(1995);
     Type("' changed\r\n" + kVB + "\r\n\r\n");
     boxes->answers.push_back(GetParam().answer);
 
@@ -637,7 +767,7 @@ TEST_P(ClosePromptTest, UnsavedScriptAsksYesNoOrCancel) {
     EXPECT_EQ(boxes->boxes[0].title, "Cronsage");
     EXPECT_EQ(boxes->boxes[0].buttons, vbYesNoCancel);
     EXPECT_EQ(Setting("VBScriptText"), GetParam().scriptStored ? "' changed\r\n" + kVB : kVB);
-    EXPECT_EQ(Setting("wColumn1"), GetParam().layoutStored ? "1845" : "3600");
+    EXPECT_EQ(Setting("hSizer") == "1995", GetParam().layoutStored);
     EXPECT_EQ(w.Timer1.Enabled(), !GetParam().closed);
     EXPECT_EQ(w.isVisible(), !GetParam().closed);
     if (!GetParam().closed) {
@@ -765,6 +895,89 @@ TEST_F(MainWindowTest, LanguageSwitchToAFaultyScriptStillMovesTheService) {
     EXPECT_EQ(Queue(), (std::vector<std::string>{"updatescript", "updateoperations"}));
 }
 
+// A language switch with edits that do not compile stores nothing: one box
+// names the fault and asks; No (the default) keeps the edits and marks the
+// faulty line, Yes drops them and switches.
+struct SwitchFaultCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::string edited;
+    int answer;
+    int markedLine; // when the edits are kept
+};
+
+class SwitchFaultTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<SwitchFaultCase> {};
+
+TEST_P(SwitchFaultTest, EditsThatDoNotCompileAreNeverStored) {
+    const SwitchFaultCase& c = GetParam();
+    settings.SetSetting("Language", c.from);
+    frmMain& w = Open();
+    Type(c.edited);
+    boxes->answers.push_back(c.answer);
+    w.SwitchLanguage(QString::fromUtf8(c.to));
+
+    ASSERT_GE(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+    EXPECT_NE(boxes->boxes[0].text.find("does not compile"), std::string::npos)
+        << boxes->boxes[0].text;
+    EXPECT_EQ(boxes->boxes[0].text.find("trying to run"), std::string::npos)
+        << "a compile fault is no failed run";
+    EXPECT_EQ(boxes->boxes.size(), 1u) << "one box for one click";
+    EXPECT_EQ(Setting("VBScriptText"), kVB) << "the faulty edits are never stored";
+    EXPECT_EQ(Setting("JScriptText"), kJS);
+    if (c.answer == vbYes) {
+        EXPECT_EQ(Setting("Language"), c.to);
+        EXPECT_EQ(w.CodeEdit1->ScriptLanguage().toStdString(), c.to);
+        EXPECT_FALSE(w.CodeEdit1->Modified());
+    } else {
+        EXPECT_EQ(Setting("Language"), c.from);
+        EXPECT_EQ(w.CodeEdit1->ScriptLanguage().toStdString(), c.from);
+        EXPECT_EQ(w.CodeEdit1->Text().toStdString(), c.edited);
+        EXPECT_TRUE(w.CodeEdit1->Modified());
+        EXPECT_EQ(w.CodeEdit1->MarkedLine(), c.markedLine);
+        EXPECT_TRUE(Queue().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchFaultTest,
+    ::testing::Values(SwitchFaultCase{"StrayEndFunctionToJScriptKept", "VBScript", "JScript",
+                                      kVB + "\r\nEnd Function", vbNo, 4},
+                      SwitchFaultCase{"StrayEndFunctionSameLanguageKept", "VBScript", "VBScript",
+                                      kVB + "\r\nEnd Function", vbNo, 4},
+                      SwitchFaultCase{"StrayEndFunctionDiscarded", "VBScript", "JScript",
+                                      kVB + "\r\nEnd Function", vbYes, 0},
+                      SwitchFaultCase{"BrokenJScriptToVBScriptKept", "JScript", "VBScript",
+                                      kJS + "\r\nfunction (", vbNo, 3},
+                      SwitchFaultCase{"BrokenJScriptDiscarded", "JScript", "VBScript",
+                                      kJS + "\r\nfunction (", vbYes, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A stored script that does not load stops every run: a bar above the list
+// says so until a script that loads is stored, and its button goes to the line.
+TEST_F(MainWindowTest, AStoredScriptThatDoesNotLoadShowsTheBarUntilOneThatLoadsIsStored) {
+    settings.SetSetting("ShowScript", false);
+    settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function");
+    frmMain& w = Open();
+    ASSERT_TRUE(w.barScriptFault->isVisible());
+    EXPECT_NE(w.lblScriptFault->text().indexOf("does not load (line 4"), -1)
+        << w.lblScriptFault->text().toStdString();
+    EXPECT_EQ(w.cmdScriptFault->text(), "&Go to Line 4");
+    // The bar sits above the list, inside the window.
+    EXPECT_LT(w.barScriptFault->geometry().bottom(), w.centralWidget()->geometry().top() + 1);
+
+    w.cmdScriptFault->click();
+    EXPECT_TRUE(w.EditorShown()) << "the hidden script is shown";
+    EXPECT_EQ(w.CodeEdit1->MarkedLine(), 4);
+
+    Type(kVB + "\r\n");
+    w.UpdateCommand();
+    EXPECT_FALSE(w.barScriptFault->isVisible());
+    EXPECT_FALSE(w.StoredScriptFault().has_value());
+}
+
 TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
     frmMain& w = Open();
     w.mnuViewScript->trigger();
@@ -781,6 +994,27 @@ TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
     EXPECT_TRUE(w.Button("save")->isVisible());
     EXPECT_EQ(Setting("ShowScript"), "True");
     EXPECT_EQ(w.SplitterTop(), w.centralWidget()->height() * 15 / 2) << "in the middle";
+}
+
+// A stored splitter is a share of the height: a smaller window (a small
+// screen, or twice the scale) keeps the script shown with some lines, and a
+// resize moves the splitter with the height.
+TEST_F(MainWindowTest, TheSplitterKeepsItsShareAndTheScriptSomeLines) {
+    settings.SetSetting("wWidth", 800 * 15);
+    settings.SetSetting("wHeight", 600 * 15);
+    settings.SetSetting("hSizer", 560 * 15); // below the inside of a 600-pixel window
+    frmMain& w = Open();
+    w.Layout();
+    ASSERT_TRUE(w.EditorShown()) << "a stored splitter never hides the script";
+    const int lines = w.CodeEdit1->fontMetrics().lineSpacing();
+    EXPECT_GE(w.CodeEdit1->height(), 5 * lines);
+    EXPECT_TRUE(w.lstObjects->isVisible());
+
+    w.SetSplitterTop(w.centralWidget()->height() * 15 / 3);
+    w.resize(w.width(), w.height() * 2);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(w.SplitterTop(), w.centralWidget()->height() * 15 / 3, 30)
+        << "a third of the height, still";
 }
 
 TEST_F(MainWindowTest, SplitterDragMovesOnTheSecondMoveAndCanHideTheScript) {

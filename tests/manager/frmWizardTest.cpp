@@ -18,6 +18,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScheduleCase{"Untouched",
                      [](usrWizTimer&) {},
-                     {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "12:00 PM", "2", "1", "True"}},
+                     {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{"EveryFiveHours",
                      [](usrWizTimer& page) {
                          page.Option4->click();
@@ -232,32 +233,79 @@ INSTANTIATE_TEST_SUITE_P(
                          page.Option2->click();
                          page.txtDays->setText("5");
                      },
-                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "12:00 PM", "1", "5", "True"}},
-        ScheduleCase{"IntervalOfOneBecomesTwo",
+                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "1", "5", "True"}},
+        ScheduleCase{"IntervalOfOneIsEveryUnit",
                      [](usrWizTimer& page) {
                          page.Option4->click();
                          page.Option2->click();
                          page.txtDays->setText("1");
                      },
-                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "12:00 PM", "2", "2", "True"}},
+                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{"DisabledManual",
                      [](usrWizTimer& page) {
                          page.Check1->setChecked(false);
                          page.Option3->click();
                          page.Text2->clear();
                      },
-                     {"O'Neil's run", "All_Kinds", "0", "", "12:00 PM", "2", "1", "False"}},
+                     {"O'Neil's run", "All_Kinds", "0", "", "1:00 PM", "2", "1", "False"}},
         ScheduleCase{"IsoDateStoredMonthFirst",
                      [](usrWizTimer& page) { page.Text2->setText("2025-12-01"); },
-                     {"O'Neil's run", "All_Kinds", "2", "12/1/2025", "12:00 PM", "2", "1", "True"}},
+                     {"O'Neil's run", "All_Kinds", "2", "12/1/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{
             "SpinnerAcrossMidnight",
             [](usrWizTimer& page) {
+                page.SetExecuteDate("3/11/2025");
                 page.SetExecuteTime("11:59 PM");
                 page.SpinUp->click();
             },
-            {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "12:00 AM", "2", "1", "True"}}),
+            {"O'Neil's run", "All_Kinds", "2", "3/11/2025", "12:00 AM", "2", "1", "True"}}),
     CaseName<ScheduleCase>);
+
+// The interval box, once left, shows what Finish stores: a 1 is the
+// every-unit choice, a text that cannot be stored shows the 2 that would be.
+struct IntervalBoxCase {
+    const char* name;
+    const char* typed;
+    bool everyUnit;
+    const char* shown;
+    int stored;
+};
+
+class IntervalBoxTest : public WizardTest, public ::testing::WithParamInterface<IntervalBoxCase> {};
+
+TEST_P(IntervalBoxTest, ShowsWhatIsStored) {
+    const IntervalBoxCase& c = GetParam();
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option4->click();
+    page.Option8->click();
+    page.Option2->click();
+    page.txtDays->setText(QString::fromUtf8(c.typed));
+    Q_EMIT page.txtDays->editingFinished();
+    EXPECT_EQ(page.Option1->isChecked(), c.everyUnit);
+    EXPECT_EQ(page.txtDays->text().toStdString(), c.shown);
+    EXPECT_EQ(page.Fields().incrementInterval, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, IntervalBoxTest,
+                         ::testing::Values(IntervalBoxCase{"One", "1", true, "", 1},
+                                           IntervalBoxCase{"Zero", "0", false, "2", 2},
+                                           IntervalBoxCase{"Words", "often", false, "2", 2},
+                                           IntervalBoxCase{"Five", " 5 ", false, "5", 5}),
+                         CaseName<IntervalBoxCase>);
+
+// The interval group's title follows the unit, as its texts do.
+TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option4->click();
+    for (const auto& [unit, title] : {std::pair{page.Option7, "Hour Increment"},
+                                      {page.Option8, "Minute Increment"},
+                                      {page.Option5, "Day Increment"}}) {
+        unit->click();
+        EXPECT_EQ(page.Frame2->title().toStdString(), title);
+    }
+}
 
 // The calendar page: the controls write the expression, the preview follows
 // it, and Finish stores it with the schedule code 3.
@@ -338,6 +386,60 @@ TEST_F(WizardTest, FinishWithoutChangesKeepsTheStoredOperation) {
     expected.params[0][2] = "True"; // a true Boolean stays true, in the wizard's spelling
     EXPECT_EQ(Stored(id), expected);
     EXPECT_EQ(Ids(), std::vector<std::int64_t>{id});
+}
+
+// A new set schedule starts an hour ahead on the nearest full hour, so it
+// is still to come when Finish is clicked.
+struct StartCase {
+    const char* name;
+    QDateTime now;
+    const char* date;
+    const char* time;
+};
+
+class WizardStartTest : public WizardTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(WizardStartTest, NewScheduleStartsAnHourAhead) {
+    clock.Set(GetParam().now);
+    auto wizard = Filled();
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteDate().toStdString(), GetParam().date);
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteTime().toStdString(), GetParam().time);
+    clock.AdvanceSecs(20 * 60); // a slow user
+    wizard->usrWizTimer1->Option6->click();
+    Finish(*wizard);
+    EXPECT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Ids().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, WizardStartTest,
+    ::testing::Values(StartCase{"OnTheHour", QDateTime(QDate(2025, 3, 10), QTime(12, 0)),
+                                "3/10/2025", "1:00 PM"},
+                      StartCase{"LateInTheHour", QDateTime(QDate(2025, 3, 10), QTime(12, 40)),
+                                "3/10/2025", "2:00 PM"},
+                      StartCase{"AcrossMidnight", QDateTime(QDate(2025, 3, 10), QTime(23, 40)),
+                                "3/11/2025", "1:00 AM"}),
+    CaseName<StartCase>);
+
+// Finish on a set moment that has passed asks first; No (the default) saves
+// nothing, Yes saves it as it is.
+TEST_F(WizardTest, FinishAsksBeforeSavingAPassedMoment) {
+    for (const int answer : {vbNo, vbYes}) {
+        boxes->boxes.clear();
+        auto wizard = Filled();
+        wizard->usrWizTimer1->Option6->click();
+        wizard->usrWizTimer1->SetExecuteDate("3/10/2025");
+        wizard->usrWizTimer1->SetExecuteTime("11:00 AM");
+        boxes->answers.push_back(answer);
+        Finish(*wizard);
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_NE(boxes->boxes[0].text.find("The set moment has passed"), std::string::npos)
+            << boxes->boxes[0].text;
+        EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+        EXPECT_EQ(DefaultAnswer(boxes->boxes[0]), vbNo);
+        EXPECT_EQ(wizard->Saved(), answer == vbYes);
+        EXPECT_EQ(Ids().size(), answer == vbYes ? 1u : 0u);
+    }
 }
 
 TEST_F(WizardTest, LoadedTimeIsTheSpinnersBase) {
@@ -556,7 +658,7 @@ TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
     ScopedModalRunner runner([&](QDialog& dialog) {
         auto& picker = dynamic_cast<frmDate&>(dialog);
         EXPECT_EQ(picker.SelectedDate(), QDate(2025, 3, 10));
-        picker.SetSelectedDate(QDate(2015, 1, 5));
+        picker.SetSelectedDate(QDate(2030, 1, 5));
         picker.accept();
         return picker.result();
     });
@@ -564,7 +666,7 @@ TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
     wizard->usrWizTimer1->SetExecuteTime("9:00 AM");
     Finish(*wizard);
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
-    EXPECT_EQ(Stored(Ids().front()).operation[3], "1/5/2015");
+    EXPECT_EQ(Stored(Ids().front()).operation[3], "1/5/2030");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The manager's module helpers: the service probe and the list search.
 #include "manager/modManager.h"
 
+#include "shared/clsInstanceLock.h"
 #include "shared/modServiceControl.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -45,91 +47,53 @@ private:
     pid_t pid_ = 0;
 };
 
-pid_t EndedProcess() {
-    pid_t pid = 0;
-    std::string program = "/bin/true";
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    waitpid(pid, nullptr, 0);
-    return pid;
-}
-
-enum class Lock { None, Empty, Garbage, LiveService, OtherProgram, Ended };
+enum class Lock { None, Empty, PidOfANamedService, Held, HeldThenLetGo };
 
 struct ProbeCase {
     const char* name;
     Lock lock;
-    int processCount; // what counting would find
     bool running;
-    bool counted; // whether the probe had to count
 };
 
 class IsServiceRunningTest : public ::testing::TestWithParam<ProbeCase> {};
 
-TEST_P(IsServiceRunningTest, TheLockFileAnswersBeforeTheProcessCount) {
+// Only the folder's lock answers: a process named like the service (another
+// folder's, or any program of that name), or a pid written in the file, never
+// does.
+TEST_P(IsServiceRunningTest, OnlyTheFoldersHeldLockAnswers) {
     TempAppFolder folder(false);
     NamedProcess service("CronsageSvc");
     const std::string lockFile = folder.path() + std::string(kServiceLockFile);
-    auto write = [&](const std::string& text) { std::ofstream(lockFile) << text; };
+    std::optional<clsInstanceLock> lock;
     switch (GetParam().lock) {
     case Lock::None:
         break;
     case Lock::Empty:
-        write("");
+        std::ofstream(lockFile) << "";
         break;
-    case Lock::Garbage:
-        write("not a pid\n");
+    case Lock::PidOfANamedService:
+        std::ofstream(lockFile) << std::to_string(service.pid()) << "\n";
         break;
-    case Lock::LiveService:
-        write(std::to_string(service.pid()) + "\n");
+    case Lock::Held:
+        lock.emplace(lockFile);
+        ASSERT_EQ(lock->state(), clsInstanceLock::State::Acquired);
         break;
-    case Lock::OtherProgram:
-        write(std::to_string(::getpid()) + "\n");
-        break;
-    case Lock::Ended:
-        write(std::to_string(EndedProcess()) + "\n");
+    case Lock::HeldThenLetGo:
+        clsInstanceLock{lockFile};
         break;
     }
-    bool counted = false;
-    const bool running = IsServiceRunning(folder.path(), [&](std::string_view name) {
-        counted = true;
-        EXPECT_EQ(name, "CronsageSvc.exe");
-        return GetParam().processCount;
-    });
-    EXPECT_EQ(running, GetParam().running);
-    EXPECT_EQ(counted, GetParam().counted);
+    EXPECT_EQ(IsServiceRunning(folder.path()), GetParam().running);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LockFiles, IsServiceRunningTest,
-    ::testing::Values(ProbeCase{"NoLockFileCountsAndFinds", Lock::None, 1, true, true},
-                      ProbeCase{"NoLockFileCountsAndFindsNone", Lock::None, 0, false, true},
-                      ProbeCase{"EmptyLockFileMeansStopped", Lock::Empty, 2, false, false},
-                      ProbeCase{"UnreadablePidCounts", Lock::Garbage, 0, false, true},
-                      ProbeCase{"LiveServicePid", Lock::LiveService, 0, true, false},
-                      ProbeCase{"PidOfAnotherProgram", Lock::OtherProgram, 1, false, false},
-                      ProbeCase{"PidOfAnEndedProcess", Lock::Ended, 1, false, false}),
-    [](const auto& row) { return std::string(row.param.name); });
-
-TEST(clsServiceProbe, ReusesACountWhenTheLockFileCannotTell) {
-    TempAppFolder folder(false);
-    int counts = 0;
-    int running = 1;
-    clsServiceProbe probe(
-        folder.path(), [&](std::string_view) { return ++counts, running; }, 4);
-    EXPECT_TRUE(probe.Running());
-    running = 0;
-    for (int call = 2; call <= 4; ++call)
-        EXPECT_TRUE(probe.Running()) << "call " << call << " reuses the first count";
-    EXPECT_EQ(counts, 1);
-    EXPECT_FALSE(probe.Running()) << "the fifth call counts again";
-    EXPECT_EQ(counts, 2);
-
-    std::ofstream(folder.path() + std::string(kServiceLockFile)) << "";
-    for (int call = 0; call < 10; ++call)
-        EXPECT_FALSE(probe.Running());
-    EXPECT_EQ(counts, 2) << "a lock file that answers is never second-guessed";
-}
+INSTANTIATE_TEST_SUITE_P(LockFiles, IsServiceRunningTest,
+                         ::testing::Values(ProbeCase{"NoLockFileWhileANamedProcessRuns", Lock::None,
+                                                     false},
+                                           ProbeCase{"EmptyLockFile", Lock::Empty, false},
+                                           ProbeCase{"PidOfANamedServiceWithoutTheLock",
+                                                     Lock::PidOfANamedService, false},
+                                           ProbeCase{"HeldLock", Lock::Held, true},
+                                           ProbeCase{"LockLetGo", Lock::HeldThenLetGo, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct FindCase {
     const char* name;

@@ -109,6 +109,33 @@ TEST_F(RunHistoryServiceTest, ARunThatCatchesTheLimitIsRecordedAsEndedByTheLimit
         << runs[0].description;
 }
 
+// A script that does not load refuses every run, and each refusal is in the
+// history with the load error's place, never a run left marked or unseen.
+TEST_F(RunHistoryServiceTest, RunsRefusedForAScriptThatDoesNotLoadAreRecorded) {
+    db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+               {"Sub Good(tag)\r\nEnd Sub\r\nEnd Function\r\n"});
+    const auto op = AddOperation("Good");
+    ASSERT_FALSE(service.InitializeService());
+    service.ServiceTimer.SetEnabled(false);
+    RunNow(op);
+    clock.Set(kNow.addSecs(60));
+    RunNow(op);
+    const auto runs = ReadRunHistory(db, op);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const RunRecord& run : runs) {
+        EXPECT_NE(run.number, 0);
+        EXPECT_TRUE(run.description.starts_with("Not run: the script does not load: line 3"))
+            << run.description;
+    }
+    EXPECT_EQ(runs[0].started, kNow.addSecs(60));
+    // Stored again without the fault, the next run works.
+    db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+               {"Sub Good(tag)\r\nEnd Sub\r\n"});
+    settings.Message(kServiceReceiver, std::string(kVerbUpdateScript));
+    RunNow(op);
+    EXPECT_EQ(ReadRunHistory(db, op).front().number, 0);
+}
+
 // The service died during a run: its request is gone with the mark, and
 // the next start records the run as interrupted instead of running it again.
 TEST_F(RunHistoryServiceTest, ARunMarkedWhenTheServiceDiedIsRecordedAsInterrupted) {

@@ -395,7 +395,7 @@ TEST_F(ServiceProcessTest, FailureWithoutManagerGoesToTheLog) {
     Send(kVerbStartOperation, op);
     const auto reported = [&] {
         const std::string text = log();
-        return text.find("An error occured") != std::string::npos ||
+        return text.find("An error occurred") != std::string::npos ||
                text.find("reported to the manager") != std::string::npos;
     };
     ASSERT_TRUE(WaitFor(reported)) << log();

@@ -13,7 +13,7 @@ struct ErrorBoxCase {
     std::string expected;
 };
 
-const std::string kHead = "An error occured while trying to run a scripted procedure.\r\n\r\n";
+const std::string kHead = "An error occurred while trying to run a scripted procedure.\r\n\r\n";
 
 class ErrorBoxTextTest : public ::testing::TestWithParam<ErrorBoxCase> {};
 

@@ -367,12 +367,13 @@ TEST_P(RunningApplicationsTest, ListFollowsThePrograms) {
     EXPECT_EQ(RunningApplications(count), c.list);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, RunningApplicationsTest,
-                         ::testing::Values(RunningCase{"None", 0, 0, ""},
-                                           RunningCase{"Service", 0, 1, "CronsageSvc.exe\r\n"},
-                                           RunningCase{"Both", 2, 1,
-                                                       "Cronsage.exe\r\nCronsageSvc.exe\r\n"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, RunningApplicationsTest,
+    ::testing::Values(RunningCase{"None", 0, 0, ""},
+                      RunningCase{"Service", 0, 1, "CronsageSvc (the service)\r\n"},
+                      RunningCase{"Both", 2, 1,
+                                  "Cronsage (the manager)\r\nCronsageSvc (the service)\r\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Which programs run is asked of this folder's lock files: holders in another
 // folder change nothing.
@@ -383,9 +384,10 @@ TEST(RunningApplicationsWarning, ListsTheProgramsOfItsOwnFolder) {
     const ProcessCounter count = FolderProgramCounter(folder.path());
     EXPECT_EQ(RunningApplications(count), "");
     clsInstanceLock service(folder.path() + std::string(kServiceLockFile));
-    EXPECT_EQ(RunningApplications(count), "CronsageSvc.exe\r\n");
+    EXPECT_EQ(RunningApplications(count), "CronsageSvc (the service)\r\n");
     clsInstanceLock manager(folder.path() + std::string(kManagerLockFile));
-    EXPECT_EQ(RunningApplications(count), "Cronsage.exe\r\nCronsageSvc.exe\r\n");
+    EXPECT_EQ(RunningApplications(count),
+              "Cronsage (the manager)\r\nCronsageSvc (the service)\r\n");
 }
 
 // The terminal wait: the list is reprinted as it changes and the wait ends
@@ -399,7 +401,8 @@ TEST(RunningApplicationsWarning, TerminalWaitEndsWhenNothingRuns) {
     std::ostringstream out;
     WaitOnTerminal(shrinking, -1, out, std::chrono::milliseconds(1));
     EXPECT_EQ(out.str(), std::string(kWarningCaption) + ": " + std::string(kWarningText) +
-                             "\n  Cronsage.exe\n  CronsageSvc.exe\n  CronsageSvc.exe\n");
+                             "\n  Cronsage (the manager)\n  CronsageSvc (the service)\n"
+                             "  CronsageSvc (the service)\n");
 }
 
 // Enter continues at once, while both still run.

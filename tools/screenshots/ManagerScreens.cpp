@@ -28,10 +28,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -99,6 +101,10 @@ bool Prepare(const std::string& appFolder) {
             RecordRun(db, {id, start, start.addMSecs(180 + 37 * run), failed ? 53 : 0,
                            failed ? "File not found" : "", "Probe"});
         }
+        // The newest run of the backup reminder was missed: the list marks it.
+        if (ids.field("Name")->toText() == "Backup reminder")
+            RecordRun(db, {id, now.addSecs(-300), now.addSecs(-300), 0,
+                           "Missed: the service was not running at 9:00", "Probe"});
     }
     return true;
 }
@@ -161,9 +167,32 @@ private:
 int main(int argc, char** argv) {
     using namespace cronsage;
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::cerr << "usage: manager_screens APP_FOLDER OUT_FOLDER\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: manager_screens APP_FOLDER OUT_FOLDER [scaled|dark]\n";
         return 2;
+    }
+    // scaled: the main window and the wizard's schedule page only, for a run
+    // under QT_SCALE_FACTOR=2; dark: the main window in a dark palette.
+    const QString mode = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (mode == QLatin1String("dark")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        QApplication::setPalette(dark);
     }
     const std::string appFolder = WithTrailingSlash(argv[1]);
     QDir().mkpath(QString::fromLocal8Bit(argv[2]));
@@ -179,6 +208,42 @@ int main(int argc, char** argv) {
         QTreeWidgetItem* item = w.lstObjects->topLevelItem(row);
         return w.lstObjects->viewport()->mapToGlobal(w.lstObjects->visualItemRect(item).center());
     };
+    if (!mode.isEmpty()) {
+        const QString suffix =
+            mode == QLatin1String("dark") ? QStringLiteral("-dark") : QStringLiteral("-2x");
+        walk.Add([&, suffix] {
+            w.SelectIndex(2);
+            walk.Shot(QStringLiteral("main") + suffix + QStringLiteral(".png"));
+        });
+        if (mode == QLatin1String("dark")) {
+            walk.Add([&] {
+                w.ShowStoredScriptFault(ErrorReport{"", 1024, 12, 5, "VBScript compilation error",
+                                                    "Expected statement"});
+            });
+            walk.Add([&] { walk.Shot("script-fault-bar-dark.png"); });
+        }
+        clsDBConnection scaledDb(appFolder);
+        static std::unique_ptr<frmWizard> scaledWizard;
+        walk.Add([&] {
+            scaledWizard = std::make_unique<frmWizard>(scaledDb, ServiceMessenger{},
+                                                       SystemClock::Instance(), &w);
+            scaledWizard->usrWizOperation1->SetDescription(QStringLiteral("Evening chime"));
+            scaledWizard->usrWizOperation1->SetProcedure("Popup_Window");
+            scaledWizard->show();
+            scaledWizard->Command1_Click(0);
+            scaledWizard->usrWizTimer1->SetScheduleType(2);
+            scaledWizard->usrWizTimer1->Timer1_Timer();
+        });
+        walk.Add([&, suffix] {
+            walk.Shot(QStringLiteral("wizard-schedule") + suffix + QStringLiteral(".png"));
+        });
+        walk.Add([&] {
+            scaledWizard->hide();
+            scaledWizard.reset();
+        });
+        walk.Start();
+        return QApplication::exec();
+    }
     walk.Add([&] {
         w.SelectIndex(2);
         walk.Shot("main-vbscript.png");
@@ -288,6 +353,23 @@ int main(int argc, char** argv) {
         w.RefreshRunColumns();
     });
     walk.Add([&] { walk.Shot("main-run-columns.png"); });
+    // A failed, a missed and a disabled operation; the delete question; the
+    // bar shown while the stored script does not load.
+    walk.Add([&] {
+        w.SelectIndex(0);
+        walk.Shot("list-failed-missed-disabled.png");
+    });
+    walk.Add([&] {
+        w.SelectIndex(3);
+        walk.ShootWhileOpen("delete-question.png");
+        w.RemoveOperation();
+    });
+    walk.Add([&] {
+        w.ShowStoredScriptFault(
+            ErrorReport{"", 1024, 12, 5, "VBScript compilation error", "Expected statement"});
+    });
+    walk.Add([&] { walk.Shot("script-fault-bar.png"); });
+    walk.Add([&] { w.ShowStoredScriptFault(std::nullopt); });
     walk.Add([&] {
         walk.ShootWhileOpen("history.png");
         w.ShowHistory();
