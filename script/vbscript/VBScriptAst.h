@@ -34,12 +34,16 @@ enum class RefKind : uint8_t {
 
 enum class Intrinsic : int32_t { Eval, Execute, ExecuteGlobal, GetRef, Err };
 
+// One pointer at a time, the one `kind` names: a big text has an Expr per name
+// and operator, so the bytes count.
 struct NameRef {
     RefKind kind = RefKind::Unresolved;
     int32_t index = 0;
-    VbsGlobal* global = nullptr;
-    const BuiltinInfo* builtin = nullptr;
-    const Variant* constant = nullptr;
+    union {
+        VbsGlobal* global = nullptr; // Global
+        const BuiltinInfo* builtin;  // Builtin
+        const Variant* constant;     // Constant
+    };
 };
 
 enum class ExprKind : uint8_t {
