@@ -65,9 +65,11 @@ struct Expr {
     ExprKind kind = ExprKind::Literal;
     BinaryOp binOp = BinaryOp::Add;
     UnaryOp unOp = UnaryOp::Neg;
-    bool hasParens = false;      // Ident/Member written with an argument list
-    bool numericLiteral = false; // a literal number (not a negated one), for comparisons
-    bool stringLiteral = false;  // a literal string, for comparisons
+    // Bits, so that the header with the position fits 16 bytes: a big text
+    // has an Expr per name and operator.
+    bool hasParens : 1 = false;      // Ident/Member written with an argument list
+    bool numericLiteral : 1 = false; // a literal number (not a negated one), for comparisons
+    bool stringLiteral : 1 = false;  // a literal string, for comparisons
     int32_t line = 0;
     int32_t column = 0;
     int32_t withSlot = -1; // Member without object: the frame slot of the With value
