@@ -34,12 +34,16 @@ enum class RefKind : uint8_t {
 
 enum class Intrinsic : int32_t { Eval, Execute, ExecuteGlobal, GetRef, Err };
 
+// One pointer at a time, the one `kind` names: a big text has an Expr per name
+// and operator, so the bytes count.
 struct NameRef {
     RefKind kind = RefKind::Unresolved;
     int32_t index = 0;
-    VbsGlobal* global = nullptr;
-    const BuiltinInfo* builtin = nullptr;
-    const Variant* constant = nullptr;
+    union {
+        VbsGlobal* global = nullptr; // Global
+        const BuiltinInfo* builtin;  // Builtin
+        const Variant* constant;     // Constant
+    };
 };
 
 enum class ExprKind : uint8_t {
@@ -61,9 +65,11 @@ struct Expr {
     ExprKind kind = ExprKind::Literal;
     BinaryOp binOp = BinaryOp::Add;
     UnaryOp unOp = UnaryOp::Neg;
-    bool hasParens = false;      // Ident/Member written with an argument list
-    bool numericLiteral = false; // a literal number (not a negated one), for comparisons
-    bool stringLiteral = false;  // a literal string, for comparisons
+    // Bits, so that the header with the position fits 16 bytes: a big text
+    // has an Expr per name and operator.
+    bool hasParens : 1 = false;      // Ident/Member written with an argument list
+    bool numericLiteral : 1 = false; // a literal number (not a negated one), for comparisons
+    bool stringLiteral : 1 = false;  // a literal string, for comparisons
     int32_t line = 0;
     int32_t column = 0;
     int32_t withSlot = -1; // Member without object: the frame slot of the With value

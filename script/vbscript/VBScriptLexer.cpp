@@ -110,14 +110,17 @@ bool isBlank(char16_t c) {
 
 constexpr size_t kMaxIdentifier = 255;
 
-class Lexer {
-public:
-    Lexer(std::u16string_view s, LexError& e) : src_(s), err_(e) {}
+} // namespace
 
-    std::vector<Token> run() {
-        std::vector<Token> out;
-        bool space = true;
-        bool continued = false;
+class VbsLexer {
+public:
+    VbsLexer(std::u16string_view s, LexError& e) : src_(s), err_(e) {}
+
+    // The next token into `out`; false after End, or at a lexical error (with
+    // `err_` set).
+    bool next(Token& out) {
+        bool& space = space_;
+        bool& continued = continued_;
         while (pos_ < src_.size()) {
             char16_t c = src_[pos_];
             if (isBlank(c)) {
@@ -128,9 +131,8 @@ public:
             if (c == '\r' || c == '\n') {
                 Token t = make(Tok::Newline, space);
                 newline();
-                out.push_back(std::move(t));
                 space = true;
-                continue;
+                return emit(out, std::move(t));
             }
             if (c == '\'') {
                 skipComment();
@@ -144,8 +146,7 @@ public:
             Token t = make(Tok::End, space);
             // A continued line that starts with `.Name` goes on with the chain
             // of the line before.
-            if (continued && c == '.' && !out.empty() &&
-                (out.back().type == Tok::Name || out.back().type == Tok::RParen))
+            if (continued && c == '.' && (last_ == Tok::Name || last_ == Tok::RParen))
                 t.spaceBefore = false;
             continued = false;
             space = false;
@@ -155,10 +156,10 @@ public:
                        (isLetter(src_[pos_]) || isDigit(src_[pos_]) || src_[pos_] == '_'))
                     ++pos_;
                 std::u16string_view name = src_.substr(start, pos_ - start);
-                if (name.size() > kMaxIdentifier) return fail(out, vbsErr::kIdentifierTooLong, t);
+                if (name.size() > kMaxIdentifier) return fail(vbsErr::kIdentifierTooLong, t);
                 const KeywordEntry* k = findKeyword(name);
                 // Rem starts a comment, except as a member name (`o.Rem`).
-                const bool afterDot = !out.empty() && out.back().type == Tok::Dot && !t.spaceBefore;
+                const bool afterDot = last_ == Tok::Dot && !t.spaceBefore;
                 if (!afterDot && name.size() == 3 && lower(name[0]) == 'r' &&
                     lower(name[1]) == 'e' && lower(name[2]) == 'm') {
                     skipComment();
@@ -171,13 +172,11 @@ public:
                     t.kw = k->kw;
                     t.reserved = k->reserved;
                 }
-                out.push_back(std::move(t));
-                continue;
+                return emit(out, std::move(t));
             }
             if (isDigit(c) || (c == '.' && pos_ + 1 < src_.size() && isDigit(src_[pos_ + 1]))) {
-                if (!number(t)) return fail(out, vbsErr::kInvalidNumber, t);
-                out.push_back(std::move(t));
-                continue;
+                if (!number(t)) return fail(vbsErr::kInvalidNumber, t);
+                return emit(out, std::move(t));
             }
             switch (c) {
             case '"': {
@@ -185,7 +184,7 @@ public:
                 std::u16string text;
                 for (;;) {
                     if (pos_ >= src_.size() || src_[pos_] == '\r' || src_[pos_] == '\n')
-                        return fail(out, vbsErr::kUnterminatedString, t);
+                        return fail(vbsErr::kUnterminatedString, t);
                     if (src_[pos_] == '"') {
                         if (pos_ + 1 < src_.size() && src_[pos_ + 1] == '"') {
                             text += u'"';
@@ -207,8 +206,8 @@ public:
                        src_[pos_] != '\n')
                     ++pos_;
                 if (pos_ >= src_.size() || src_[pos_] != ']')
-                    return fail(out, vbsErr::kExpectedRBracket, t);
-                if (pos_ - start > kMaxIdentifier) return fail(out, vbsErr::kIdentifierTooLong, t);
+                    return fail(vbsErr::kExpectedRBracket, t);
+                if (pos_ - start > kMaxIdentifier) return fail(vbsErr::kIdentifierTooLong, t);
                 t.type = Tok::Name;
                 t.bracketed = true;
                 t.text = std::u16string(src_.substr(start, pos_ - start));
@@ -220,11 +219,11 @@ public:
                 while (pos_ < src_.size() && src_[pos_] != '#' && src_[pos_] != '\r' &&
                        src_[pos_] != '\n')
                     ++pos_;
-                if (pos_ >= src_.size() || src_[pos_] != '#') return fail(out, vbsErr::kSyntax, t);
+                if (pos_ >= src_.size() || src_[pos_] != '#') return fail(vbsErr::kSyntax, t);
                 double d = 0;
                 // A date literal is always in the US forms, whatever SetLocale chose.
                 if (!parseDate(src_.substr(start, pos_ - start), d, defaultLocale()))
-                    return fail(out, vbsErr::kSyntax, t);
+                    return fail(vbsErr::kSyntax, t);
                 ++pos_;
                 t.type = Tok::Date;
                 t.value = Variant::date(d);
@@ -232,7 +231,7 @@ public:
             }
             case '&':
                 if (startsRadixNumber()) {
-                    if (!radixNumber(t)) return fail(out, vbsErr::kInvalidNumber, t);
+                    if (!radixNumber(t)) return fail(vbsErr::kInvalidNumber, t);
                 } else {
                     t.type = Tok::Amp;
                     ++pos_;
@@ -309,7 +308,7 @@ public:
                     t.type = Tok::Gt;
                 break;
             default:
-                return fail(out, vbsErr::kInvalidCharacter, t);
+                return fail(vbsErr::kInvalidCharacter, t);
             }
             // `=<` and `=>` are accepted as <= and >= as well.
             if (t.type == Tok::Eq && pos_ < src_.size() &&
@@ -317,13 +316,12 @@ public:
                 t.type = src_[pos_] == '<' ? Tok::Le : Tok::Ge;
                 ++pos_;
             }
-            out.push_back(std::move(t));
+            return emit(out, std::move(t));
         }
-        Token e = make(Tok::Newline, true);
-        out.push_back(e);
-        e.type = Tok::End;
-        out.push_back(std::move(e));
-        return out;
+        // The text ends with a Newline, then End.
+        if (tail_ == 2) return false;
+        out = make(tail_++ == 0 ? Tok::Newline : Tok::End, true);
+        return true;
     }
 
 private:
@@ -460,11 +458,19 @@ private:
         return true;
     }
 
-    std::vector<Token> fail(std::vector<Token>& out, int32_t number, const Token& at) {
+    bool emit(Token& out, Token&& t) {
+        last_ = t.type;
+        out = std::move(t);
+        return true;
+    }
+
+    bool fail(int32_t number, const Token& at) {
         err_.number = number;
         err_.line = at.line;
         err_.column = at.column;
-        return std::move(out);
+        tail_ = 2;
+        pos_ = src_.size();
+        return false;
     }
 
     std::u16string_view src_;
@@ -472,13 +478,42 @@ private:
     size_t pos_ = 0;
     size_t lineStart_ = 0;
     int32_t line_ = 1;
+    bool space_ = true;
+    bool continued_ = false;
+    Tok last_ = Tok::Newline; // the type of the token produced last
+    int tail_ = 0;            // 1: the final Newline produced, 2: End produced
 };
 
-} // namespace
+VbsTokenStream::VbsTokenStream(std::u16string_view src)
+    : lexer_(std::make_unique<VbsLexer>(src, err_)) {
+    end_.type = Tok::End;
+}
 
-std::vector<Token> lexVBScript(std::u16string_view src, LexError& err) {
-    err = LexError{};
-    return Lexer(src, err).run();
+VbsTokenStream::~VbsTokenStream() = default;
+
+void VbsTokenStream::fill(size_t i) {
+    while (base_ + buf_.size() <= i) {
+        Token t;
+        if (!lexer_->next(t)) {
+            done_ = true;
+            return;
+        }
+        buf_.push_back(std::move(t));
+    }
+}
+
+void VbsTokenStream::releaseBefore(size_t i) {
+    while (base_ < i && !buf_.empty()) {
+        buf_.pop_front();
+        ++base_;
+    }
+}
+
+const LexError& VbsTokenStream::finish() {
+    Token t;
+    while (!done_)
+        done_ = !lexer_->next(t);
+    return err_;
 }
 
 } // namespace cronsage

@@ -7,9 +7,10 @@
 #include "script/core/Variant.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace cronsage {
 
@@ -123,8 +124,41 @@ struct LexError {
     int32_t column = 0;
 };
 
-// Tokenises the whole text; on failure `err.number` is set and the tokens up to
-// the error are returned.
-std::vector<Token> lexVBScript(std::u16string_view src, LexError& err);
+class VbsLexer;
+
+// The text's tokens, lexed as the parser asks for them. The parser forgets the
+// tokens it has finished with, so a big text's tokens never exist all at once:
+// only those of the statement being parsed are kept. Past the end (or after a
+// lexical error) every index reads End.
+class VbsTokenStream {
+public:
+    explicit VbsTokenStream(std::u16string_view src);
+    ~VbsTokenStream();
+    VbsTokenStream(const VbsTokenStream&) = delete;
+    VbsTokenStream& operator=(const VbsTokenStream&) = delete;
+
+    // References stay valid until releaseBefore passes them.
+    const Token& at(size_t i) {
+        if (i >= base_ + buf_.size() && !done_) fill(i);
+        if (i < base_ + buf_.size()) return buf_[i - base_];
+        return buf_.empty() || buf_.back().type != Tok::End ? end_ : buf_.back();
+    }
+    // Forgets the tokens before index i.
+    void releaseBefore(size_t i);
+    // Lexes the rest of the text, keeping nothing, so that a lexical error
+    // anywhere in it is known (it outranks a parse error, as when the whole
+    // text was lexed first).
+    const LexError& finish();
+
+private:
+    void fill(size_t i);
+
+    LexError err_;
+    std::unique_ptr<VbsLexer> lexer_;
+    std::deque<Token> buf_; // deque: growing it keeps references valid
+    size_t base_ = 0;       // the index of buf_.front()
+    bool done_ = false;
+    Token end_;
+};
 
 } // namespace cronsage

@@ -20,16 +20,19 @@ int32_t VbsClass::findMember(std::u16string_view n) const {
 bool parseVBScript(std::u16string_view source, VbsParseMode mode, VbsUnit& unit,
                    VbsParseError& err) {
     err = VbsParseError{};
-    LexError lexErr;
-    std::vector<Token> toks = lexVBScript(source, lexErr);
+    VbsTokenStream toks(source);
+    VbsParser p(toks, unit, err);
+    const bool ok = mode == VbsParseMode::Program ? p.program() : p.expression();
+    // A lexical error anywhere in the text is the one reported, even when the
+    // parser stopped earlier or read the text cut short at it.
+    const LexError& lexErr = toks.finish();
     if (lexErr.number) {
         err.number = lexErr.number;
         err.line = lexErr.line;
         err.column = lexErr.column;
         return false;
     }
-    VbsParser p(std::move(toks), unit, err);
-    return mode == VbsParseMode::Program ? p.program() : p.expression();
+    return ok;
 }
 
 } // namespace cronsage

@@ -10,6 +10,10 @@ bool VbsParser::program() {
     proc_ = unit_.top.get();
     Block& body = unit_.top->body;
     for (;;) {
+        // Nothing refers back past a finished top-level statement (a whole
+        // procedure or class is one), so its tokens can go.
+        t_.releaseBefore(p_);
+        lastParen_ = SIZE_MAX;
         skipSeparators();
         if (failed()) return false;
         if (at(Tok::End)) break;

@@ -29,8 +29,8 @@ namespace cronsage {
 
 class VbsParser {
 public:
-    VbsParser(std::vector<Token> toks, VbsUnit& unit, VbsParseError& err)
-        : t_(std::move(toks)), unit_(unit), err_(err) {}
+    VbsParser(VbsTokenStream& toks, VbsUnit& unit, VbsParseError& err)
+        : t_(toks), unit_(unit), err_(err) {}
 
     // A whole text (AddCode, ExecuteGlobal, Execute).
     bool program();
@@ -45,8 +45,8 @@ private:
     enum class Ctx { TopLevel, Procedure };
 
     // ---- tokens and nodes (inline: every concern uses them) -------------------
-    const Token& cur() const { return t_[p_]; }
-    const Token& peek(size_t n = 1) const { return t_[std::min(p_ + n, t_.size() - 1)]; }
+    const Token& cur() const { return t_.at(p_); }
+    const Token& peek(size_t n = 1) const { return t_.at(p_ + n); }
     bool at(Tok k) const { return cur().type == k; }
     bool atKw(Kw k) const { return cur().type == Tok::Name && !cur().bracketed && cur().kw == k; }
     bool peekKw(size_t n, Kw k) const {
@@ -177,7 +177,9 @@ private:
     bool addClassProc(VbsClass& cls, std::unique_ptr<VbsProc> proc, const Token& at);
     bool classDecl();
 
-    std::vector<Token> t_;
+    // Reading a token lexes it on demand: a stream, even for the const
+    // questions about the current token.
+    VbsTokenStream& t_;
     size_t p_ = 0;
     VbsUnit& unit_;
     VbsParseError& err_;

@@ -3,6 +3,7 @@
 
 #include "script/vbscript/VBScriptEngine.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -74,6 +75,39 @@ TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
     EXPECT_FALSE(engine->eval("Foo()", v, err));
     EXPECT_TRUE(engine->eval("IsEmpty(ran)", v, err));
     EXPECT_TRUE(v.asBoolean());
+}
+
+// The parser reads tokens as it goes and forgets each finished top-level
+// statement's: a lexical error later in the text still outranks an earlier
+// syntax error, and errors after many procedures keep their place and text.
+TEST(VBScriptCompileErrorTest, ErrorsAfterEarlierStatements) {
+    struct Expected {
+        std::string code;
+        int32_t number;
+        int32_t line;
+        int32_t column;
+        const char* text;
+    };
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "Sub P" + std::to_string(i) + "(a)\n  a = a + 1\nEnd Sub\n";
+    const Expected cases[] = {
+        {"x = (1 +\nSub A\nEnd Sub\ny = \"open", 1033, 4, 5, "y = \"open"},
+        {"Sub A : End Sub\nSub B : End Sub\nz = 1 $ 2", 1032, 3, 7, "z = 1 $ 2"},
+        {many + "Sub Last\n  b = (1\nEnd Sub", 1006, 602, 9, "  b = (1"},
+        {many + "If x Then\n  y = 1\n", 1014, 603, 1, ""},
+    };
+    for (const Expected& c : cases) {
+        ScriptHost host;
+        auto engine = makeVBScriptEngine(host);
+        ScriptErrorInfo err;
+        const std::string tail = c.code.substr(c.code.size() - std::min<size_t>(20, c.code.size()));
+        ASSERT_FALSE(engine->addCode(c.code, err)) << tail;
+        EXPECT_EQ(err.number, c.number) << tail;
+        EXPECT_EQ(err.line, c.line) << tail;
+        EXPECT_EQ(err.column, c.column) << tail;
+        EXPECT_EQ(err.text, c.text) << tail;
+    }
 }
 
 // Hostile code ends in a script error, never a hang or a crash.
