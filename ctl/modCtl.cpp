@@ -23,7 +23,9 @@ constexpr std::array kVerbs{
             RunShowVerb},
     CtlVerb{"history", "[--limit=N] [--json] NAME|ID", "list the runs of an operation",
             kHistoryVerbDetails, RunHistoryVerb},
-    CtlVerb{"add", "NAME --procedure=PROC [--param NAME=VALUE]... SCHEDULE [--disabled]",
+    CtlVerb{"add",
+            "NAME --procedure=PROC [--param NAME=VALUE]... SCHEDULE [--disabled] "
+            "[--missed=WHAT] [--retries=N [--retry-delay=MINUTES]]",
             "add an operation", kAddVerbDetails, RunAddVerb},
     CtlVerb{"edit", "NAME|ID [--name=NEW] [OPTION OF add]... [--enabled|--disabled]",
             "change an operation", kEditVerbDetails, RunEditVerb},

@@ -57,6 +57,9 @@ void AddRowFields(QJsonObject& object, const OperationRow& row) {
     const ScheduleText texts =
         ScheduleTexts(row.scheduleType, row.incrementType, row.incrementInterval, row.executeDate,
                       row.executeTime, row.calendar);
+    object[QStringLiteral("missedRuns")] = row.missedRuns;
+    object[QStringLiteral("retryCount")] = row.retryCount;
+    object[QStringLiteral("retryDelayMinutes")] = row.retryDelayMinutes;
     object[QStringLiteral("type")] = JsonString(texts.type);
     object[QStringLiteral("schedule")] = JsonString(texts.schedule);
 }
@@ -225,6 +228,12 @@ int RunShowVerb(std::span<const std::string_view> arguments, CtlContext& context
         << (procedure == nullptr ? " (not declared by the active script)" : "") << '\n'
         << "Type: " << texts.type << '\n'
         << "Schedule: " << texts.schedule << '\n'
+        << "Missed runs: " << (row.missedRuns == kMissedRunOnce ? "run once" : "skip") << '\n'
+        << "Retries: "
+        << (row.retryCount == 0 ? std::string("none")
+                                : std::to_string(row.retryCount) + ", " +
+                                      std::to_string(row.retryDelayMinutes) + " minutes apart")
+        << '\n'
         << "Next run: " << (next ? NextRunText(fields, true, now, context.zone) : "-") << '\n'
         << "Last run: "
         << (runs.empty()

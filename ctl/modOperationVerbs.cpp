@@ -17,10 +17,22 @@ namespace cronsage {
 namespace {
 
 constexpr CtlOptionSpec kChangeOptions[] = {
-    {"--procedure", 1}, {"--param", 1},    {"--manual", 0},   {"--once", 1},    {"--every", 2},
-    {"--start", 1},     {"--calendar", 1}, {"--disabled", 0}, {"--enabled", 0}, {"--name", 1},
+    {"--procedure", 1}, {"--param", 1},    {"--manual", 0},      {"--once", 1},    {"--every", 2},
+    {"--start", 1},     {"--calendar", 1}, {"--disabled", 0},    {"--enabled", 0}, {"--name", 1},
+    {"--missed", 1},    {"--retries", 1},  {"--retry-delay", 1},
 };
 constexpr std::string_view kScheduleOptions[] = {"--manual", "--once", "--every", "--calendar"};
+
+// The minutes between tries the wizard suggests once retries are set.
+constexpr int kSuggestedRetryDelay = 5;
+
+// What becomes of missed moments and failed runs; not part of the wizard's
+// checks, so it is read here and set on the checked record.
+struct RunChoices {
+    int missedRuns = kMissedSkip;
+    int retryCount = 0;
+    int retryDelayMinutes = 0;
+};
 
 // A failure of the input itself (exit 1) or of the command line (exit 2).
 struct Refusal {
@@ -197,11 +209,61 @@ std::optional<Refusal> ApplyOptions(const CtlArguments& read, const std::string&
     return std::nullopt;
 }
 
+// A whole number from 0 to most, or none.
+std::optional<int> WholeNumberUpTo(std::string_view text, int most) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 0 || n > most)
+        return std::nullopt;
+    return n;
+}
+
+// Applies --missed, --retries and --retry-delay to the choices, with the
+// wizard's limits; as in the wizard, no retries means no delay, and retries
+// newly set without a delay get the wizard's suggested one.
+std::optional<Refusal> ApplyRunChoices(const CtlArguments& read, RunChoices& choices) {
+    if (const auto missed = read.Value("--missed")) {
+        if (*missed == "skip")
+            choices.missedRuns = kMissedSkip;
+        else if (*missed == "run-once")
+            choices.missedRuns = kMissedRunOnce;
+        else
+            return Refusal{"'" + std::string(*missed) +
+                           "' is not what to do with a missed run: skip or run-once"};
+    }
+    const bool hadRetries = choices.retryCount > 0;
+    if (const auto retries = read.Value("--retries")) {
+        const auto n = WholeNumberUpTo(*retries, kMaxRetryCount);
+        if (!n)
+            return Refusal{"'" + std::string(*retries) +
+                           "' is not a number of tries after a failed run from 0 to " +
+                           std::to_string(kMaxRetryCount)};
+        choices.retryCount = *n;
+    }
+    if (const auto delay = read.Value("--retry-delay")) {
+        const auto n = WholeNumberUpTo(*delay, kMaxRetryDelayMinutes);
+        if (!n)
+            return Refusal{"'" + std::string(*delay) +
+                           "' is not a number of minutes between tries from 0 to " +
+                           std::to_string(kMaxRetryDelayMinutes)};
+        if (*n > 0 && choices.retryCount == 0)
+            return Refusal{"option '--retry-delay' is for operations tried again: give "
+                           "--retries from 1",
+                           true};
+        choices.retryDelayMinutes = *n;
+    } else if (!hadRetries && choices.retryCount > 0) {
+        choices.retryDelayMinutes = kSuggestedRetryDelay;
+    }
+    if (choices.retryCount == 0) choices.retryDelayMinutes = 0;
+    return std::nullopt;
+}
+
 // Checks the draft as the wizard does, refuses a name another operation
 // has, saves it and tells the service; the ID, or 0 when refused.
 std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConnection& db,
-                          std::int64_t editId, const OperationDraft& draft) {
-    const DraftCheck check =
+                          std::int64_t editId, const OperationDraft& draft,
+                          const RunChoices& choices) {
+    DraftCheck check =
         CheckOperationDraft(draft, context.clock.Now().toTimeZone(context.zone).date().year(),
                             AnnotatedProcedures(), AnnotatedEnumerators());
     if (!check.record) {
@@ -216,6 +278,9 @@ std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConne
                          std::to_string(other) + ")");
             return 0;
         }
+    check.record->missedRuns = choices.missedRuns;
+    check.record->retryCount = choices.retryCount;
+    check.record->retryDelayMinutes = choices.retryDelayMinutes;
     const SaveResult saved = SaveOperationRecord(db, editId, *check.record);
     if (!saved.error.empty()) {
         CtlError(context, verb, "The operation could not be saved: " + saved.error + ".");
@@ -275,7 +340,9 @@ int RunAddVerb(std::span<const std::string_view> arguments, CtlContext& context)
     OperationDraft draft = FreshDraft(context);
     draft.name = std::string(read.operands.front());
     if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
-    const std::int64_t id = CheckAndSave(context, verb, *db, 0, draft);
+    RunChoices choices;
+    if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
+    const std::int64_t id = CheckAndSave(context, verb, *db, 0, draft, choices);
     if (id == 0) return kCtlFailure;
     context.out << "Added operation " << id << " \"" << draft.name << "\".\n";
     return kCtlSuccess;
@@ -353,7 +420,9 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
                             "\"; choose one with --procedure (declared: " + ProcedureList() + ")");
     }
     if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
-    if (CheckAndSave(context, verb, *db, found->id, draft) == 0) return kCtlFailure;
+    RunChoices choices{row.missedRuns, row.retryCount, row.retryDelayMinutes};
+    if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
+    if (CheckAndSave(context, verb, *db, found->id, draft, choices) == 0) return kCtlFailure;
     return kCtlSuccess;
 }
 

@@ -51,6 +51,19 @@ std::vector<std::string> CtlFixture::OperationRows() {
     return rows;
 }
 
+std::string CtlFixture::RunChoiceRow(std::int64_t id) {
+    clsDBConnection db(folder.path());
+    Recordset rs;
+    if (!db.rsQuery(
+            rs, "SELECT MissedRuns, RetryCount, RetryDelayMinutes FROM Operations WHERE ID = ?;",
+            {id}) ||
+        rs.eof())
+        return "no row";
+    return rs.field(0).value_or(DbValue()).toText() + "|" +
+           rs.field(1).value_or(DbValue()).toText() + "|" +
+           rs.field(2).value_or(DbValue()).toText();
+}
+
 std::string CtlFixture::ParamRows(std::int64_t id) {
     clsDBConnection db(folder.path());
     Recordset rs;

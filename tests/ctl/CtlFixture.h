@@ -39,6 +39,8 @@ protected:
     // Each operation as "Name|Enabled|ProcName|ScheduleType|IncrementType|
     // IncrementInterval|ExecuteDate|ExecuteTime|Calendar", by ID.
     std::vector<std::string> OperationRows();
+    // The operation's run choices as "MissedRuns|RetryCount|RetryDelayMinutes".
+    std::string RunChoiceRow(std::int64_t id);
     // The operation's parameters as "ParamNum:ParamType:ParamValue" joined by ",".
     std::string ParamRows(std::int64_t id);
     // Adds an operation directly; its ID.

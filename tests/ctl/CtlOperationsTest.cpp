@@ -21,6 +21,8 @@ struct AddCase {
     const char* err;    // a part of the error output; "" when there is none
     std::string row;    // the stored operation; "" when nothing is stored
     std::string params; // its parameter rows
+    // Its "MissedRuns|RetryCount|RetryDelayMinutes" when stored.
+    std::string choices = "0|0|0";
 };
 
 void PrintTo(const AddCase& row, std::ostream* os) {
@@ -66,6 +68,36 @@ const AddCase kAddCases[] = {
      "",
      std::string("Job|True|Quiet|0|2|1|") + kNow + "|null",
      ""},
+    // What becomes of missed and failed runs, within the wizard's limits.
+    {"missed runs made up", Work({"--manual", "--missed", "run-once"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "1|0|0"},
+    {"missed runs skipped", Work({"--manual", "--missed=skip"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "0|0|0"},
+    {"retries take the wizard's suggested delay", Work({"--manual", "--retries", "3"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "0|3|5"},
+    {"the most retries and the longest delay",
+     Work({"--manual", "--retries=10", "--retry-delay=1440"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "0|10|1440"},
+    {"retries without a delay", Work({"--manual", "--retries", "2", "--retry-delay", "0"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "0|2|0"},
+    {"no retries and no delay", Work({"--manual", "--retries", "0", "--retry-delay", "0"}), 0, "",
+     std::string("Job|True|Work|0|2|1|") + kNow + "|null", kWorkParams, "0|0|0"},
+    {"a missed choice that is none", Work({"--manual", "--missed", "later"}), 1,
+     "'later' is not what to do with a missed run: skip or run-once", "", ""},
+    {"too many retries", Work({"--manual", "--retries", "11"}), 1,
+     "'11' is not a number of tries after a failed run from 0 to 10", "", ""},
+    {"negative retries", Work({"--manual", "--retries", "-1"}), 1, "'-1' is not a number of tries",
+     "", ""},
+    {"retries that are no number", Work({"--manual", "--retries", "two"}), 1,
+     "'two' is not a number of tries", "", ""},
+    {"a delay past a day", Work({"--manual", "--retries", "1", "--retry-delay", "1441"}), 1,
+     "'1441' is not a number of minutes between tries from 0 to 1440", "", ""},
+    {"a delay that is no number", Work({"--manual", "--retries", "1", "--retry-delay", "5m"}), 1,
+     "'5m' is not a number of minutes between tries", "", ""},
+    {"a delay without retries", Work({"--manual", "--retry-delay", "5"}), 2,
+     "'--retry-delay' is for operations tried again", "", ""},
+    {"retries without a number", Work({"--manual", "--retries"}), 2,
+     "option '--retries' requires an argument", "", ""},
     // Refused as the wizard refuses, with its words; nothing stored.
     {"a parameter that is not a number", Work({"--param", "Count=12,5", "--manual"}), 1,
      "The value of \"Count\" must be a number", "", ""},
@@ -132,6 +164,7 @@ TEST_P(CtlAddTest, StoresOrRefuses) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front(), c.row);
     EXPECT_EQ(ParamRows(1), c.params);
+    EXPECT_EQ(RunChoiceRow(1), c.choices);
     EXPECT_EQ(out.str(), "Added operation 1 \"Job\".\n");
 }
 
@@ -152,13 +185,16 @@ struct EditCase {
     const char* err;
     std::string row;    // the operation after; its row before when refused
     std::string params; // its parameters after
+    // Its "MissedRuns|RetryCount|RetryDelayMinutes" after.
+    std::string choices = "1|2|10";
 };
 
 void PrintTo(const EditCase& row, std::ostream* os) {
     *os << row.what;
 }
 
-// Job: Work every 2 hours from 1/2/2027 8:00 AM, Count 3, Label hi, Level High.
+// Job: Work every 2 hours from 1/2/2027 8:00 AM, Count 3, Label hi, Level High;
+// missed runs made up, 2 retries 10 minutes apart.
 const std::string kJobRow = "Job|True|Work|1|1|2|1/2/2027|8:00 AM|null";
 const std::string kJobParams = "1:2:3,2:3:hi,3:1:False,4:4:2";
 
@@ -206,16 +242,40 @@ const EditCase kEditCases[] = {
      "exclude each other",
      kJobRow,
      kJobParams},
+    {"missed runs only", {"--missed", "skip"}, 0, "", kJobRow, kJobParams, "0|2|10"},
+    {"retries only", {"--retries", "4"}, 0, "", kJobRow, kJobParams, "1|4|10"},
+    {"the delay only", {"--retry-delay=45"}, 0, "", kJobRow, kJobParams, "1|2|45"},
+    {"no retries takes the delay too", {"--retries", "0"}, 0, "", kJobRow, kJobParams, "1|0|0"},
+    {"a refused retry count leaves the row",
+     {"--retries", "12"},
+     1,
+     "'12' is not a number of tries after a failed run from 0 to 10",
+     kJobRow,
+     kJobParams},
+    {"a refused missed choice leaves the row",
+     {"--missed", "Run-Once"},
+     1,
+     "'Run-Once' is not what to do with a missed run",
+     kJobRow,
+     kJobParams},
+    {"no retries with a delay is refused",
+     {"--retries", "0", "--retry-delay", "5"},
+     2,
+     "'--retry-delay' is for operations tried again",
+     kJobRow,
+     kJobParams},
 };
 
 class CtlEditTest : public CtlFixture, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(CtlEditTest, ChangesWhatIsGiven) {
     const EditCase& c = GetParam();
-    ASSERT_EQ(
-        Run({"add", "Job", "--procedure", "Work", "--param", "Count=3", "--param", "Label=hi",
-             "--param", "Level=High", "--every", "2", "hours", "--start", "1/2/2027 8:00 AM"}),
-        0)
+    ASSERT_EQ(Run({"add",      "Job",      "--procedure", "Work",    "--param",
+                   "Count=3",  "--param",  "Label=hi",    "--param", "Level=High",
+                   "--every",  "2",        "hours",       "--start", "1/2/2027 8:00 AM",
+                   "--missed", "run-once", "--retries",   "2",       "--retry-delay",
+                   "10"}),
+              0)
         << err.str();
     std::vector<std::string> arguments{"edit", "Job"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -226,6 +286,7 @@ TEST_P(CtlEditTest, ChangesWhatIsGiven) {
         EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(OperationRows(), std::vector<std::string>{c.row});
     EXPECT_EQ(ParamRows(1), c.params);
+    EXPECT_EQ(RunChoiceRow(1), c.choices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edit, CtlEditTest, ::testing::ValuesIn(kEditCases), RowNameOfWhat());

@@ -25,7 +25,10 @@ protected:
                        "Label=nightly", "--param", "Level=High", "--calendar", "Mon..Fri 09:00"}),
                   0)
             << err.str();
-        ASSERT_EQ(Run({"add", "Alarm", "--procedure", "Quiet", "--manual", "--disabled"}), 0);
+        ASSERT_EQ(Run({"add", "Alarm", "--procedure", "Quiet", "--manual", "--disabled",
+                       "--missed=run-once", "--retries", "2", "--retry-delay", "30"}),
+                  0)
+            << err.str();
         clsDBConnection db(folder.path());
         const QDateTime start(QDate(2026, 12, 31), QTime(8, 0), QTimeZone::utc());
         RecordRun(db, {1, start, start.addMSecs(250), 0, {}, "Work 3"});
@@ -61,8 +64,15 @@ TEST_F(CtlReadTest, ListAsJsonHasEveryField) {
     EXPECT_EQ(backup[QStringLiteral("nextRun")].toString(),
               QStringLiteral("2027-01-04T09:00:00+01:00"));
     EXPECT_EQ(backup[QStringLiteral("lastRun")].toObject()[QStringLiteral("number")].toInt(), 1000);
-    EXPECT_TRUE(list[0].toObject()[QStringLiteral("lastRun")].isNull());
-    EXPECT_TRUE(list[0].toObject()[QStringLiteral("nextRun")].isNull());
+    EXPECT_EQ(backup[QStringLiteral("missedRuns")].toInt(-1), 0);
+    EXPECT_EQ(backup[QStringLiteral("retryCount")].toInt(-1), 0);
+    EXPECT_EQ(backup[QStringLiteral("retryDelayMinutes")].toInt(-1), 0);
+    const QJsonObject alarm = list[0].toObject();
+    EXPECT_TRUE(alarm[QStringLiteral("lastRun")].isNull());
+    EXPECT_TRUE(alarm[QStringLiteral("nextRun")].isNull());
+    EXPECT_EQ(alarm[QStringLiteral("missedRuns")].toInt(), 1);
+    EXPECT_EQ(alarm[QStringLiteral("retryCount")].toInt(), 2);
+    EXPECT_EQ(alarm[QStringLiteral("retryDelayMinutes")].toInt(), 30);
 }
 
 TEST_F(CtlReadTest, ShowListsTheParametersAsTheWizardShowsThem) {
@@ -73,6 +83,8 @@ TEST_F(CtlReadTest, ShowListsTheParametersAsTheWizardShowsThem) {
                          "Procedure: Work\n"
                          "Type: Calendar Schedule\n"
                          "Schedule: Execute Monday to Friday at 9:00 AM\n"
+                         "Missed runs: skip\n"
+                         "Retries: none\n"
                          "Next run: 2027-01-04 09:00\n"
                          "Last run: 2027-01-01 08:00:00 1000: it broke\n"
                          "Parameters:\n"
@@ -87,6 +99,12 @@ TEST_F(CtlReadTest, ShowListsTheParametersAsTheWizardShowsThem) {
     ASSERT_EQ(params.size(), 4);
     EXPECT_EQ(params[3].toObject()[QStringLiteral("value")].toString(), QStringLiteral("2"));
     EXPECT_EQ(params[3].toObject()[QStringLiteral("shown")].toString(), QStringLiteral("High"));
+    EXPECT_EQ(shown[QStringLiteral("missedRuns")].toInt(-1), 0);
+
+    ASSERT_EQ(Run({"show", "Alarm"}), 0) << err.str();
+    EXPECT_NE(out.str().find("Missed runs: run once\nRetries: 2, 30 minutes apart\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST_F(CtlReadTest, HistoryIsNewestFirstAndLimited) {
