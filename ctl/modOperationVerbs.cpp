@@ -86,16 +86,16 @@ std::vector<DraftParam> FreshParams(const clsProcedure& procedure) {
     return params;
 }
 
-// The new operation as the wizard starts it: a set schedule at this minute,
-// every day, enabled.
+// The new operation as the wizard starts it: a set schedule an hour ahead on
+// the nearest full hour (30 to 90 minutes away), every day, enabled.
 OperationDraft FreshDraft(const CtlContext& context) {
-    const QDateTime now = context.clock.Now().toTimeZone(context.zone);
+    const QDateTime ahead = context.clock.Now().toTimeZone(context.zone).addSecs(3600 + 1800);
     OperationDraft draft;
     draft.scheduleType = stSet;
     draft.incrementType = itDays;
     draft.interval = {1, false};
-    draft.executeDate = MonthFirstDate(now.date());
-    draft.executeTime = FormatTime12(QTime(now.time().hour(), now.time().minute())).toStdString();
+    draft.executeDate = MonthFirstDate(ahead.date());
+    draft.executeTime = FormatTime12(QTime(ahead.time().hour(), 0)).toStdString();
     return draft;
 }
 

@@ -11,8 +11,9 @@
 namespace cronsage {
 namespace {
 
-// The clock's minute as the wizard starts a new operation with it.
-constexpr const char* kNow = "1/1/2027|10:00 AM";
+// The start the wizard gives a new operation with the clock at 10:00: the
+// next full hour 30 to 90 minutes ahead.
+constexpr const char* kNow = "1/1/2027|11:00 AM";
 
 struct AddCase {
     const char* what;
@@ -49,7 +50,7 @@ const AddCase kAddCases[] = {
     {"every 15 minutes from a start",
      Work({"--every", "15", "minutes", "--start", "1/2/2027 8:00"}), 0, "",
      "Job|True|Work|1|0|15|1/2/2027|8:00|null", kWorkParams},
-    {"every day from now", Work({"--every=1", "day"}), 0, "",
+    {"every day from the wizard's start", Work({"--every=1", "day"}), 0, "",
      std::string("Job|True|Work|1|2|1|") + kNow + "|null", kWorkParams},
     {"calendar", Work({"--calendar", "Mon..Fri 09:00"}), 0, "",
      std::string("Job|True|Work|3|2|1|") + kNow + "|Mon..Fri 09:00", kWorkParams},

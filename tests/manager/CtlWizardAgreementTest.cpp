@@ -2,6 +2,7 @@
 // same rows: both go through the wizard's checks and its save.
 #include "ctl/modCtl.h"
 #include "manager/frmWizard.h"
+#include "manager/usrWizRunChoices.h"
 #include "operations/modScript.h"
 #include "operations/modScriptStore.h"
 #include "shared/clsDBConnection.h"
@@ -12,8 +13,10 @@
 #include "tests/support/TempAppFolder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ void PrintTo(const AgreementCase& row, std::ostream* os) {
 }
 
 const AgreementCase kCases[] = {
-    {"untouched schedule", [](usrWizTimer&) {}, {"--once", "3/10/2025 12:00 PM"}},
+    {"untouched schedule", [](usrWizTimer&) {}, {"--once", "3/10/2025 1:00 PM"}},
     {"manual", [](usrWizTimer& page) { page.Option3->click(); }, {"--manual"}},
     {"every five hours",
      [](usrWizTimer& page) {
@@ -76,6 +79,20 @@ const AgreementCase kCases[] = {
          page.Check1->setChecked(false);
      },
      {"--manual", "--disabled"}},
+    {"missed runs made up and retries",
+     [](usrWizTimer& page) {
+         page.Option3->click();
+         page.RunChoices->cboMissed->setCurrentIndex(1);
+         page.RunChoices->spnRetries->setValue(3);
+         page.RunChoices->spnRetryDelay->setValue(20);
+     },
+     {"--manual", "--missed", "run-once", "--retries", "3", "--retry-delay", "20"}},
+    {"retries at the suggested delay",
+     [](usrWizTimer& page) {
+         page.Option3->click();
+         page.RunChoices->spnRetries->setValue(2);
+     },
+     {"--manual", "--retries", "2"}},
 };
 
 // Every column of the operation and its parameters, the ID left out.
