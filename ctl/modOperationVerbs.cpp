@@ -23,9 +23,6 @@ constexpr CtlOptionSpec kChangeOptions[] = {
 };
 constexpr std::string_view kScheduleOptions[] = {"--manual", "--once", "--every", "--calendar"};
 
-// The minutes between tries the wizard suggests once retries are set.
-constexpr int kSuggestedRetryDelay = 5;
-
 // What becomes of missed moments and failed runs; not part of the wizard's
 // checks, so it is read here and set on the checked record.
 struct RunChoices {
@@ -89,13 +86,13 @@ std::vector<DraftParam> FreshParams(const clsProcedure& procedure) {
 // The new operation as the wizard starts it: a set schedule an hour ahead on
 // the nearest full hour (30 to 90 minutes away), every day, enabled.
 OperationDraft FreshDraft(const CtlContext& context) {
-    const QDateTime ahead = context.clock.Now().toTimeZone(context.zone).addSecs(3600 + 1800);
+    const QDateTime first = NewScheduleStart(context.clock.Now().toTimeZone(context.zone));
     OperationDraft draft;
     draft.scheduleType = stSet;
     draft.incrementType = itDays;
     draft.interval = {1, false};
-    draft.executeDate = MonthFirstDate(ahead.date());
-    draft.executeTime = FormatTime12(QTime(ahead.time().hour(), 0)).toStdString();
+    draft.executeDate = MonthFirstDate(first.date());
+    draft.executeTime = FormatTime12(first.time()).toStdString();
     return draft;
 }
 
@@ -252,7 +249,7 @@ std::optional<Refusal> ApplyRunChoices(const CtlArguments& read, RunChoices& cho
                            true};
         choices.retryDelayMinutes = *n;
     } else if (!hadRetries && choices.retryCount > 0) {
-        choices.retryDelayMinutes = kSuggestedRetryDelay;
+        choices.retryDelayMinutes = kSuggestedRetryDelayMinutes;
     }
     if (choices.retryCount == 0) choices.retryDelayMinutes = 0;
     return std::nullopt;

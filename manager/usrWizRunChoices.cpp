@@ -39,7 +39,7 @@ usrWizRunChoices::usrWizRunChoices(QWidget* parent) : QWidget(parent) {
     spnRetryDelay = new QSpinBox(this);
     spnRetryDelay->setObjectName(QStringLiteral("spnRetryDelay"));
     spnRetryDelay->setRange(0, kMaxRetryDelayMinutes);
-    spnRetryDelay->setValue(5);
+    spnRetryDelay->setValue(kSuggestedRetryDelayMinutes);
     spnRetryDelay->setAccessibleName(QStringLiteral("Minutes between tries"));
     auto* after = new QLabel(QStringLiteral("minutes apart"), this);
     retryRow->addWidget(before);

@@ -180,11 +180,9 @@ usrWizTimer::usrWizTimer(const Clock& clock, QWidget* parent) : QWidget(parent),
     page->addWidget(RunChoices);
     page->addStretch();
 
-    // Start-up: an hour ahead on the nearest full hour (30 to 90 minutes
-    // away), so the moment has not passed by the time Finish is clicked; the
-    // interval box at 2.
-    const QDateTime ahead = clock_.Now().toLocalTime().addSecs(3600 + 1800);
-    const QDateTime first(ahead.date(), QTime(ahead.time().hour(), 0), ahead.timeZone());
+    // Start-up: a start that has not passed by the time Finish is clicked;
+    // the interval box at 2.
+    const QDateTime first = NewScheduleStart(clock_.Now().toLocalTime());
     Text2->setText(ToQ(MonthFirstDate(first.date())));
     spinBase_ = first.time();
     Text1->setText(FormatTime12(spinBase_));

@@ -34,6 +34,11 @@ QString FormatTime12(const QTime& time) {
         .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
+QDateTime NewScheduleStart(const QDateTime& now) {
+    const QDateTime ahead = now.addSecs(3600 + 1800);
+    return QDateTime(ahead.date(), QTime(ahead.time().hour(), 0), ahead.timeZone());
+}
+
 QTime SpinTime(const QTime& base, int deltaMinutes) {
     const QTime minute(base.hour(), base.minute());
     return minute.addSecs(deltaMinutes * 60); // addSecs wraps around midnight

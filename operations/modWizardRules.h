@@ -37,6 +37,10 @@ QString FormatTime12(const QTime& time);
 // base moved by delta minutes on a 24-hour clock that wraps at midnight.
 QTime SpinTime(const QTime& base, int deltaMinutes);
 
+// Where a new schedule starts: an hour ahead on the nearest full hour (30 to
+// 90 minutes away), so the moment has not passed by the time it is saved.
+QDateTime NewScheduleStart(const QDateTime& now);
+
 // A date as month/day/year without leading zeros ("1/5/2015"): the form in
 // which dates are stored, whatever the system's date order.
 std::string MonthFirstDate(const QDate& date);

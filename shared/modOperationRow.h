@@ -20,6 +20,8 @@ inline constexpr int kMissedRunOnce = 1; // recorded, and run once as soon as po
 // The limits of Operations.RetryCount and RetryDelayMinutes.
 inline constexpr int kMaxRetryCount = 10;
 inline constexpr int kMaxRetryDelayMinutes = 24 * 60;
+// The delay offered when retries are first chosen.
+inline constexpr int kSuggestedRetryDelayMinutes = 5;
 
 struct OperationRow {
     std::int64_t id = 0;
