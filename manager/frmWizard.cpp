@@ -3,10 +3,10 @@
 #include "manager/frmEditParam.h"
 #include "manager/modIcons.h"
 #include "manager/modModal.h"
+#include "manager/usrWizRunChoices.h"
 #include "operations/modOperationDraft.h"
 #include "operations/modScript.h"
 #include "operations/modWizardStore.h"
-#include "manager/usrWizRunChoices.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/modMessageBox.h"
 

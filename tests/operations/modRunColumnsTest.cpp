@@ -154,7 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "Skipped: still running", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
-
 // The Last Result's mark: worked, failed, or not made.
 TEST(RunLookOf, OkFailedOrMissed) {
     const struct {
@@ -163,14 +162,14 @@ TEST(RunLookOf, OkFailedOrMissed) {
         RunKind kind;
         bool late;
         RunLook look;
-    } rows[] = {{0, "", RunKind::Run, false, RunLook::Ok},
-                {0, "", RunKind::Run, true, RunLook::Ok},
-                {53, "File not found", RunKind::Run, false, RunLook::Failed},
-                {18, "Interrupted: the service ended during the run", RunKind::Run, false,
-                 RunLook::Failed},
-                {0, "Missed 2 runs between 2030-07-01 10:00 and 11:00: the service was not running",
-                 RunKind::Missed, false, RunLook::Missed},
-                {0, "Skipped: still running", RunKind::Skipped, false, RunLook::Missed}};
+    } rows[] = {
+        {0, "", RunKind::Run, false, RunLook::Ok},
+        {0, "", RunKind::Run, true, RunLook::Ok},
+        {53, "File not found", RunKind::Run, false, RunLook::Failed},
+        {18, "Interrupted: the service ended during the run", RunKind::Run, false, RunLook::Failed},
+        {0, "Missed 2 runs between 2030-07-01 10:00 and 11:00: the service was not running",
+         RunKind::Missed, false, RunLook::Missed},
+        {0, "Skipped: still running", RunKind::Skipped, false, RunLook::Missed}};
     for (const auto& row : rows) {
         RunRecord run;
         run.number = row.number;
