@@ -11,6 +11,8 @@
 #include "shared/MessageVocabulary.h"
 
 #include <charconv>
+#include <functional>
+#include <span>
 
 namespace cronsage {
 
@@ -287,6 +289,20 @@ std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConne
     return saved.id;
 }
 
+// Runs each for the operation of every operand, saying which cannot be
+// found; a failure of any makes the status a failure, the others still run.
+int ForEachOperation(CtlContext& context, std::string_view verb, clsDBConnection& db,
+                     std::span<const std::string_view> operands,
+                     const std::function<int(const FoundOperation&)>& each) {
+    int status = kCtlSuccess;
+    for (const std::string_view operand : operands) {
+        const auto found = FindOperationOrSay(context, verb, db, operand);
+        const int done = found ? each(*found) : kCtlFailure;
+        if (done != kCtlSuccess) status = done;
+    }
+    return status;
+}
+
 int SetEnabled(std::span<const std::string_view> arguments, CtlContext& context,
                std::string_view verb, bool enabled) {
     CtlArguments read;
@@ -295,21 +311,13 @@ int SetEnabled(std::span<const std::string_view> arguments, CtlContext& context,
     if (read.operands.empty()) return CtlUsageError(context, verb, "missing NAME|ID");
     auto db = OpenCtlDatabase(context, verb);
     if (!db) return kCtlFailure;
-    int status = kCtlSuccess;
-    for (const std::string_view each : read.operands) {
-        const auto found = FindOperationOrSay(context, verb, *db, each);
-        if (!found) {
-            status = kCtlFailure;
-            continue;
-        }
-        if (const std::string why = SetOperationEnabled(*db, found->id, enabled); !why.empty()) {
-            status = CtlError(context, verb, "The operation could not be changed: " + why + ".");
-            continue;
-        }
+    return ForEachOperation(context, verb, *db, read.operands, [&](const FoundOperation& found) {
+        if (const std::string why = SetOperationEnabled(*db, found.id, enabled); !why.empty())
+            return CtlError(context, verb, "The operation could not be changed: " + why + ".");
         TellService(context, *db,
-                    std::string(kVerbUpdateOperation) + ":" + std::to_string(found->id));
-    }
-    return status;
+                    std::string(kVerbUpdateOperation) + ":" + std::to_string(found.id));
+        return kCtlSuccess;
+    });
 }
 
 } // namespace
@@ -438,34 +446,22 @@ int RunRemoveVerb(std::span<const std::string_view> arguments, CtlContext& conte
     if (read.operands.empty()) return CtlUsageError(context, verb, "missing NAME|ID");
     auto db = OpenCtlDatabase(context, verb);
     if (!db) return kCtlFailure;
-    int status = kCtlSuccess;
-    for (const std::string_view each : read.operands) {
-        const auto found = FindOperationOrSay(context, verb, *db, each);
-        if (!found) {
-            status = kCtlFailure;
-            continue;
-        }
+    return ForEachOperation(context, verb, *db, read.operands, [&](const FoundOperation& found) {
         const std::string label =
-            "operation " + std::to_string(found->id) + " \"" + found->name + "\"";
+            "operation " + std::to_string(found.id) + " \"" + found.name + "\"";
         if (!yes) {
-            if (!context.interactive) {
-                status = CtlError(context, verb,
-                                  label + " not removed: there is no terminal to ask; give --yes");
-                continue;
-            }
-            if (!CtlConfirm(context, "Remove " + label + " with its history?")) {
-                status = CtlError(context, verb, label + " not removed");
-                continue;
-            }
+            if (!context.interactive)
+                return CtlError(context, verb,
+                                label + " not removed: there is no terminal to ask; give --yes");
+            if (!CtlConfirm(context, "Remove " + label + " with its history?"))
+                return CtlError(context, verb, label + " not removed");
         }
-        if (const std::string why = DeleteOperation(*db, found->id); !why.empty()) {
-            status = CtlError(context, verb, "The operation could not be deleted: " + why + ".");
-            continue;
-        }
+        if (const std::string why = DeleteOperation(*db, found.id); !why.empty())
+            return CtlError(context, verb, "The operation could not be deleted: " + why + ".");
         TellService(context, *db,
-                    std::string(kVerbRemoveOperation) + ":" + std::to_string(found->id));
-    }
-    return status;
+                    std::string(kVerbRemoveOperation) + ":" + std::to_string(found.id));
+        return kCtlSuccess;
+    });
 }
 
 int RunEnableVerb(std::span<const std::string_view> arguments, CtlContext& context) {
