@@ -393,7 +393,9 @@ bool frmMain::QueryUnload() {
                                   kTitle.toStdString(), vbYesNoCancel, vbQuestion);
         if (answer == vbCancel) return false;
         declined = answer == vbNo;
-        if (answer == vbYes) UpdateScriptCode();
+        // Yes stores only what compiles: the fault is shown and the window
+        // stays, to mend it or to close again without saving.
+        if (answer == vbYes && !UpdateScriptCode()) return false;
     }
     if (!declined) {
         const std::string why = StoreScriptText(context_.db, context_.settings,

@@ -782,6 +782,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosePromptTest,
                                            CloseCase{"Cancel", vbCancel, false, false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Yes to saving edits that do not compile stores nothing and keeps the window
+// open at the fault; No then closes and keeps the stored script.
+TEST_F(MainWindowTest, CloseWithYesNeverStoresAScriptThatDoesNotCompile) {
+    frmMain& w = Open();
+    Type(kVB + "\r\nEnd Function\r\n");
+    boxes->answers.push_back(vbYes);
+    boxes->answers.push_back(vbOK);
+
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_NE(boxes->boxes[1].text.find("does not compile"), std::string::npos)
+        << boxes->boxes[1].text;
+    EXPECT_EQ(Setting("VBScriptText"), kVB);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.CodeEdit1->Modified());
+
+    boxes->answers.push_back(vbNo);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Setting("VBScriptText"), kVB);
+}
+
 TEST_F(MainWindowTest, CloseWithoutChangesAsksNothingAndStoresTheLayout) {
     frmMain& w = Open();
     w.SetSplitterTop(3000);
