@@ -4,8 +4,11 @@
 #include "base/modText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
+#include <string>
 #include <utility>
 
 namespace cronsage {
@@ -399,6 +402,23 @@ std::optional<std::string> NumberLiteral(std::string_view value) {
            number[i + 1] <= '9')
         ++i;
     literal += number.substr(i);
+    // An exponent of eight digits or more is past what an engine reads (one
+    // stops at 10,000,000); it says no more than the double it stands for.
+    if (const size_t e = literal.find_first_of("eE"); e != std::string::npos) {
+        size_t digit = e + 1;
+        if (digit < literal.size() && (literal[digit] == '+' || literal[digit] == '-')) ++digit;
+        while (digit < literal.size() && literal[digit] == '0')
+            ++digit;
+        if (literal.size() - digit >= 8) {
+            const double stands = std::strtod(literal.c_str(), nullptr);
+            const bool negative = literal.front() == '-';
+            if (std::isinf(stands)) return negative ? "-1e999" : "1e999";
+            if (stands == 0) return negative ? "-0" : "0";
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", stands);
+            return std::string(text);
+        }
+    }
     return literal;
 }
 
