@@ -20,7 +20,7 @@ struct TextSelection {
 
 // The direction list's entries by index; None is no entry chosen.
 enum class FindDirection { None = -1, All = 0, Down = 1, Up = 2 };
-// "&All Text" or "Selected &Text".
+// "A&ll Text" or "Selected &Text".
 enum class FindScope { AllText, SelectedText };
 
 struct FindOptions {

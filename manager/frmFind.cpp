@@ -52,11 +52,11 @@ frmFind::frmFind(QWidget* owner, EditorSource editor)
     setModal(false);
 
     grid_ = new QGridLayout(this);
-    Label1 = new QLabel(QStringLiteral("Find What:"), this);
+    Label1 = new QLabel(QStringLiteral("Find &What:"), this);
     Text1 = new QLineEdit(this);
     Text1->setMinimumWidth(Px(2865));
     Label1->setBuddy(Text1);
-    Label3 = new QLabel(QStringLiteral("Replace With:"), this);
+    Label3 = new QLabel(QStringLiteral("Re&place With:"), this);
     Text2 = new QLineEdit(this);
     Text2->setMinimumWidth(Px(2865));
     Label3->setBuddy(Text2);
@@ -64,14 +64,14 @@ frmFind::frmFind(QWidget* owner, EditorSource editor)
     Frame1 = new QGroupBox(QStringLiteral("Search"), this);
     Frame1->setMinimumSize(Px(1785), Px(840));
     auto* scope = new QVBoxLayout(Frame1);
-    Option1[0] = new QRadioButton(QStringLiteral("&All Text"), Frame1);
+    Option1[0] = new QRadioButton(QStringLiteral("A&ll Text"), Frame1);
     Option1[2] = new QRadioButton(QStringLiteral("Selected &Text"), Frame1);
     Option1[0]->setChecked(true);
     scope->addWidget(Option1[0]);
     scope->addWidget(Option1[2]);
     scope->addStretch();
 
-    Label2 = new QLabel(QStringLiteral("Direction:"), this);
+    Label2 = new QLabel(QStringLiteral("&Direction:"), this);
     Combo1 = new QComboBox(this);
     Combo1->setEditable(false);
     Combo1->setMinimumWidth(Px(1215));

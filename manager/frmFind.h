@@ -35,13 +35,13 @@ public:
 
     explicit frmFind(QWidget* owner, EditorSource editor = {});
 
-    QLabel* Label1 = nullptr;               // "Find What:"
+    QLabel* Label1 = nullptr;               // "Find &What:"
     QLineEdit* Text1 = nullptr;             // the find text
-    QLabel* Label3 = nullptr;               // "Replace With:", replace layout only
+    QLabel* Label3 = nullptr;               // "Re&place With:", replace layout only
     QLineEdit* Text2 = nullptr;             // the replacement, replace layout only
     QGroupBox* Frame1 = nullptr;            // "Search"
-    std::array<QRadioButton*, 3> Option1{}; // 0 "&All Text", 2 "Selected &Text"
-    QLabel* Label2 = nullptr;               // "Direction:"
+    std::array<QRadioButton*, 3> Option1{}; // 0 "A&ll Text", 2 "Selected &Text"
+    QLabel* Label2 = nullptr;               // "&Direction:"
     QComboBox* Combo1 = nullptr;            // "All", "Down", "Up"
     std::array<QCheckBox*, 2> Check1{};     // 0 "Find Whole Word &Only" (hidden), 1 "Match Ca&se"
     // 0 "Find &Next" (default), 1 "&Cancel", 2 "&Replace..."/"&Replace", 3 "Replace &All"

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -106,6 +107,27 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FindLayoutTest,
                          ::testing::Values(LayoutRow{"find only", false, "&Replace...", 122},
                                            LayoutRow{"find and replace", true, "&Replace", 154}),
                          RowNameOfWhat{});
+
+// Each access key reaches one control: Alt+A once meant both "All Text" and
+// "Replace All". Labels lend theirs to the field they name.
+TEST_F(FindWindowTest, NoAccessKeyServesTwoControls) {
+    frmFind& w = Open();
+    w.ShowReplace(true);
+    QCoreApplication::processEvents();
+    const std::vector<QString> captions{
+        w.Label1->text(),      w.Label3->text(),      w.Label2->text(),      w.Option1[0]->text(),
+        w.Option1[2]->text(),  w.Check1[1]->text(),   w.Command1[0]->text(), w.Command1[1]->text(),
+        w.Command1[2]->text(), w.Command1[3]->text()};
+    std::vector<QChar> keys;
+    for (const QString& caption : captions) {
+        const qsizetype at = caption.indexOf(u'&');
+        ASSERT_TRUE(at >= 0 && at + 1 < caption.size()) << caption.toStdString() << " has a key";
+        const QChar key = caption.at(at + 1).toLower();
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0)
+            << "the key of " << caption.toStdString() << " is taken";
+        keys.push_back(key);
+    }
+}
 
 TEST_F(FindWindowTest, OpensAsAToolWindowOfItsOwnerInTheFindLayoutGoingDown) {
     SelectInEditor(0, 0);
