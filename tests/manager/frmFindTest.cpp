@@ -115,8 +115,8 @@ TEST_F(FindWindowTest, NoAccessKeyServesTwoControls) {
     w.ShowReplace(true);
     QCoreApplication::processEvents();
     const std::vector<QString> captions{
-        w.Label1->text(),      w.Label3->text(),      w.Label2->text(),      w.Option1[0]->text(),
-        w.Option1[2]->text(),  w.Check1[1]->text(),   w.Command1[0]->text(), w.Command1[1]->text(),
+        w.Label1->text(),      w.Label3->text(),     w.Label2->text(),      w.Option1[0]->text(),
+        w.Option1[2]->text(),  w.Check1[1]->text(),  w.Command1[0]->text(), w.Command1[1]->text(),
         w.Command1[2]->text(), w.Command1[3]->text()};
     std::vector<QChar> keys;
     for (const QString& caption : captions) {
