@@ -148,9 +148,12 @@ const ValueCase kTexts[] = {
 };
 
 const ValueCase kNumbers[] = {
-    {"integer", ptNumber, "42"},        {"negative fraction", ptNumber, "-3.25"},
-    {"leading zeros", ptNumber, "007"}, {"exponent", ptNumber, "1.5e3"},
-    {"fraction only", ptNumber, ".5"},  {"plus sign and blanks", ptNumber, " +12 "},
+    {"integer", ptNumber, "42"},
+    {"negative fraction", ptNumber, "-3.25"},
+    {"leading zeros", ptNumber, "007"},
+    {"exponent", ptNumber, "1.5e3"},
+    {"fraction only", ptNumber, ".5"},
+    {"plus sign and blanks", ptNumber, " +12 "},
     {"exponent past every engine's reach", ptNumber, "-0.75e-333333333333"},
 };
 
