@@ -2,6 +2,7 @@
 // before calendar schedules restores as it always did.
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
+#include "tests/support/QueryText.h"
 #include "tests/support/TempAppFolder.h"
 #include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
@@ -14,20 +15,9 @@ namespace {
 
 // The schedule columns of every operation, by name.
 std::string Schedules(const std::string& folder) {
-    clsDBConnection db(folder);
-    Recordset rs;
-    EXPECT_TRUE(db.rsQuery(rs, "SELECT Name, ScheduleType, IncrementType, IncrementInterval, "
-                               "ExecuteDate, ExecuteTime, Enabled, Calendar FROM Operations "
-                               "ORDER BY Name"));
-    std::string text;
-    for (; !rs.eof(); rs.moveNext()) {
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            const DbValue value = *rs.field(i);
-            text += (value.isNull() ? "<null>" : value.toText()) + ";";
-        }
-        text += "\n";
-    }
-    return text;
+    return QueryText(folder,
+                     "SELECT Name, ScheduleType, IncrementType, IncrementInterval, ExecuteDate, "
+                     "ExecuteTime, Enabled, Calendar FROM Operations ORDER BY Name");
 }
 
 TEST(CalendarBackup, CalendarOperationsComeBackExactly) {

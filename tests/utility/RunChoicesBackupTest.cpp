@@ -2,6 +2,7 @@
 // backup made before them restores with the defaults.
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
+#include "tests/support/QueryText.h"
 #include "tests/support/TempAppFolder.h"
 #include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
@@ -13,19 +14,9 @@ namespace cronsage {
 namespace {
 
 std::string Choices(const std::string& folder) {
-    clsDBConnection db(folder);
-    Recordset rs;
-    EXPECT_TRUE(db.rsQuery(rs, "SELECT Name, MissedRuns, RetryCount, RetryDelayMinutes FROM "
-                               "Operations ORDER BY Name"));
-    std::string text;
-    for (; !rs.eof(); rs.moveNext()) {
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            const DbValue value = *rs.field(i);
-            text += (value.isNull() ? "<null>" : value.toText()) + ";";
-        }
-        text += "\n";
-    }
-    return text;
+    return QueryText(
+        folder,
+        "SELECT Name, MissedRuns, RetryCount, RetryDelayMinutes FROM Operations ORDER BY Name");
 }
 
 TEST(RunChoicesBackup, ChoicesComeBackExactly) {
