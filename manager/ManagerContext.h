@@ -5,7 +5,7 @@
 // tests replace the service probe, the service control and the pop-up menu.
 
 #include "manager/clsServiceControlRunner.h"
-#include "manager/modWebLinks.h"
+#include "manager/help/modWebLinks.h"
 
 #include <QPoint>
 #include <functional>

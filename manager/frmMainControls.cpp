@@ -1,6 +1,6 @@
 #include "manager/frmMainControls.h"
 
-#include "manager/CodeEdit.h"
+#include "manager/editor/CodeEdit.h"
 #include "manager/modIcons.h"
 
 #include <QAction>

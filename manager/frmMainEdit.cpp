@@ -1,6 +1,6 @@
 // The main window's Edit menu, the editor's pop-up and the immediate console.
-#include "manager/CodeEdit.h"
-#include "manager/frmFind.h"
+#include "manager/editor/CodeEdit.h"
+#include "manager/find/frmFind.h"
 #include "manager/frmMain.h"
 #include "manager/modConsole.h"
 #include "shared/modMessageBox.h"

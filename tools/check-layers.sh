@@ -17,13 +17,14 @@ declare -A may_use=(
     [script/components]="script/core"
     [script]="script/core script/vbscript script/jscript script/components"
     [gui]="shared"
+    [manager/editor]=""
     [operations]="shared"
     [service]="shared script script/core"
-    [manager]="operations gui shared script script/core"
+    [manager]="manager/editor operations gui shared script script/core"
     [utility]="gui shared"
     [ctl]="operations shared script script/core"
     [popup]="gui shared"
-    [tools]="operations gui shared manager script script/core"
+    [tools]="operations gui shared manager manager/editor script script/core"
 )
 
 globs=()

@@ -2,7 +2,7 @@
 // toolbar, runs an operation that writes a probe file, shows the script error
 // the service reports for another, and stops the service again. And the real
 // program keeps to one running copy per app folder.
-#include "manager/CodeEdit.h"
+#include "manager/editor/CodeEdit.h"
 #include "manager/frmMain.h"
 #include "manager/modMain.h"
 #include "shared/clsDBConnection.h"

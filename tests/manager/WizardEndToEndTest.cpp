@@ -2,7 +2,7 @@
 // pages is stored, the service loads it from the wizard's own message, and a
 // run writes its text parameter to a probe file byte for byte, in both
 // script languages.
-#include "manager/frmWizard.h"
+#include "manager/wizard/frmWizard.h"
 #include "operations/modScript.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"

@@ -2,7 +2,7 @@
 // on the offscreen platform: what each command does to the editor and the
 // clipboard, when each is offered, and what each console line runs and shows.
 
-#include "manager/CodeEdit.h"
+#include "manager/editor/CodeEdit.h"
 #include "manager/frmMain.h"
 #include "manager/modConsole.h"
 #include "shared/clsDBConnection.h"

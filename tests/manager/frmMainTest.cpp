@@ -3,8 +3,8 @@
 // the window shows, and every box it asks through the scripted face.
 #include "manager/frmMain.h"
 
-#include "manager/CodeEdit.h"
-#include "manager/frmFind.h"
+#include "manager/editor/CodeEdit.h"
+#include "manager/find/frmFind.h"
 #include "operations/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/clsDBConnection.h"

@@ -1,0 +1,53 @@
+#pragma once
+
+// The parameter editor: one parameter's value in the editor its type asks
+// for: a choice list for yes/no and enumerations, a text box for numbers and
+// text, a file name box with a browse button for files.
+
+#include "manager/wizard/BrowseButton.h"
+#include "operations/modWizardRules.h"
+
+#include <QDialog>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace cronsage {
+
+class frmEditParam : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmEditParam(QWidget* parent = nullptr);
+
+    QLabel* lblParamName = nullptr;
+    QComboBox* cmbParamValue = nullptr;
+    QPlainTextEdit* txtParamValue = nullptr;
+    QLineEdit* txtFileName = nullptr;
+    BrowseButton* BrowseButton1 = nullptr;
+    QPushButton* cmdOK = nullptr;     // "&OK", the default button
+    QPushButton* cmdCancel = nullptr; // "&Cancel"
+
+    // Prepares the editor for the parameter paramName (written form) of the
+    // procedure procName with the row's current value.
+    void EditParameter(std::string_view procName, std::string_view paramName,
+                       const QString& currentValue);
+
+    // The value written back on OK.
+    QString Value() const;
+    const std::string& TypeWord() const { return typeWord_; }
+
+    void accept() override;
+
+private:
+    std::string typeWord_;
+    bool mustBeNumeric_ = false;
+    enum class Editor { None, Choice, Text, File } editor_ = Editor::None;
+};
+
+} // namespace cronsage

@@ -1,0 +1,194 @@
+// The parameter editor on the offscreen platform: the editor each type word
+// gets, what OK writes back, the numeric check, an undeclared enumeration and
+// the browse button with a chooser in place of the file dialog.
+#include "manager/wizard/frmEditParam.h"
+
+#include "operations/modScript.h"
+#include "shared/modMessageBox.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cronsage {
+namespace {
+
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+const std::string kScript =
+    "'Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)\r\n"
+    "'Cronsage:Enum:FocusTypes(Hidden:0, Normal_No_Focus:4)\r\n"
+    "'Cronsage:Function:Every_Kind(Loop_Enabled:Boolean, Times:Integer, Text:String, "
+    "Sound_File:Browse, Icon:IconTypes, Focus:focustypes, Colour:Colours)\r\n";
+
+class EditParamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearScriptInfo();
+        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
+    }
+    void TearDown() override { ClearScriptInfo(); }
+
+    frmEditParam editor;
+    ScopedScriptedMessageBox boxes;
+};
+
+enum class Shown { Choice, Text, File, None };
+
+Shown VisibleEditor(const frmEditParam& editor) {
+    const bool choice = !editor.cmbParamValue->isHidden();
+    const bool text = !editor.txtParamValue->isHidden();
+    const bool file = !editor.txtFileName->isHidden() && !editor.BrowseButton1->isHidden();
+    if (choice + text + file + !editor.BrowseButton1->isHidden() > 1 + file) return Shown::None;
+    return choice ? Shown::Choice : text ? Shown::Text : file ? Shown::File : Shown::None;
+}
+
+QStringList Choices(const frmEditParam& editor) {
+    QStringList items;
+    for (int i = 0; i < editor.cmbParamValue->count(); ++i)
+        items << editor.cmbParamValue->itemText(i);
+    return items;
+}
+
+struct EditorCase {
+    const char* name;
+    const char* param;
+    QString current;
+    Shown editor;
+    QStringList choices;
+    QString label;
+    QString written; // by OK without a change
+};
+
+class EditorKindTest : public EditParamTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(EditorKindTest, ShowsTheTypesEditorWithTheCurrentValue) {
+    const EditorCase& c = GetParam();
+    editor.EditParameter("every_kind", c.param, c.current);
+    EXPECT_EQ(VisibleEditor(editor), c.editor);
+    EXPECT_EQ(Choices(editor), c.choices);
+    EXPECT_EQ(editor.lblParamName->text(), c.label);
+    EXPECT_TRUE(boxes->boxes.empty());
+    editor.accept();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(editor.Value(), c.written);
+}
+
+const QStringList kYesNo{"Yes (Enabled)", "No (Disabled)"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorKindTest,
+    ::testing::Values(
+        EditorCase{"BooleanEmptySelectsNothing", "Loop_Enabled", "", Shown::Choice, kYesNo,
+                   "Loop Enabled", ""},
+        EditorCase{"BooleanFindsShownValue", "loop_enabled", " yes (enabled) ", Shown::Choice,
+                   kYesNo, "Loop Enabled", "Yes (Enabled)"},
+        EditorCase{"Number", "Times", "12", Shown::Text, {}, "Times", "12"},
+        EditorCase{"TextOfSeveralLines",
+                   "Text",
+                   "one\r\ntwo \xe2\x82\xac",
+                   Shown::Text,
+                   {},
+                   "Text",
+                   QString::fromUtf8("one\r\ntwo \xe2\x82\xac")},
+        EditorCase{"File", "Sound_File", "/tmp/x.wav", Shown::File, {}, "Sound File", "/tmp/x.wav"},
+        EditorCase{"EnumerationInDeclarationOrder",
+                   "Icon",
+                   "Critical",
+                   Shown::Choice,
+                   {"Information", "Exclamation", "Critical"},
+                   "Icon",
+                   "Critical"},
+        EditorCase{"EnumerationInDisplayForm",
+                   "Focus",
+                   "Normal No Focus",
+                   Shown::Choice,
+                   {"Hidden", "Normal No Focus"},
+                   "Focus",
+                   "Normal No Focus"},
+        EditorCase{"EnumerationValueNotAMember",
+                   "Icon",
+                   "99",
+                   Shown::Choice,
+                   {"Information", "Exclamation", "Critical"},
+                   "Icon",
+                   ""}),
+    CaseName<EditorCase>);
+
+TEST_F(EditParamTest, UndeclaredEnumerationSaysSoAndClearsOnOk) {
+    editor.EditParameter("Every_Kind", "Colour", "Red");
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, "Enumerator not found: Colours");
+    EXPECT_EQ(boxes->boxes[0].title, "Edit Parameter");
+    EXPECT_EQ(boxes->boxes[0].icon, vbInformation);
+    EXPECT_EQ(VisibleEditor(editor), Shown::None);
+    editor.accept();
+    EXPECT_EQ(editor.Value(), "");
+}
+
+struct NumericCase {
+    const char* name;
+    QString typed;
+    bool accepted;
+};
+
+class NumericCheckTest : public EditParamTest, public ::testing::WithParamInterface<NumericCase> {};
+
+TEST_P(NumericCheckTest, RefusesWhatIsNoNumber) {
+    const NumericCase& c = GetParam();
+    editor.EditParameter("Every_Kind", "Times", "1");
+    editor.txtParamValue->setPlainText(c.typed);
+    editor.setResult(-1);
+    editor.accept();
+    EXPECT_EQ(editor.result() == QDialog::Accepted, c.accepted);
+    if (c.accepted) {
+        EXPECT_TRUE(boxes->boxes.empty());
+    } else {
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_EQ(boxes->boxes[0].text, "You must enter a numeric value.");
+        EXPECT_EQ(boxes->boxes[0].title, "Edit Parameter");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, NumericCheckTest,
+                         ::testing::Values(NumericCase{"Number", "-4.5e1", true},
+                                           NumericCase{"Empty", "", false},
+                                           NumericCase{"Word", "ten", false},
+                                           NumericCase{"ThousandsSeparator", "1,000", false},
+                                           NumericCase{"Hexadecimal", "&H10", false}),
+                         CaseName<NumericCase>);
+
+struct BrowseCase {
+    const char* name;
+    QString chosen;
+    QString after;
+};
+
+class BrowseTest : public EditParamTest, public ::testing::WithParamInterface<BrowseCase> {};
+
+TEST_P(BrowseTest, ChosenFileReplacesTheName) {
+    const BrowseCase& c = GetParam();
+    editor.EditParameter("Every_Kind", "Sound_File", "/old.wav");
+    QString askedTitle;
+    editor.BrowseButton1->SetChooser([&](QWidget*, const QString& title, const QString&, int) {
+        askedTitle = title;
+        return c.chosen;
+    });
+    editor.BrowseButton1->click();
+    EXPECT_EQ(askedTitle, "Browse for File");
+    EXPECT_EQ(editor.txtFileName->text(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, BrowseTest,
+                         ::testing::Values(BrowseCase{"Chosen", "/new/sound.wav", "/new/sound.wav"},
+                                           BrowseCase{"NothingChosen", "", "/old.wav"}),
+                         CaseName<BrowseCase>);
+
+} // namespace
+} // namespace cronsage

@@ -1,0 +1,673 @@
+// The operation wizard on the offscreen platform, each test on a fresh app
+// folder: the rows a Finish writes, what editing keeps, every refusal, the
+// cancel question, the date picker and a save that fails half way.
+#include "manager/wizard/frmWizard.h"
+
+#include "manager/modModal.h"
+#include "manager/wizard/frmDate.h"
+#include "manager/wizard/usrWizRunChoices.h"
+#include "operations/modScript.h"
+#include "shared/clsDBConnection.h"
+#include "shared/modMessageBox.h"
+#include "shared/modOperationRow.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempAppFolder.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cronsage {
+namespace {
+
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+const std::string kScript =
+    "'Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)\r\n"
+    "'Cronsage:Function:All_Kinds(Flag:Boolean, Count:Numeric, Message:String, "
+    "File_Name:Browse, Icon:IconTypes)\r\n"
+    "'Cronsage:Function:Bad_Enum(Colour:Colours)\r\n"
+    "'Cronsage:Sub:No_Params\r\n";
+
+// Rows of Operations and OperationParams as text, compared whole.
+struct StoredOperation {
+    std::vector<std::string> operation; // Name .. Enabled
+    std::vector<std::vector<std::string>> params;
+    friend bool operator==(const StoredOperation&, const StoredOperation&) = default;
+};
+
+void PrintTo(const StoredOperation& stored, std::ostream* os) {
+    for (const auto& cell : stored.operation)
+        *os << "[" << cell << "]";
+    for (const auto& row : stored.params) {
+        *os << "\n ";
+        for (const auto& cell : row)
+            *os << "[" << cell << "]";
+    }
+}
+
+// Installs a modal runner for the test's lifetime.
+class ScopedModalRunner {
+public:
+    explicit ScopedModalRunner(ModalRunner runner) : previous_(SetModalRunner(std::move(runner))) {}
+    ~ScopedModalRunner() { SetModalRunner(std::move(previous_)); }
+    ScopedModalRunner(const ScopedModalRunner&) = delete;
+    ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
+
+private:
+    ModalRunner previous_;
+};
+
+class WizardTest : public ::testing::Test {
+public:
+    static void SetValue(frmWizard& wizard, int row, const QString& value) {
+        usrWizOperation::SetRowValue(*wizard.usrWizOperation1->Parameters()->topLevelItem(row),
+                                     value);
+    }
+
+protected:
+    void SetUp() override {
+        ClearScriptInfo();
+        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
+    }
+    void TearDown() override { ClearScriptInfo(); }
+
+    std::unique_ptr<frmWizard> Make() {
+        auto wizard = std::make_unique<frmWizard>(
+            db, [this](std::string_view text) { sent.emplace_back(text); }, clock);
+        return wizard;
+    }
+
+    // A new operation named name running All_Kinds with valid values.
+    std::unique_ptr<frmWizard> Filled(const QString& name = QStringLiteral("Probe")) {
+        auto wizard = Make();
+        wizard->usrWizOperation1->SetDescription(name);
+        wizard->usrWizOperation1->SetProcedure("All_Kinds");
+        SetValue(*wizard, 1, QStringLiteral("0"));
+        return wizard;
+    }
+
+    static void Finish(frmWizard& wizard) {
+        if (wizard.ShowingPage() == QLatin1String("usrwizoperation")) wizard.Command1_Click(0);
+        wizard.Command1_Click(0);
+    }
+
+    std::vector<std::int64_t> Ids() {
+        std::vector<std::int64_t> ids;
+        Recordset rs;
+        db.rsQuery(rs, "SELECT ID FROM Operations ORDER BY ID;");
+        for (; !rs.eof(); rs.moveNext())
+            ids.push_back(rs.field(0)->toInt64());
+        return ids;
+    }
+
+    StoredOperation Stored(std::int64_t id) {
+        StoredOperation stored;
+        Recordset rs;
+        db.rsQuery(rs,
+                   "SELECT Name, ProcName, ScheduleType, ExecuteDate, ExecuteTime, IncrementType, "
+                   "IncrementInterval, Enabled FROM Operations WHERE ID = ?;",
+                   {id});
+        if (!rs.eof())
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                stored.operation.push_back(rs.field(i)->toText());
+        Recordset params;
+        db.rsQuery(params,
+                   "SELECT ParamNum, ParamType, ParamValue FROM OperationParams WHERE ParentID = ? "
+                   "ORDER BY ParamNum;",
+                   {id});
+        for (; !params.eof(); params.moveNext())
+            stored.params.push_back(
+                {params.field(0)->toText(), params.field(1)->toText(), params.field(2)->toText()});
+        return stored;
+    }
+
+    std::int64_t Insert(const std::vector<DbValue>& operation,
+                        const std::vector<std::vector<DbValue>>& params) {
+        db.dbQuery(
+            "INSERT INTO Operations (Name, ProcName, ScheduleType, ExecuteDate, ExecuteTime, "
+            "IncrementType, IncrementInterval, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+            std::span<const DbValue>(operation));
+        const auto id = db.lastInsertRowId();
+        for (const auto& row : params) {
+            std::vector<DbValue> values{id};
+            values.insert(values.end(), row.begin(), row.end());
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, ?, ?, ?);",
+                       std::span<const DbValue>(values));
+        }
+        return id;
+    }
+
+    TempAppFolder folder;
+    clsDBConnection db{folder.path()};
+    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
+    ScopedScriptedMessageBox boxes;
+    std::vector<std::string> sent;
+};
+
+// ---- A new operation of each parameter kind ----
+
+struct ParamCase {
+    const char* name;
+    int row;
+    QString shown;
+    std::vector<std::string> stored; // ParamNum, ParamType, ParamValue
+};
+
+class WizardParamTest : public WizardTest, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(WizardParamTest, StoresTheRowExactly) {
+    const ParamCase& c = GetParam();
+    auto wizard = Filled();
+    SetValue(*wizard, c.row, c.shown);
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    ASSERT_EQ(Ids().size(), 1u);
+    const StoredOperation stored = Stored(Ids().front());
+    ASSERT_EQ(stored.params.size(), 5u);
+    EXPECT_EQ(stored.params[static_cast<std::size_t>(c.row)], c.stored);
+    EXPECT_EQ(sent, std::vector<std::string>{"updateoperation:" + std::to_string(Ids().front())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WizardParamTest,
+    ::testing::Values(
+        ParamCase{"BooleanYes", 0, "Yes (Enabled)", {"1", "1", "True"}},
+        ParamCase{"BooleanEmpty", 0, "", {"1", "1", "False"}},
+        ParamCase{"Number", 1, " -2.5E3 ", {"2", "2", "-2.5E3"}},
+        ParamCase{"TextWithQuotesLineBreakNonAscii",
+                  2,
+                  QString::fromUtf8("He said \"it's\"\r\nd\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac"),
+                  {"3", "3", "He said \"it's\"\r\nd\xc3\xa9j\xc3\xa0 vu \xe2\x82\xac"}},
+        ParamCase{"FileName", 3, "/tmp/a b/it's.txt", {"4", "3", "/tmp/a b/it's.txt"}},
+        ParamCase{"EnumerationMember", 4, "Critical", {"5", "4", "16"}},
+        ParamCase{"EnumerationEmptyTakesFirst", 4, "", {"5", "4", "64"}}),
+    CaseName<ParamCase>);
+
+// ---- The schedule as stored ----
+
+struct ScheduleCase {
+    const char* name;
+    std::function<void(usrWizTimer&)> set;
+    std::vector<std::string> operation; // Name .. Enabled
+};
+
+class WizardScheduleTest : public WizardTest, public ::testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(WizardScheduleTest, StoresTheSchedule) {
+    const ScheduleCase& c = GetParam();
+    auto wizard = Filled(QStringLiteral("O'Neil's run"));
+    c.set(*wizard->usrWizTimer1);
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Stored(Ids().front()).operation, c.operation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, WizardScheduleTest,
+    ::testing::Values(
+        ScheduleCase{"Untouched",
+                     [](usrWizTimer&) {},
+                     {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "1:00 PM", "2", "1", "True"}},
+        ScheduleCase{"EveryFiveHours",
+                     [](usrWizTimer& page) {
+                         page.Option4->click();
+                         page.Option7->click();
+                         page.Option2->click();
+                         page.txtDays->setText("5");
+                     },
+                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "1", "5", "True"}},
+        ScheduleCase{"IntervalOfOneIsEveryUnit",
+                     [](usrWizTimer& page) {
+                         page.Option4->click();
+                         page.Option2->click();
+                         page.txtDays->setText("1");
+                     },
+                     {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "2", "1", "True"}},
+        ScheduleCase{"DisabledManual",
+                     [](usrWizTimer& page) {
+                         page.Check1->setChecked(false);
+                         page.Option3->click();
+                         page.Text2->clear();
+                     },
+                     {"O'Neil's run", "All_Kinds", "0", "", "1:00 PM", "2", "1", "False"}},
+        ScheduleCase{"IsoDateStoredMonthFirst",
+                     [](usrWizTimer& page) { page.Text2->setText("2025-12-01"); },
+                     {"O'Neil's run", "All_Kinds", "2", "12/1/2025", "1:00 PM", "2", "1", "True"}},
+        ScheduleCase{
+            "SpinnerAcrossMidnight",
+            [](usrWizTimer& page) {
+                page.SetExecuteDate("3/11/2025");
+                page.SetExecuteTime("11:59 PM");
+                page.SpinUp->click();
+            },
+            {"O'Neil's run", "All_Kinds", "2", "3/11/2025", "12:00 AM", "2", "1", "True"}}),
+    CaseName<ScheduleCase>);
+
+// The interval box, once left, shows what Finish stores: a 1 is the
+// every-unit choice, a text that cannot be stored shows the 2 that would be.
+struct IntervalBoxCase {
+    const char* name;
+    const char* typed;
+    bool everyUnit;
+    const char* shown;
+    int stored;
+};
+
+class IntervalBoxTest : public WizardTest, public ::testing::WithParamInterface<IntervalBoxCase> {};
+
+TEST_P(IntervalBoxTest, ShowsWhatIsStored) {
+    const IntervalBoxCase& c = GetParam();
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option4->click();
+    page.Option8->click();
+    page.Option2->click();
+    page.txtDays->setText(QString::fromUtf8(c.typed));
+    Q_EMIT page.txtDays->editingFinished();
+    EXPECT_EQ(page.Option1->isChecked(), c.everyUnit);
+    EXPECT_EQ(page.txtDays->text().toStdString(), c.shown);
+    EXPECT_EQ(page.Fields().incrementInterval, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, IntervalBoxTest,
+                         ::testing::Values(IntervalBoxCase{"One", "1", true, "", 1},
+                                           IntervalBoxCase{"Zero", "0", false, "2", 2},
+                                           IntervalBoxCase{"Words", "often", false, "2", 2},
+                                           IntervalBoxCase{"Five", " 5 ", false, "5", 5}),
+                         CaseName<IntervalBoxCase>);
+
+// The interval group's title follows the unit, as its texts do.
+TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option4->click();
+    for (const auto& [unit, title] : {std::pair{page.Option7, "Hour Increment"},
+                                      {page.Option8, "Minute Increment"},
+                                      {page.Option5, "Day Increment"}}) {
+        unit->click();
+        EXPECT_EQ(page.Frame2->title().toStdString(), title);
+    }
+}
+
+// The calendar page: the controls write the expression, the preview follows
+// it, and Finish stores it with the schedule code 3.
+TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
+    auto wizard = Filled();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Option9->click();
+    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon..Fri 09:00") << "the controls' start";
+    page.chkWeekday[1]->setChecked(false);
+    page.cboMonthDay->setCurrentIndex(page.cboMonthDay->findData(CalendarChoice::kLastWeek));
+    page.txtTimes->setText("17:00");
+    page.WriteCalendar();
+    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon,Wed..Fri *-*~07/1 17:00");
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Next runs:"))
+        << page.lblNextRuns->text().toStdString();
+    page.txtTimes->setText("8:15, 9:30");
+    page.WriteCalendar();
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"));
+    page.txtCalendar->setText("Sat *-*-01..07 10:00");
+    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"))
+        << "the controls' complaint stays until the expression is typed";
+    page.SetCalendar("Mon 25:00");
+    EXPECT_EQ(page.lblNextRuns->text().toStdString(),
+              "The expression cannot be read: hour 25 is out of range (00..23) (column 5).");
+    page.SetCalendar("Sat *-*-01..07 10:00");
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ScheduleType, Calendar FROM Operations;"));
+    EXPECT_EQ(rs.field(0)->toInt64(), 3);
+    EXPECT_EQ(rs.field(1)->toText(), "Sat *-*-01..07 10:00");
+}
+
+// The run choices under the schedule: stored with the operation, and read
+// back when it is edited.
+TEST_F(WizardTest, RunChoicesAreStoredAndLoaded) {
+    auto wizard = Filled();
+    usrWizRunChoices& choices = *wizard->usrWizTimer1->RunChoices;
+    EXPECT_EQ(choices.MissedRuns(), kMissedSkip) << "skip by default";
+    EXPECT_EQ(choices.RetryCount(), 0);
+    EXPECT_EQ(choices.RetryDelayMinutes(), 0) << "no delay without retries";
+    EXPECT_FALSE(choices.spnRetryDelay->isEnabled());
+    choices.cboMissed->setCurrentIndex(1);
+    choices.spnRetries->setValue(3);
+    EXPECT_TRUE(choices.spnRetryDelay->isEnabled());
+    choices.spnRetryDelay->setValue(15);
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    Recordset rs;
+    ASSERT_TRUE(db.rsQuery(rs, "SELECT ID, MissedRuns, RetryCount, RetryDelayMinutes FROM "
+                               "Operations;"));
+    EXPECT_EQ(rs.field(1)->toInt64(), kMissedRunOnce);
+    EXPECT_EQ(rs.field(2)->toInt64(), 3);
+    EXPECT_EQ(rs.field(3)->toInt64(), 15);
+
+    auto again = Make();
+    again->EditID = rs.field(0)->toInt64();
+    ASSERT_EQ(again->LoadOperation(), "");
+    const usrWizRunChoices& loaded = *again->usrWizTimer1->RunChoices;
+    EXPECT_EQ(loaded.MissedRuns(), kMissedRunOnce);
+    EXPECT_EQ(loaded.RetryCount(), 3);
+    EXPECT_EQ(loaded.RetryDelayMinutes(), 15);
+}
+
+// ---- Editing keeps what was not touched ----
+
+TEST_F(WizardTest, FinishWithoutChangesKeepsTheStoredOperation) {
+    const std::int64_t id =
+        Insert({"Nightly", "All_Kinds", 0, "", "", 1, 7, true},
+               {{1, 1, "true"}, {2, 2, "3.5"}, {3, 3, "two\r\nlines"}, {4, 3, "/x"}, {5, 4, "99"}});
+    const StoredOperation before = Stored(id);
+    auto wizard = Make();
+    wizard->EditID = id;
+    ASSERT_EQ(wizard->LoadOperation(), "");
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    StoredOperation expected = before;
+    expected.params[0][2] = "True"; // a true Boolean stays true, in the wizard's spelling
+    EXPECT_EQ(Stored(id), expected);
+    EXPECT_EQ(Ids(), std::vector<std::int64_t>{id});
+}
+
+// A new set schedule starts an hour ahead on the nearest full hour, so it
+// is still to come when Finish is clicked.
+struct StartCase {
+    const char* name;
+    QDateTime now;
+    const char* date;
+    const char* time;
+};
+
+class WizardStartTest : public WizardTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(WizardStartTest, NewScheduleStartsAnHourAhead) {
+    clock.Set(GetParam().now);
+    auto wizard = Filled();
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteDate().toStdString(), GetParam().date);
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteTime().toStdString(), GetParam().time);
+    clock.AdvanceSecs(20 * 60); // a slow user
+    wizard->usrWizTimer1->Option6->click();
+    Finish(*wizard);
+    EXPECT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Ids().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, WizardStartTest,
+    ::testing::Values(StartCase{"OnTheHour", QDateTime(QDate(2025, 3, 10), QTime(12, 0)),
+                                "3/10/2025", "1:00 PM"},
+                      StartCase{"LateInTheHour", QDateTime(QDate(2025, 3, 10), QTime(12, 40)),
+                                "3/10/2025", "2:00 PM"},
+                      StartCase{"AcrossMidnight", QDateTime(QDate(2025, 3, 10), QTime(23, 40)),
+                                "3/11/2025", "1:00 AM"}),
+    CaseName<StartCase>);
+
+// Finish on a set moment that has passed asks first; No (the default) saves
+// nothing, Yes saves it as it is.
+TEST_F(WizardTest, FinishAsksBeforeSavingAPassedMoment) {
+    for (const int answer : {vbNo, vbYes}) {
+        boxes->boxes.clear();
+        auto wizard = Filled();
+        wizard->usrWizTimer1->Option6->click();
+        wizard->usrWizTimer1->SetExecuteDate("3/10/2025");
+        wizard->usrWizTimer1->SetExecuteTime("11:00 AM");
+        boxes->answers.push_back(answer);
+        Finish(*wizard);
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_NE(boxes->boxes[0].text.find("The set moment has passed"), std::string::npos)
+            << boxes->boxes[0].text;
+        EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+        EXPECT_EQ(DefaultAnswer(boxes->boxes[0]), vbNo);
+        EXPECT_EQ(wizard->Saved(), answer == vbYes);
+        EXPECT_EQ(Ids().size(), answer == vbYes ? 1u : 0u);
+    }
+}
+
+TEST_F(WizardTest, LoadedTimeIsTheSpinnersBase) {
+    const std::int64_t id =
+        Insert({"Later", "No_Params", 2, "4/1/2025", "11:59 AM", 2, 1, true}, {});
+    auto wizard = Make();
+    wizard->EditID = id;
+    ASSERT_EQ(wizard->LoadOperation(), "");
+    wizard->usrWizTimer1->SpinUp->click();
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteTime(), "12:00 PM");
+}
+
+TEST_F(WizardTest, FailedLoadShowsTheBoxAndDiscardsTheWizard) {
+    // Parameter 9 has no row: saving would drop it.
+    const std::int64_t id =
+        Insert({"Old", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true}, {{9, 3, "lost"}});
+    int shown = 0;
+    ScopedModalRunner runner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
+    RunEditOperationWizard(db, {}, id, nullptr, clock);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text.rfind("There was an error loading the operation.", 0), 0u);
+    EXPECT_EQ(boxes->boxes[0].title, "Edit Operation");
+    EXPECT_EQ(boxes->boxes[0].icon, vbExclamation);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmWizard*>(window), nullptr);
+}
+
+// ---- Refusals: the message, the page, and nothing written ----
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(frmWizard&)> spoil;
+    const char* message; // its beginning
+    const char* page;
+};
+
+class WizardRefusalTest : public WizardTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(WizardRefusalTest, RefusesAndWritesNothing) {
+    const RefusalCase& c = GetParam();
+    auto wizard = Filled();
+    c.spoil(*wizard);
+    Finish(*wizard);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text.substr(0, std::string(c.message).size()), c.message);
+    EXPECT_EQ(boxes->boxes[0].title, "Operation");
+    EXPECT_EQ(boxes->boxes[0].icon, vbInformation);
+    EXPECT_EQ(wizard->ShowingPage().toStdString(), c.page);
+    EXPECT_FALSE(wizard->Saved());
+    EXPECT_TRUE(Ids().empty());
+    EXPECT_TRUE(sent.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, WizardRefusalTest,
+    ::testing::Values(
+        RefusalCase{"EmptyName", [](frmWizard& w) { w.usrWizOperation1->SetDescription(""); },
+                    "You must enter a name for this operation.", "usrwiztimer"},
+        RefusalCase{"NoProcedure",
+                    [](frmWizard& w) { w.usrWizOperation1->Combo1->setCurrentIndex(-1); },
+                    "You must specify what this operation should do.", "usrwiztimer"},
+        RefusalCase{"NoSuchDate",
+                    [](frmWizard& w) { w.usrWizTimer1->Text2->setText("13/13/2025"); },
+                    "The starting date \"13/13/2025\" cannot be read.", "usrwiztimer"},
+        RefusalCase{"UnreadableTime",
+                    [](frmWizard& w) { w.usrWizTimer1->Text1->setText("noonish"); },
+                    "The time \"noonish\" cannot be read.", "usrwiztimer"},
+        RefusalCase{"IntervalTooLarge",
+                    [](frmWizard& w) {
+                        w.usrWizTimer1->Option4->click();
+                        w.usrWizTimer1->Option2->click();
+                        w.usrWizTimer1->txtDays->setText("40000");
+                    },
+                    "The interval must be a whole number from 2 to 32767.", "usrwiztimer"},
+        RefusalCase{"UnreadableCalendar",
+                    [](frmWizard& w) {
+                        w.usrWizTimer1->Option9->click();
+                        w.usrWizTimer1->SetCalendar("Funday 09:00");
+                    },
+                    "The calendar expression \"Funday 09:00\" cannot be read: 'Funday' is not "
+                    "a weekday.",
+                    "usrwiztimer"},
+        RefusalCase{"EmptyCalendar",
+                    [](frmWizard& w) {
+                        w.usrWizTimer1->Option9->click();
+                        w.usrWizTimer1->SetCalendar(" ");
+                    },
+                    "Enter a calendar expression", "usrwiztimer"},
+        RefusalCase{"NumberWithThousandsSeparator",
+                    [](frmWizard& w) { WizardTest::SetValue(w, 1, "1,000"); },
+                    "The value of \"Count\" must be a number", "usrwizoperation"},
+        RefusalCase{"UndeclaredEnumeration",
+                    [](frmWizard& w) { w.usrWizOperation1->SetProcedure("Bad_Enum"); },
+                    "Enumerator not found: Colours", "usrwizoperation"}),
+    CaseName<RefusalCase>);
+
+TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
+    const std::int64_t id =
+        Insert({"Kept", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true},
+               {{1, 1, "True"}, {2, 2, "1"}, {3, 3, "a"}, {4, 3, "/b"}, {5, 4, "48"}});
+    const StoredOperation before = Stored(id);
+    // The fourth parameter row cannot be written.
+    db.dbQuery("CREATE TEMP TRIGGER FailFourth BEFORE INSERT ON OperationParams "
+               "WHEN NEW.ParamNum = 4 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    auto wizard = Make();
+    wizard->EditID = id;
+    ASSERT_EQ(wizard->LoadOperation(), "");
+    wizard->usrWizOperation1->SetDescription("Changed");
+    Finish(*wizard);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, "The operation could not be saved: disk full.");
+    EXPECT_EQ(Stored(id), before);
+    EXPECT_FALSE(wizard->Saved());
+    EXPECT_TRUE(sent.empty());
+}
+
+// ---- The cancel question ----
+
+struct CancelCase {
+    const char* name;
+    bool closeBox;
+    int answer;
+    bool staysOpen;
+};
+
+class WizardCancelTest : public WizardTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(WizardCancelTest, AsksFirst) {
+    const CancelCase& c = GetParam();
+    auto wizard = Filled();
+    wizard->show();
+    boxes->answers.push_back(c.answer);
+    if (c.closeBox)
+        wizard->close();
+    else
+        wizard->Command1_Click(2);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, "Are you sure you want to cancel?");
+    EXPECT_EQ(boxes->boxes[0].title, "Cancel");
+    EXPECT_EQ(boxes->boxes[0].buttons, vbYesNo);
+    EXPECT_EQ(boxes->boxes[0].icon, vbQuestion);
+    EXPECT_EQ(wizard->isVisible(), c.staysOpen);
+    EXPECT_TRUE(Ids().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WizardCancelTest,
+                         ::testing::Values(CancelCase{"ButtonYes", false, vbYes, false},
+                                           CancelCase{"ButtonNo", false, vbNo, true},
+                                           CancelCase{"CloseBoxYes", true, vbYes, false},
+                                           CancelCase{"CloseBoxNo", true, vbNo, true}),
+                         CaseName<CancelCase>);
+
+// ---- Navigation ----
+
+TEST_F(WizardTest, NextAndBackSwitchPagesAndCaptions) {
+    auto wizard = Filled();
+    EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
+    EXPECT_FALSE(wizard->Command1[1]->isEnabled());
+    wizard->Command1_Click(0);
+    EXPECT_EQ(wizard->ShowingPage(), "usrwiztimer");
+    EXPECT_EQ(wizard->Command1[0]->text(), "&Finish");
+    EXPECT_TRUE(wizard->Command1[1]->isEnabled());
+    wizard->Command1_Click(1);
+    EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
+    EXPECT_EQ(wizard->Command1[0]->text(), "&Next >");
+    EXPECT_FALSE(wizard->Command1[1]->isEnabled());
+}
+
+// ---- The date picker ----
+
+struct PickCase {
+    const char* name;
+    bool ok;
+    const char* before;
+    QDate opensOn;
+    const char* after;
+};
+
+class DatePickerTest : public WizardTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(DatePickerTest, WritesMonthFirst) {
+    const PickCase& c = GetParam();
+    auto wizard = Make();
+    usrWizTimer& page = *wizard->usrWizTimer1;
+    page.Text2->setText(c.before);
+    QDate openedOn;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& picker = dynamic_cast<frmDate&>(dialog);
+        openedOn = picker.SelectedDate();
+        picker.SetSelectedDate(QDate(2015, 1, 5));
+        c.ok ? picker.accept() : picker.reject();
+        return picker.result();
+    });
+    page.Command1_Click();
+    EXPECT_EQ(openedOn, c.opensOn);
+    EXPECT_EQ(page.Text2->text().toStdString(), c.after);
+    EXPECT_FALSE(page.DatePicker()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, DatePickerTest,
+                         ::testing::Values(PickCase{"OkWritesMonthFirst", true, "3/9/2025",
+                                                    QDate(2025, 3, 9), "1/5/2015"},
+                                           PickCase{"CancelLeavesTheBox", false, "3/9/2025",
+                                                    QDate(2025, 3, 9), "3/9/2025"},
+                                           PickCase{"UnreadableBoxOpensOnToday", true, "later",
+                                                    QDate(2025, 3, 10), "1/5/2015"}),
+                         CaseName<PickCase>);
+
+// Run under a day-first locale by its own test entry; skipped elsewhere.
+TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
+    if (!QLocale::system().dateFormat(QLocale::ShortFormat).startsWith(QLatin1Char('d')))
+        GTEST_SKIP() << "needs a day-first system locale";
+    auto wizard = Filled();
+    EXPECT_EQ(wizard->usrWizTimer1->ExecuteDate(), "3/10/2025");
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& picker = dynamic_cast<frmDate&>(dialog);
+        EXPECT_EQ(picker.SelectedDate(), QDate(2025, 3, 10));
+        picker.SetSelectedDate(QDate(2030, 1, 5));
+        picker.accept();
+        return picker.result();
+    });
+    wizard->usrWizTimer1->Command1_Click();
+    wizard->usrWizTimer1->SetExecuteTime("9:00 AM");
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Stored(Ids().front()).operation[3], "1/5/2030");
+}
+
+} // namespace
+} // namespace cronsage
