@@ -1,7 +1,7 @@
-#include "utility/modBackupFile.h"
+#include "backup/modBackupFile.h"
 
+#include "backup/modHex.h"
 #include "base/UniqueFd.h"
-#include "utility/modHex.h"
 
 #include <array>
 #include <cerrno>
