@@ -22,7 +22,7 @@ declare -A may_use=(
     [service]="shared script script/core"
     [manager]="operations gui shared script script/core"
     [utility]="backup gui shared"
-    [ctl]="operations shared script script/core"
+    [ctl]="operations backup shared script script/core"
     [popup]="gui shared"
     [tools]="operations gui shared manager script script/core"
 )
