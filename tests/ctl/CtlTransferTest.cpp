@@ -2,12 +2,19 @@
 // folder unchanged, and an import stores all of a file's operations or, when
 // the file or one of them is refused, none.
 #include "backup/modHex.h"
+#include "shared/clsDBConnection.h"
+#include "shared/clsDBSettings.h"
 #include "tests/ctl/CtlFixture.h"
 #include "tests/support/RowName.h"
 
+#include <QProcess>
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <ostream>
+#include <random>
 #include <sstream>
+#include <thread>
 
 namespace cronsage {
 namespace {
@@ -313,6 +320,23 @@ TEST_F(CtlImportTest, UsageAndMissingFile) {
         << err.str();
 }
 
+// Of a whole backup only the operations are taken: the settings and the
+// script stay as they are.
+TEST_F(CtlImportTest, AWholeBackupGivesItsOperationsOnly) {
+    const std::string file = folder.path() + "whole.madb";
+    WriteFile(file, HexEncode("<?xml version=\"2.6\"?>\r\n<O3><T><Settings><R>"
+                              "<VBScriptText_3>Sub Other()%0D%0AEnd Sub</VBScriptText_3>"
+                              "<Language_3>JScript</Language_3></R></Settings></T>"
+                              "<T><Operations>" +
+                              Op("New") + "</Operations></T></O3>"));
+    ASSERT_EQ(Run({"import", file}), 0) << err.str();
+    EXPECT_EQ(OperationRows(), std::vector<std::string>{kNewRow});
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    EXPECT_EQ(settings.GetSetting("Language").toText(), "VBScript");
+    EXPECT_EQ(settings.GetSetting("VBScriptText").toText(), kCtlTestScript);
+}
+
 // Every kind of schedule and parameter, the run choices and a disabled
 // operation, made with add here, come out of an import in a fresh folder as
 // the same rows.
@@ -372,6 +396,76 @@ TEST_F(CtlImportTest, ExportThenImportInAFreshFolderGivesTheSameRows) {
         EXPECT_EQ(ParamRows(id), params[static_cast<std::size_t>(id - 1)]) << id;
         EXPECT_EQ(RunChoiceRow(id), choices[static_cast<std::size_t>(id - 1)]) << id;
     }
+}
+
+// The real program killed at random moments of an import of many operations
+// and of an export over an earlier file: the folder holds all of the file's
+// operations or none, and the file the old export or the whole new one.
+TEST_F(CtlImportTest, KilledAtAnyMomentLeavesAllOrNothing) {
+    constexpr int kOperations = 1000;
+    std::string operations;
+    for (int i = 1; i <= kOperations; ++i)
+        operations += Op("Op" + std::to_string(i));
+    const std::string file = folder.path() + "many.xml";
+    WriteFile(file, Doc(operations));
+    std::mt19937 random(20270101);
+    std::uniform_int_distribution<int> delay(0, 700);
+    int whole = 0;
+    int none = 0;
+    for (int round = 0; round < 8; ++round) {
+        TempAppFolder fresh;
+        UseFolder(fresh);
+        QProcess import;
+        import.start(QStringLiteral(CRONSAGE_CTL_BINARY),
+                     {QStringLiteral("--data"), QString::fromStdString(fresh.path()),
+                      QStringLiteral("import"), QString::fromStdString(file)});
+        ASSERT_TRUE(import.waitForStarted(30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        import.kill();
+        ASSERT_TRUE(import.waitForFinished(30000));
+        const std::size_t rows = OperationRows().size();
+        EXPECT_TRUE(rows == 0 || rows == kOperations) << rows << " in round " << round;
+        EXPECT_EQ(ParamRows(static_cast<std::int64_t>(rows)).empty(), rows == 0);
+        (rows == 0 ? none : whole) += 1;
+    }
+    std::cout << "import killed: " << whole << " rounds stored all, " << none << " none\n";
+
+    // An export over an earlier file of two operations.
+    UseFolder(folder);
+    ASSERT_EQ(Run({"import", file}), 0) << err.str();
+    const std::string exported = folder.path() + "exported.xml";
+    ASSERT_EQ(Run({"export", "Op1", "Op2", exported}), 0) << err.str();
+    const std::string before = ReadFile(exported);
+    QStringList all{QStringLiteral("--data"), QString::fromStdString(folder.path()),
+                    QStringLiteral("export")};
+    for (int i = 1; i <= kOperations; ++i)
+        all << QStringLiteral("Op%1").arg(i);
+    all << QString::fromStdString(exported);
+    std::string after;
+    int kept = 0;
+    for (int round = 0; round < 8; ++round) {
+        WriteFile(exported, before);
+        QProcess exporting;
+        exporting.start(QStringLiteral(CRONSAGE_CTL_BINARY), all);
+        ASSERT_TRUE(exporting.waitForStarted(30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        exporting.kill();
+        ASSERT_TRUE(exporting.waitForFinished(30000));
+        const std::string now = ReadFile(exported);
+        if (now == before) {
+            ++kept;
+            continue;
+        }
+        if (after.empty()) {
+            // The whole new export: every operation, readable.
+            EXPECT_EQ(Run({"import", "--dry-run", "--replace", exported}), 0) << err.str();
+            EXPECT_NE(out.str().find("Would replace operation 1000 \"Op1000\""), std::string::npos);
+            after = now;
+        }
+        EXPECT_EQ(now, after) << "round " << round;
+    }
+    std::cout << "export killed: " << kept << " rounds left the earlier file, " << 8 - kept
+              << " wrote the whole new one\n";
 }
 
 struct ExportCase {
