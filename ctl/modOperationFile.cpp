@@ -12,14 +12,14 @@ namespace cronsage {
 
 namespace {
 
-struct ColumnSpec {
+struct FileColumn {
     std::string_view name;
     int typeCode;
 };
 
 // The columns of an operation and of a parameter row, in the store's order;
 // nothing of the machine (no ID, no run) is among them.
-constexpr ColumnSpec kOperationColumns[] = {
+constexpr FileColumn kOperationColumns[] = {
     {"Name", tcText},
     {"ProcName", tcText},
     {"ScheduleType", tcNumber},
@@ -33,12 +33,12 @@ constexpr ColumnSpec kOperationColumns[] = {
     {"RetryCount", tcNumber},
     {"RetryDelayMinutes", tcNumber},
 };
-constexpr ColumnSpec kParamColumns[] = {
+constexpr FileColumn kParamColumns[] = {
     {"ParamNum", tcNumber}, {"ParamType", tcNumber}, {"ParamValue", tcText}};
 
-std::string ColumnList(std::span<const ColumnSpec> columns) {
+std::string ColumnList(std::span<const FileColumn> columns) {
     std::string list;
-    for (const ColumnSpec& column : columns)
+    for (const FileColumn& column : columns)
         list += (list.empty() ? "" : ", ") + std::string(column.name);
     return list;
 }
@@ -106,11 +106,11 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 // One element checked against the columns: its column's own name, or why it
 // is none of them.
 struct CheckedColumn {
-    const ColumnSpec* spec = nullptr;
+    const FileColumn* known = nullptr;
     std::string error;
 };
 
-CheckedColumn CheckColumn(const BackupColumnValue& element, std::span<const ColumnSpec> columns,
+CheckedColumn CheckColumn(const BackupColumnValue& element, std::span<const FileColumn> columns,
                           std::string_view what) {
     const std::string_view name = Trimmed(element.column);
     const std::string elementName =
@@ -118,7 +118,7 @@ CheckedColumn CheckColumn(const BackupColumnValue& element, std::span<const Colu
     if (SameText(name, "ID") || SameText(name, "ParentID"))
         return {nullptr, std::string(what) + " carries an ID (" + elementName +
                              "): IDs belong to one database, and an operation file has none"};
-    for (const ColumnSpec& column : columns) {
+    for (const FileColumn& column : columns) {
         if (!SameText(name, column.name)) continue;
         const bool fits = element.typeCode == tcOther || element.typeCode == column.typeCode ||
                           (column.typeCode == tcBoolean && element.typeCode == tcNumber);
@@ -135,7 +135,7 @@ CheckedColumn CheckColumn(const BackupColumnValue& element, std::span<const Colu
                          " that operations do not have (they have " + ColumnList(columns) + ")"};
 }
 
-std::string NotANumber(std::string_view what, const ColumnSpec& column, std::string_view value) {
+std::string NotANumber(std::string_view what, const FileColumn& column, std::string_view value) {
     return std::string(what) + " gives " + std::string(column.name) + " as \"" +
            std::string(value) + "\", which is not " +
            (column.typeCode == tcBoolean ? "true or false" : "a whole number");
@@ -145,10 +145,10 @@ std::string ReadOperationColumns(const BackupRowData& data, std::string_view wha
                                  OperationRow& row) {
     for (const BackupColumnValue& element : data.columns) {
         const CheckedColumn checked = CheckColumn(element, kOperationColumns, what);
-        if (!checked.spec) return checked.error;
-        const std::string_view name = checked.spec->name;
+        if (!checked.known) return checked.error;
+        const std::string_view name = checked.known->name;
         const bool null = element.typeCode == tcOther;
-        if (checked.spec->typeCode == tcText) {
+        if (checked.known->typeCode == tcText) {
             const std::string text = null ? std::string() : element.value;
             if (name == "Name") row.name = text;
             if (name == "ProcName") row.procName = text;
@@ -160,10 +160,10 @@ std::string ReadOperationColumns(const BackupRowData& data, std::string_view wha
         std::optional<std::int64_t> number;
         if (!null) {
             const std::string word = Lower(Trimmed(element.value));
-            number = checked.spec->typeCode == tcBoolean && word == "true"    ? 1
-                     : checked.spec->typeCode == tcBoolean && word == "false" ? 0
-                                                                              : WholeNumber(word);
-            if (!number) return NotANumber(what, *checked.spec, element.value);
+            number = checked.known->typeCode == tcBoolean && word == "true"    ? 1
+                     : checked.known->typeCode == tcBoolean && word == "false" ? 0
+                                                                               : WholeNumber(word);
+            if (!number) return NotANumber(what, *checked.known, element.value);
         }
         if (name == "Enabled") {
             row.enabled = number ? std::optional<bool>(*number != 0) : std::nullopt;
@@ -197,15 +197,15 @@ std::string ReadParamColumns(const BackupRowData& data, std::string_view what, L
     bool typed = false;
     for (const BackupColumnValue& element : data.columns) {
         const CheckedColumn checked = CheckColumn(element, kParamColumns, what);
-        if (!checked.spec) return checked.error;
+        if (!checked.known) return checked.error;
         const bool null = element.typeCode == tcOther;
-        if (checked.spec->name == "ParamValue") {
+        if (checked.known->name == "ParamValue") {
             param.value = null ? std::string() : element.value;
             continue;
         }
         const auto number = null ? std::nullopt : WholeNumber(element.value);
-        if (!number) return NotANumber(what, *checked.spec, element.value);
-        if (checked.spec->name == "ParamNum") {
+        if (!number) return NotANumber(what, *checked.known, element.value);
+        if (checked.known->name == "ParamNum") {
             param.paramNum = *number;
             numbered = true;
         } else {
