@@ -2,10 +2,10 @@
 // operations of 5 parameters each and both default scripts. Prints the time
 // of each step and the sizes (targets: export below 1 s, import below 3 s).
 
+#include "backup/BackupFormat.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
-#include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
 
 #include <chrono>

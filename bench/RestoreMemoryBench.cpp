@@ -8,16 +8,16 @@
 //   restore_memory_bench restore FILE     only restore it (for /usr/bin/time -v)
 //   restore_memory_bench check FILE       only read and check it, storing nothing
 
+#include "backup/BackupFormat.h"
+#include "backup/BackupWriter.h"
+#include "backup/clsString.h"
+#include "backup/modHex.h"
 #include "bench/BenchAppFolder.h"
 #include "bench/SyntheticBackupRows.h"
 #include "shared/DbValue.h"
 #include "shared/modCommon.h"
 #include "shared/modDefaultScripts.h"
-#include "utility/BackupFormat.h"
-#include "utility/BackupWriter.h"
 #include "utility/clsArchive.h"
-#include "utility/clsString.h"
-#include "utility/modHex.h"
 
 #include <chrono>
 #include <cstdio>

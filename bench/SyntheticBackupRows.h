@@ -4,10 +4,10 @@
 // and operations of five short parameters each, as many as a wanted size
 // takes. Written as the export writes them, without a database.
 
+#include "backup/BackupFormat.h"
+#include "backup/BackupWriter.h"
 #include "shared/DbValue.h"
 #include "shared/modDefaultScripts.h"
-#include "utility/BackupFormat.h"
-#include "utility/BackupWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -6,13 +6,13 @@
 //
 //   xml_reader_bench [MIB]     a document of about MIB MiB (default 94)
 
+#include "backup/BackupFormat.h"
+#include "backup/BackupReader.h"
+#include "backup/BackupWriter.h"
+#include "backup/clsString.h"
 #include "bench/SyntheticBackupRows.h"
 #include "shared/DbValue.h"
 #include "shared/modDefaultScripts.h"
-#include "utility/BackupFormat.h"
-#include "utility/BackupReader.h"
-#include "utility/BackupWriter.h"
-#include "utility/clsString.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>

@@ -6,6 +6,7 @@
 #include "ctl/modRunVerb.h"
 #include "ctl/modScriptVerb.h"
 #include "ctl/modServiceVerb.h"
+#include "ctl/modTransferVerbs.h"
 #include "shared/modConfig.h"
 #include "shared/modInformationOption.h"
 
@@ -32,6 +33,11 @@ constexpr std::array kVerbs{
     CtlVerb{"remove", "[--yes] NAME|ID...", "remove operations", kRemoveVerbDetails, RunRemoveVerb},
     CtlVerb{"enable", "NAME|ID...", "enable operations", kEnableVerbDetails, RunEnableVerb},
     CtlVerb{"disable", "NAME|ID...", "disable operations", kDisableVerbDetails, RunDisableVerb},
+    CtlVerb{"export", "NAME|ID... FILE", "write operations to a file that 'import' reads",
+            kExportVerbDetails, RunExportVerb},
+    CtlVerb{"import", "[--dry-run] [--replace] FILE",
+            "add the operations of an exported file, all or none", kImportVerbDetails,
+            RunImportVerb},
     CtlVerb{"run", "[--wait | --here] NAME|ID", "run an operation now", kRunVerbDetails,
             RunRunVerb},
     CtlVerb{"script", "show | check FILE | set FILE [--language=vbscript|jscript]",

@@ -2,6 +2,7 @@
 
 #include "base/modText.h"
 #include "ctl/modCtlArguments.h"
+#include "ctl/modCtlDraft.h"
 #include "ctl/modCtlStore.h"
 #include "operations/modOperationDraft.h"
 #include "operations/modOperationStore.h"
@@ -57,52 +58,6 @@ std::optional<Refusal> SplitMoment(std::string_view option, std::string_view tex
     date = std::string(trimmed.substr(0, blank));
     time = std::string(Trimmed(trimmed.substr(blank + 1)));
     return std::nullopt;
-}
-
-// A Boolean parameter's value as the wizard's list shows it.
-std::optional<std::string> ShownBoolean(std::string_view text) {
-    const std::string word = Lower(Trimmed(text));
-    for (const char* yes : {"true", "yes", "on", "1", "-1"})
-        if (word == yes) return std::string(kYesEnabled);
-    for (const char* no : {"false", "no", "off", "0"})
-        if (word == no) return std::string(kNoDisabled);
-    if (SameText(text, kYesEnabled)) return std::string(kYesEnabled);
-    if (SameText(text, kNoDisabled)) return std::string(kNoDisabled);
-    return std::nullopt;
-}
-
-const clsProcedure* FindProcedure(std::string_view name) {
-    if (const clsProcedure* found = AnnotatedProcedures().Item(name)) return found;
-    return AnnotatedProcedures().Item(KeyName(name));
-}
-
-// The rows of a procedure's parameters, as the wizard lists them when the
-// procedure is chosen.
-std::vector<DraftParam> FreshParams(const clsProcedure& procedure) {
-    std::vector<DraftParam> params;
-    for (const auto& parameter : procedure.Parameters)
-        params.push_back({parameter->ParamName, {}, std::nullopt});
-    return params;
-}
-
-// The new operation as the wizard starts it: a set schedule an hour ahead on
-// the nearest full hour (30 to 90 minutes away), every day, enabled.
-OperationDraft FreshDraft(const CtlContext& context) {
-    const QDateTime first = NewScheduleStart(context.clock.Now().toTimeZone(context.zone));
-    OperationDraft draft;
-    draft.scheduleType = stSet;
-    draft.incrementType = itDays;
-    draft.interval = {1, false};
-    draft.executeDate = MonthFirstDate(first.date());
-    draft.executeTime = FormatTime12(first.time()).toStdString();
-    return draft;
-}
-
-std::string ProcedureList() {
-    std::string names;
-    for (const auto& procedure : AnnotatedProcedures())
-        names += (names.empty() ? "" : ", ") + procedure->ProcedureName;
-    return names.empty() ? std::string("none") : names;
 }
 
 // Applies the options of add and edit to the draft.
@@ -262,9 +217,7 @@ std::optional<Refusal> ApplyRunChoices(const CtlArguments& read, RunChoices& cho
 std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConnection& db,
                           std::int64_t editId, const OperationDraft& draft,
                           const RunChoices& choices) {
-    DraftCheck check =
-        CheckOperationDraft(draft, context.clock.Now().toTimeZone(context.zone).date().year(),
-                            AnnotatedProcedures(), AnnotatedEnumerators());
+    DraftCheck check = CheckDraft(context, draft);
     if (!check.record) {
         CtlError(context, verb, check.error);
         return 0;
@@ -372,53 +325,11 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
 
     // The operation as the wizard shows it when it is edited.
     const OperationRow& row = loaded.row;
-    OperationDraft draft = FreshDraft(context);
-    draft.name = row.name;
-    draft.enabled = row.enabled.value_or(false);
-    if (row.scheduleType && *row.scheduleType >= stManual && *row.scheduleType <= stCalendar)
-        draft.scheduleType = static_cast<int>(*row.scheduleType);
-    if (row.incrementType && *row.incrementType >= itMinutes && *row.incrementType <= itDays)
-        draft.incrementType = static_cast<int>(*row.incrementType);
-    if (row.incrementInterval >= 2)
-        draft.interval = ReadIncrementInterval(std::to_string(row.incrementInterval));
-    draft.executeDate = row.executeDate;
-    draft.executeTime = row.executeTime;
-    draft.calendar = row.calendar.empty() ? std::string("Mon..Fri 09:00") : row.calendar;
-    if (const clsProcedure* procedure = AnnotatedProcedures().Item(row.procName)) {
-        draft.procName = procedure->ProcedureName;
-        draft.params = FreshParams(*procedure);
-        for (const LoadedParam& param : loaded.params) {
-            if (param.paramNum < 1 ||
-                param.paramNum > static_cast<std::int64_t>(draft.params.size()))
-                return CtlError(context, verb,
-                                "There was an error loading the operation: parameter " +
-                                    std::to_string(param.paramNum) +
-                                    " is not declared for the procedure " +
-                                    DisplayName(row.procName));
-            DraftParam& target = draft.params[static_cast<std::size_t>(param.paramNum - 1)];
-            const clsParameter* declared =
-                procedure->Parameters.Item(static_cast<std::size_t>(param.paramNum));
-            switch (param.paramType) {
-            case 1:
-                target.shown = BooleanShownValue(param.value);
-                break;
-            case 2:
-            case 3:
-                target.shown = param.value;
-                break;
-            case 4: {
-                const EnumShown shown = EnumShownValue(
-                    declared ? AnnotatedEnumerators().Item(declared->ParamType) : nullptr,
-                    param.value);
-                target.shown = shown.shown;
-                target.kept = shown.kept;
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    } else if (!read.Has("--procedure")) {
+    StoredDraft stored = DraftOfStored(context, row, loaded.params, true);
+    if (!stored.error.empty())
+        return CtlError(context, verb, "There was an error loading the operation: " + stored.error);
+    OperationDraft& draft = stored.draft;
+    if (!stored.procedureDeclared && !read.Has("--procedure")) {
         return CtlError(context, verb,
                         "the active " + language + " script declares no procedure \"" +
                             row.procName +

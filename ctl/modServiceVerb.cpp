@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,7 +21,38 @@ namespace {
 
 constexpr CtlOptionSpec kJsonOnly[] = {{"--json", 0}};
 constexpr CtlOptionSpec kFollowOnly[] = {{"--follow", 0}};
-constexpr std::chrono::milliseconds kFollowStep{500};
+constexpr std::chrono::milliseconds kFollowStep{200};
+
+// Set by SIGINT or SIGTERM while the log is followed: the follow ends as
+// asked, with what is written so far printed, rather than dying mid-line.
+volatile std::sig_atomic_t followEnd = 0;
+
+extern "C" void EndFollow(int) {
+    followEnd = 1;
+}
+
+// The two signals go to EndFollow while it lives, and back to what they did.
+class FollowSignals {
+public:
+    FollowSignals() {
+        followEnd = 0;
+        struct sigaction action {};
+        action.sa_handler = EndFollow;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &oldInt_);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~FollowSignals() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    FollowSignals(const FollowSignals&) = delete;
+    FollowSignals& operator=(const FollowSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
 
 struct ServiceAction {
     std::string_view word;
@@ -127,14 +160,19 @@ int RunLogVerb(std::span<const std::string_view> arguments, CtlContext& context)
         return CtlError(context, verb,
                         std::string("journalctl cannot be started: ") + std::strerror(errno));
     }
+    std::optional<FollowSignals> signals;
+    if (follow) signals.emplace();
     for (;;) {
+        // Read before looking at the flag, so a line written before the
+        // signal is printed.
+        const bool last = !follow || followEnd != 0;
         std::string line;
         while (std::getline(log, line)) {
             context.out << line;
             if (!log.eof()) context.out << '\n';
         }
         context.out.flush();
-        if (!follow) return kCtlSuccess;
+        if (last) return kCtlSuccess;
         log.clear();
         std::this_thread::sleep_for(kFollowStep);
     }

@@ -24,7 +24,8 @@ inline constexpr std::string_view kLogVerbDetails =
     "Print the service's log: the journal of its systemd unit, or the log file\n"
     "in the data folder of a service started without one.\n"
     "\n"
-    "  -f, --follow   keep printing new lines until interrupted\n";
+    "  -f, --follow   keep printing new lines until interrupted (Ctrl+C, SIGINT or\n"
+    "                 SIGTERM), then end with status 0\n";
 
 int RunServiceVerb(std::span<const std::string_view> arguments, CtlContext& context);
 int RunLogVerb(std::span<const std::string_view> arguments, CtlContext& context);

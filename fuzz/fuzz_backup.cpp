@@ -1,8 +1,8 @@
 // Fuzzes the backup file reader: any bytes must give rows or a description,
 // never a crash, and every decoded value must survive the codec unchanged.
-#include "utility/BackupReader.h"
-#include "utility/ValueCodec.h"
-#include "utility/modHex.h"
+#include "backup/BackupReader.h"
+#include "backup/ValueCodec.h"
+#include "backup/modHex.h"
 
 #include <cstddef>
 #include <cstdint>

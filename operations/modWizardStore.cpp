@@ -29,8 +29,22 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
         result.error = Why(db, "the database cannot be written");
         return result;
     }
-    const auto fail = [&](std::string why) {
+    result = WriteOperationRecord(db, editId, record);
+    if (!result.error.empty()) {
         db.rollback();
+        return result;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return SaveResult{0, Why(db, "the change could not be committed")};
+    }
+    return result;
+}
+
+SaveResult WriteOperationRecord(clsDBConnection& db, std::int64_t editId,
+                                const OperationRecord& record) {
+    SaveResult result;
+    const auto fail = [&](std::string why) {
         result.id = 0;
         result.error = std::move(why);
         return result;
@@ -78,7 +92,6 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                    {id, position, param.code, param.value}, result.error))
             return fail(result.error);
     }
-    if (!db.commit()) return fail(Why(db, "the change could not be committed"));
     result.id = id;
     return result;
 }

@@ -43,6 +43,11 @@ struct SaveResult {
 SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                                const OperationRecord& record);
 
+// The writes of SaveOperationRecord inside a transaction the caller holds
+// (several operations saved as one unit); on a failure the caller rolls back.
+SaveResult WriteOperationRecord(clsDBConnection& db, std::int64_t editId,
+                                const OperationRecord& record);
+
 struct LoadedParam {
     std::int64_t paramNum = 0;
     std::int64_t paramType = 0;

@@ -19,10 +19,11 @@ declare -A may_use=(
     [gui]="shared"
     [manager/editor]=""
     [operations]="shared"
+    [backup]="shared"
     [service]="shared script script/core"
     [manager]="manager/editor operations gui shared script script/core"
-    [utility]="gui shared"
-    [ctl]="operations shared script script/core"
+    [utility]="backup gui shared"
+    [ctl]="operations backup shared script script/core"
     [popup]="gui shared"
     [tools]="operations gui shared manager manager/editor script script/core"
 )

@@ -1,5 +1,10 @@
 #include "utility/clsArchive.h"
 
+#include "backup/BackupFileDevice.h"
+#include "backup/BackupFormat.h"
+#include "backup/BackupReader.h"
+#include "backup/BackupWriter.h"
+#include "backup/modBackupFile.h"
 #include "base/modText.h"
 #include "shared/DbStatus.h"
 #include "shared/MessageVocabulary.h"
@@ -9,11 +14,6 @@
 #include "shared/modDefaultScripts.h"
 #include "shared/modGUID.h"
 #include "shared/modRunHistory.h"
-#include "utility/BackupFileDevice.h"
-#include "utility/BackupFormat.h"
-#include "utility/BackupReader.h"
-#include "utility/BackupWriter.h"
-#include "utility/modBackupFile.h"
 #include "utility/modCompact.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "utility/modUtility.h"
 
+#include "backup/BackupFormat.h"
 #include "base/modText.h"
-#include "utility/BackupFormat.h"
-#include "utility/clsArchive.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
+#include "utility/clsArchive.h"
 
 #include <charconv>
 #include <filesystem>

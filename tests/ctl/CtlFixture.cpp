@@ -10,7 +10,12 @@ namespace cronsage {
 
 CtlFixture::CtlFixture()
     : clock(QDateTime(QDate(2027, 1, 1), QTime(10, 0), QTimeZone("Europe/Berlin"))) {
-    clsDBConnection db(folder.path());
+    UseFolder(folder);
+}
+
+void CtlFixture::UseFolder(const TempAppFolder& other) {
+    active = &other;
+    clsDBConnection db(other.path());
     clsDBSettings settings(db);
     EXPECT_EQ(StoreScriptText(db, settings, "VBScript", kCtlTestScript), "");
     settings.SetSetting("Language", std::string("VBScript"));
@@ -26,14 +31,14 @@ int CtlFixture::Run(const std::vector<std::string>& arguments, bool interactive,
     context.in = &in;
     context.interactive = interactive;
     context.serviceProgram = serviceProgram;
-    std::vector<std::string> all{"--data", folder.path()};
+    std::vector<std::string> all{"--data", active->path()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     const std::vector<std::string_view> views(all.begin(), all.end());
     return RunCtl(views, context);
 }
 
 std::vector<std::string> CtlFixture::OperationRows() {
-    clsDBConnection db(folder.path());
+    clsDBConnection db(active->path());
     Recordset rs;
     std::vector<std::string> rows;
     if (!db.rsQuery(rs, "SELECT Name, Enabled, ProcName, ScheduleType, IncrementType, "
@@ -52,7 +57,7 @@ std::vector<std::string> CtlFixture::OperationRows() {
 }
 
 std::string CtlFixture::RunChoiceRow(std::int64_t id) {
-    clsDBConnection db(folder.path());
+    clsDBConnection db(active->path());
     Recordset rs;
     if (!db.rsQuery(
             rs, "SELECT MissedRuns, RetryCount, RetryDelayMinutes FROM Operations WHERE ID = ?;",
@@ -65,7 +70,7 @@ std::string CtlFixture::RunChoiceRow(std::int64_t id) {
 }
 
 std::string CtlFixture::ParamRows(std::int64_t id) {
-    clsDBConnection db(folder.path());
+    clsDBConnection db(active->path());
     Recordset rs;
     std::string rows;
     if (!db.rsQuery(rs,
@@ -82,7 +87,7 @@ std::string CtlFixture::ParamRows(std::int64_t id) {
 
 std::int64_t CtlFixture::AddRow(const std::string& name, const std::string& procName,
                                 bool enabled) {
-    clsDBConnection db(folder.path());
+    clsDBConnection db(active->path());
     db.dbQuery("INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, IncrementType, "
                "IncrementInterval, ExecuteDate, ExecuteTime) VALUES (?, ?, ?, 0, 2, 1, "
                "'1/1/2027', '9:00 AM');",

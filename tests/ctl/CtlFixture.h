@@ -32,6 +32,9 @@ class CtlFixture : public ::testing::Test {
 protected:
     CtlFixture();
 
+    // Makes folder the one the next calls work on; it gets the test script.
+    void UseFolder(const TempAppFolder& other);
+
     // Runs cronsagectl on the folder ("--data" and the folder first).
     int Run(const std::vector<std::string>& arguments, bool interactive = false,
             const std::string& answers = {});
@@ -47,6 +50,7 @@ protected:
     std::int64_t AddRow(const std::string& name, const std::string& procName, bool enabled = true);
 
     TempAppFolder folder;
+    const TempAppFolder* active = &folder; // the folder the calls work on
     FakeClock clock;
     std::ostringstream out;
     std::ostringstream err;

@@ -1,10 +1,10 @@
+#include "backup/BackupFormat.h"
+#include "backup/modHex.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
 #include "shared/modDefaultScripts.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
-#include "utility/modHex.h"
 
 #include <QProcess>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // Backups carry the calendar expression of an operation; a backup made
 // before calendar schedules restores as it always did.
+#include "backup/BackupFormat.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
 #include "tests/support/QueryText.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
+#include "backup/BackupFormat.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modCommon.h"
 #include "shared/modServiceControl.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/BackupFormat.h"
 #include "utility/modUtility.h"
 #include "utility/modWarning.h"
 

@@ -1,10 +1,10 @@
 // Backups carry each operation's run choices (missed runs, retries); a
 // backup made before them restores with the defaults.
+#include "backup/BackupFormat.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modCommon.h"
 #include "tests/support/QueryText.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The run history is no part of a backup, and a reset or a restore of the
 // operations empties it.
+#include "backup/BackupFormat.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/BackupFormat.h"
 #include "utility/clsArchive.h"
 
 #include <QTimeZone>

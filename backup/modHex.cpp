@@ -1,4 +1,4 @@
-#include "utility/modHex.h"
+#include "backup/modHex.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "utility/BackupReader.h"
+#include "backup/BackupReader.h"
 
+#include "backup/BackupFormat.h"
+#include "backup/ValueCodec.h"
+#include "backup/modHex.h"
 #include "base/modText.h"
-#include "utility/BackupFormat.h"
-#include "utility/ValueCodec.h"
-#include "utility/modHex.h"
 
 #include <QBuffer>
 #include <QByteArray>

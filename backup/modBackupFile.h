@@ -1,7 +1,8 @@
 #pragma once
 
 // Backup files on disk: writing one through a temporary file next to it that
-// replaces the target only once complete. They are read as a stream
+// replaces the target only once complete, as hexadecimal digits (the
+// utility's backups) or as XML (cronsagectl's operation files). They are read as a stream
 // (BackupFileDevice).
 
 #include <string>
@@ -16,6 +17,9 @@ namespace cronsage {
 // any more (a backup killed half way) are removed first. Returns "" or a
 // description; on failure an existing file stays as it was.
 std::string WriteBackupFile(std::string_view path, std::string_view document);
+
+// As WriteBackupFile, with the document written as it is (its XML text).
+std::string WriteDocumentFile(std::string_view path, std::string_view document);
 
 // Removes the temporary files of earlier writes to path that no running
 // writer holds. Files of other names, and those of writes still going on,

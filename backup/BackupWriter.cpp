@@ -1,8 +1,8 @@
-#include "utility/BackupWriter.h"
+#include "backup/BackupWriter.h"
 
+#include "backup/BackupFormat.h"
+#include "backup/ValueCodec.h"
 #include "base/modText.h"
-#include "utility/BackupFormat.h"
-#include "utility/ValueCodec.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "utility/ValueCodec.h"
+#include "backup/ValueCodec.h"
 
-#include "utility/modHex.h"
+#include "backup/modHex.h"
 
 namespace cronsage {
 

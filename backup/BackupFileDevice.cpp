@@ -1,7 +1,7 @@
-#include "utility/BackupFileDevice.h"
+#include "backup/BackupFileDevice.h"
 
-#include "utility/BackupFormat.h"
-#include "utility/modHex.h"
+#include "backup/BackupFormat.h"
+#include "backup/modHex.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "utility/modBackupFile.h"
+#include "backup/modBackupFile.h"
 
+#include "backup/modHex.h"
 #include "base/UniqueFd.h"
-#include "utility/modHex.h"
 
 #include <array>
 #include <cerrno>
@@ -132,8 +132,14 @@ void RemoveStaleTemporaryFiles(std::string_view path) {
     }
 }
 
-std::string WriteBackupFile(std::string_view path, std::string_view document) {
+namespace {
+
+// Writes document to path through a temporary file renamed into place, as
+// hexadecimal digits or as it is; noun names the file in the messages.
+std::string WriteInPlace(std::string_view path, std::string_view document, bool hexadecimal,
+                         std::string_view noun) {
     const std::string target(path);
+    const std::string file(noun);
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaryFiles(target);
 
@@ -143,30 +149,43 @@ std::string WriteBackupFile(std::string_view path, std::string_view document) {
     // rename, never followed.
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-        return "The backup file is a folder, not a file.";
+        return file + " is a folder, not a file.";
     LockedTemporaryFile temp;
     if (auto error = temp.Create(folder + "/" + TemporaryFilePrefix(target)); !error.empty())
         return error;
-    if (::fchmod(temp.fd(), 0600) != 0)
-        return SystemError("The backup file cannot be written", errno);
+    if (::fchmod(temp.fd(), 0600) != 0) return SystemError(file + " cannot be written", errno);
     // The hexadecimal text goes out in pieces, never whole in memory.
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     std::string hex;
-    hex.reserve(kPiece * 2);
+    if (hexadecimal) hex.reserve(kPiece * 2);
     for (std::size_t at = 0; at < document.size(); at += kPiece) {
-        hex.clear();
-        AppendHexEncoded(hex, document.substr(at, kPiece));
-        if (!WriteAll(temp.fd(), hex.data(), hex.size()))
-            return SystemError("The backup file cannot be written", errno);
+        std::string_view piece = document.substr(at, kPiece);
+        if (hexadecimal) {
+            hex.clear();
+            AppendHexEncoded(hex, piece);
+            piece = hex;
+        }
+        if (!WriteAll(temp.fd(), piece.data(), piece.size()))
+            return SystemError(file + " cannot be written", errno);
     }
-    if (::fsync(temp.fd()) != 0) return SystemError("The backup file cannot be written", errno);
+    if (::fsync(temp.fd()) != 0) return SystemError(file + " cannot be written", errno);
     if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        return SystemError("The backup file cannot be put in place", errno);
+        return SystemError(file + " cannot be put in place", errno);
     temp.Kept();
     // Make the rename itself durable.
     if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
         ::fsync(dir.get());
     return {};
+}
+
+} // namespace
+
+std::string WriteBackupFile(std::string_view path, std::string_view document) {
+    return WriteInPlace(path, document, true, "The backup file");
+}
+
+std::string WriteDocumentFile(std::string_view path, std::string_view document) {
+    return WriteInPlace(path, document, false, "The file");
 }
 
 } // namespace cronsage

@@ -1,8 +1,8 @@
 // The backup on disk is always a fresh file of its writer, readable by the
 // writer only, whatever stood at the target: a file someone else made for
 // reading it, or a symbolic link to a file that must not be touched.
+#include "backup/modBackupFile.h"
 #include "tests/support/TempAppFolder.h"
-#include "utility/modBackupFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "utility/BackupFormat.h"
+#include "backup/BackupFormat.h"
 
-#include "utility/BackupReader.h"
-#include "utility/BackupWriter.h"
-#include "utility/ValueCodec.h"
-#include "utility/modHex.h"
+#include "backup/BackupReader.h"
+#include "backup/BackupWriter.h"
+#include "backup/ValueCodec.h"
+#include "backup/modHex.h"
 
 #include <gtest/gtest.h>
 #include <map>

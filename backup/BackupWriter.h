@@ -2,8 +2,8 @@
 
 // Builds the document of a backup file from rows that a source delivers.
 
+#include "backup/clsString.h"
 #include "shared/DbValue.h"
-#include "utility/clsString.h"
 
 #include <cstdint>
 #include <functional>
