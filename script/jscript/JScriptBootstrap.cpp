@@ -223,7 +223,7 @@ const char kBootstrapSource[] = R"JS(function (g) {
     }
     lazy(NativeDate.prototype, ['toString', 'toDateString', 'toTimeString', 'toUTCString',
                                 'toGMTString', 'toLocaleString', 'toLocaleDateString',
-                                'toLocaleTimeString', 'getYear']);
+                                'toLocaleTimeString', 'getYear', 'getVarDate']);
     lazy(String.prototype, ['anchor', 'big', 'blink', 'bold', 'fixed', 'fontcolor', 'fontsize',
                             'italics', 'link', 'small', 'strike', 'sub', 'sup'],
          ['anchor', 'fontcolor', 'fontsize', 'link']);
@@ -421,6 +421,19 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
     });
     hide(P, 'toLocaleDateString', function () { return valid(this) ? localDate(this) : 'NaN'; });
     hide(P, 'toLocaleTimeString', function () { return valid(this) ? localTime(this) : 'NaN'; });
+    // getVarDate: the moment as an automation date, the form components take
+    // (the binding hands them a date as one). As a text it is written in the
+    // regional form a component's date has; new Date(v) reads it back.
+    var objectText = Object.prototype.toString;
+    var VarDate = Object.create(P);
+    hide(VarDate, 'toString', function toString() { return g.__csVarDateText(this.getTime()); });
+    hide(P, 'getVarDate', function getVarDate() {
+        if (objectText.call(this) !== '[object Date]') g.__csRaise('DateExpected');
+        var d = new NativeDate(this.getTime());
+        Object.setPrototypeOf(d, VarDate);
+        return d;
+    });
+
     // getYear: two digits for 1900 to 1999, the full year otherwise.
     hide(P, 'getYear', function () {
         var y = this.getFullYear();

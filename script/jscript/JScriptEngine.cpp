@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,12 @@ constexpr const char* kStashEval = "eval";
 constexpr const char* kStashCompiled = "runTimeCompiled";
 constexpr const char* kStashPlain = "runTimePlain";
 constexpr const char* kStashIsFunction = "runTimeIsFunction";
+// The built-in RegExp constructor, and the keys under which the engine keeps
+// a regular expression's compiled form and source (internal to the packaged
+// Duktape; compile() checks they are there).
+constexpr const char* kStashRegExp = "RegExp";
+constexpr const char* kRegExpBytecode = DUK_INTERNAL_SYMBOL("Bytecode");
+constexpr const char* kRegExpSource = DUK_INTERNAL_SYMBOL("Source");
 
 // A fatal Duktape error (an internal panic) jumps back to the call that
 // entered the heap instead of ending the process.
@@ -165,6 +172,9 @@ public:
     static duk_ret_t nPrep(duk_context* ctx) { return finish(ctx, of(ctx).prep(ctx)); }
     static duk_ret_t nPrepBody(duk_context* ctx) { return finish(ctx, of(ctx).prepBody(ctx)); }
     static duk_ret_t nSyntax(duk_context* ctx) { return finish(ctx, of(ctx).syntax(ctx)); }
+    static duk_ret_t nRaise(duk_context* ctx) { return finish(ctx, raise(ctx)); }
+    static duk_ret_t nVarDateText(duk_context* ctx) { return finish(ctx, varDateText(ctx)); }
+    static duk_ret_t nRegExpCompile(duk_context* ctx) { return finish(ctx, regExpCompile(ctx)); }
     static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
     // Compiles the host additions kept for first use and runs them with the
     // caller's (global, hide, native Date). Only Duktape work: may throw.
@@ -215,6 +225,9 @@ private:
     duk_ret_t prepBody(duk_context* ctx);
     duk_ret_t prepare(duk_context* ctx, duk_idx_t idx, const char* params);
     duk_ret_t syntax(duk_context* ctx);
+    static duk_ret_t raise(duk_context* ctx);
+    static duk_ret_t varDateText(duk_context* ctx);
+    static duk_ret_t regExpCompile(duk_context* ctx);
     duk_ret_t typeOf(duk_context* ctx);
 
     const ScriptHost& host_;
@@ -299,6 +312,8 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {kJsPrepFunction, &JScriptEngine::nPrep, 2},
             {kJsPrepBodyFunction, &JScriptEngine::nPrepBody, 2},
             {kJsSyntaxFunction, &JScriptEngine::nSyntax, 1},
+            {"__csRaise", &JScriptEngine::nRaise, 1},
+            {"__csVarDateText", &JScriptEngine::nVarDateText, 1},
             {"__csPut", &JsComponentWrapper::nPut, 4},
             {"__csExtras", &JScriptEngine::nExtras, 3},
             {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
@@ -314,7 +329,18 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
         duk_push_heap_stash(ctx);
         duk_get_global_string(ctx, "eval");
         duk_put_prop_string(ctx, -2, kStashEval);
+        duk_get_global_string(ctx, "RegExp");
+        duk_put_prop_string(ctx, -2, kStashRegExp);
         duk_pop(ctx);
+        // RegExp.prototype.compile(pattern, flags): length 2.
+        duk_get_global_string(ctx, "RegExp");
+        duk_get_prop_string(ctx, -1, "prototype");
+        duk_push_string(ctx, "compile");
+        duk_push_c_function(ctx, &JScriptEngine::nRegExpCompile, 2);
+        duk_def_prop(ctx, -3,
+                     DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
+                         DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+        duk_pop_2(ctx);
 
         JsComponentWrapper::installHandler(ctx);
 
@@ -783,6 +809,53 @@ duk_ret_t JScriptEngine::syntax(duk_context* ctx) {
         duk_del_prop_string(ctx, -1, m.from);
     }
     return 0;
+}
+
+duk_ret_t JScriptEngine::raise(duk_context* ctx) {
+    // (name of an error of the table): raised as the run-time raises it.
+    const int32_t number = jsErrorNumberByName(duk_safe_to_string(ctx, 0));
+    pushJsScriptError(ctx, ScriptError(number ? number : jsErr::kInvalidCall));
+    return kJsThrow;
+}
+
+duk_ret_t JScriptEngine::varDateText(duk_context* ctx) {
+    // (time in ms): the automation date's text, as a component's date is
+    // written in this engine's regional form.
+    const double ms = duk_to_number(ctx, 0);
+    std::string text = "NaN";
+    if (!std::isnan(ms)) {
+        std::u16string written;
+        if (!toString(Variant::date(oleDateFromUnixMs(ms)), written)) text = utf16ToCesu8(written);
+    }
+    duk_push_lstring(ctx, text.data(), text.size());
+    return 1;
+}
+
+duk_ret_t JScriptEngine::regExpCompile(duk_context* ctx) {
+    // (pattern, flags): this expression takes the new pattern and flags in
+    // place, as a new RegExp(pattern, flags) would have them, and starts
+    // again from the beginning of a text. A bad pattern leaves it as it was.
+    duk_push_this(ctx); // 2
+    if (!duk_is_object(ctx, 2) || !duk_has_prop_string(ctx, 2, kRegExpBytecode) ||
+        !duk_has_prop_string(ctx, 2, kRegExpSource)) {
+        pushJsScriptError(ctx, ScriptError(jsErr::kRegExpExpected));
+        return kJsThrow;
+    }
+    duk_push_heap_stash(ctx);
+    duk_get_prop_string(ctx, -1, kStashRegExp);
+    duk_dup(ctx, 0);
+    duk_dup(ctx, 1);
+    duk_new(ctx, 2);
+    const duk_idx_t made = duk_get_top_index(ctx);
+    for (const char* key : {kRegExpBytecode, kRegExpSource}) {
+        duk_push_string(ctx, key);
+        duk_get_prop_string(ctx, made, key);
+        duk_def_prop(ctx, 2, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    }
+    duk_push_int(ctx, 0);
+    duk_put_prop_string(ctx, 2, "lastIndex");
+    duk_dup(ctx, 2);
+    return 1;
 }
 
 duk_ret_t JScriptEngine::createObject(duk_context* ctx, int nameArg) {
