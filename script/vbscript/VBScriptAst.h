@@ -134,23 +134,35 @@ struct DimItem {
     bool isArray = false;
 };
 
-struct Stmt {
-    StmtKind kind = StmtKind::Nop;
-    int32_t line = 0;
-    int32_t column = 0;
-    ExitKind exitKind = ExitKind::Do;
-    bool preserve = false;     // ReDim Preserve
-    bool testFirst = true;     // Do: condition before the body
-    bool untilLoop = false;    // Do: Until instead of While
-    int32_t withSlot = -1;     // With: the frame slot holding the object
-    ExprPtr target;            // Assign/Set/For/ForEach target; Call expression
-    ExprPtr expr;              // value; If/Do condition; Select subject; For start; With object
+// What only some statements have, kept apart so that the common ones (a
+// call, an assignment) stay small: a big text has a statement per line.
+struct StmtParts {
     ExprPtr expr2;             // For end
     ExprPtr expr3;             // For step
     std::vector<DimItem> dims; // Dim, ReDim, Erase (targets only)
-    Block body;
-    Block elseBody; // If: the Else part (an ElseIf is a nested If)
+    Block elseBody;            // If: the Else part (an ElseIf is a nested If)
     std::vector<CaseClause> cases;
+};
+
+struct Stmt {
+    StmtKind kind = StmtKind::Nop;
+    ExitKind exitKind = ExitKind::Do;
+    bool preserve = false;  // ReDim Preserve
+    bool testFirst = true;  // Do: condition before the body
+    bool untilLoop = false; // Do: Until instead of While
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t withSlot = -1; // With: the frame slot holding the object
+    ExprPtr target;        // Assign/Set/For/ForEach target; Call expression
+    ExprPtr expr;          // value; If/Do condition; Select subject; For start; With object
+    Block body;
+    std::unique_ptr<StmtParts> parts; // null when the statement has none of them
+
+    // The parts, made on first use (by the parser).
+    StmtParts& more() {
+        if (!parts) parts = std::make_unique<StmtParts>();
+        return *parts;
+    }
 };
 
 enum class ProcKind : uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet, TopLevel };

@@ -44,14 +44,14 @@ bool VbsParser::dim(Block& out, bool declare) {
             }
             if (!expect(Tok::RParen, vbsErr::kExpectedRParen)) return false;
         }
-        if (item.isArray) s->dims.push_back(std::move(item));
+        if (item.isArray) s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
         }
         break;
     }
-    if (!s->dims.empty()) out.push_back(std::move(s));
+    if (s->parts) out.push_back(std::move(s));
     return true;
 }
 
@@ -82,7 +82,7 @@ bool VbsParser::redim(Block& out) {
             break;
         }
         if (!expect(Tok::RParen, vbsErr::kExpectedRParen)) return false;
-        s->dims.push_back(std::move(item));
+        s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
@@ -103,7 +103,7 @@ bool VbsParser::eraseStmt(Block& out) {
         if (!name(n)) return false;
         item.target = node(ExprKind::Ident, at);
         item.target->name = n;
-        s->dims.push_back(std::move(item));
+        s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
