@@ -5,13 +5,14 @@
 // NameRef telling where its value lives (a frame slot, a global entry, a field
 // of Me, a built-in), so running code never looks a name up by its text.
 
-#include "script/vbscript/VBScriptBuiltins.h"
 #include "script/core/Variant.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptBuiltins.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cronsage {
@@ -220,9 +221,19 @@ struct VbsClass {
     std::vector<std::pair<std::u16string, Variant>> consts;
     int32_t unit = 0;
 
+    // Adds a field or a member (the parser has checked the name is new).
+    void addField(VbsField f);
+    VbsMember& addMember(const std::u16string& memberName);
     // A case-insensitive name to dispatch id: fields 1..n, members n+1..
     int32_t findField(std::u16string_view name) const;
     int32_t findMember(std::u16string_view name) const;
+
+private:
+    // Past a few names, the folded name to a field's index (0..) or a
+    // member's (-1 ...): a class of thousands of methods is found in by
+    // name for each one it declares and each name its code uses.
+    std::unordered_map<std::u16string, int32_t> byName_;
+    void index(const std::u16string& added, int32_t entry);
 };
 
 // What one text compiles to.

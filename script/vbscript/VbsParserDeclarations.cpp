@@ -303,8 +303,7 @@ bool VbsParser::addClassProc(VbsClass& cls, std::unique_ptr<VbsProc> proc, const
     int32_t id = cls.findMember(proc->name);
     VbsMember* m;
     if (id < 0) {
-        cls.members.push_back(VbsMember{proc->name});
-        m = &cls.members.back();
+        m = &cls.addMember(proc->name);
         m->isPublic = proc->isPublic;
     } else {
         m = &cls.members[static_cast<size_t>(id - 1 - static_cast<int32_t>(cls.fields.size()))];
@@ -361,6 +360,14 @@ bool VbsParser::classDecl() {
     if (!endOfStatement(false)) return false;
     class_ = cls.get();
     for (;;) {
+        // As between the statements of the text: nothing refers back past a
+        // finished member, so a big class's tokens never exist all at once.
+        // (A class inside a block of the global code keeps them: the block's
+        // statement still refers to its own.)
+        if (depth_ == 0) {
+            t_.releaseBefore(p_);
+            lastParen_ = SIZE_MAX;
+        }
         skipSeparators();
         if (at(Tok::End)) return error(vbsErr::kExpectedEnd);
         if (atKw(Kw::End)) {
@@ -408,12 +415,8 @@ bool VbsParser::classDecl() {
                     }
                     ++p_;
                 }
-                if (!cls->members.empty()) {
-                    // Fields come first in the id space; keep members after them.
-                    cls->fields.push_back(std::move(f));
-                } else {
-                    cls->fields.push_back(std::move(f));
-                }
+                // Fields come first in the id space; members stay after them.
+                cls->addField(std::move(f));
                 if (at(Tok::Comma)) {
                     ++p_;
                     continue;
