@@ -3,9 +3,10 @@
 // The target is a ratio of at most 1.5 on every program.
 //
 // Then the load of big VBScript texts (1, 5 and 20 MB of ordinary
-// procedures): the time AddCode takes and the memory it holds at its peak,
-// both per MB of text, each size in a process of its own. Loading is linear
-// when the figures per MB stay flat from 1 to 20 MB.
+// procedures, and the same procedures as the methods of one class): the time
+// AddCode takes and the memory it holds at its peak, both per MB of text, each
+// size in a process of its own. Loading is linear when the figures per MB stay
+// flat from 1 to 20 MB.
 
 #include "base/Utf.h"
 #include "script/core/ScriptEngine.h"
@@ -107,11 +108,13 @@ int runOne(int index, const std::string& engineName) {
 }
 
 // About `megabytes` MB of VBScript: pairs of a Function and a Sub such as a
-// big shared script holds, each with its own locals, a loop, a branch and calls.
-std::string bigScript(int megabytes) {
+// big shared script holds, each with its own locals, a loop, a branch and calls;
+// `inClass`: all of them the methods of one class.
+std::string bigScript(int megabytes, bool inClass) {
     const size_t target = static_cast<size_t>(megabytes) * 1024 * 1024;
     std::string out;
     out.reserve(target + 1024);
+    if (inClass) out += "Class Shared\n";
     for (int i = 0; out.size() < target; ++i) {
         const std::string n = std::to_string(i);
         out += "' Procedure " + n + ": an ordinary helper\n";
@@ -125,6 +128,7 @@ std::string bigScript(int megabytes) {
         out += "    If Len(result) > 0 Then\n        result = UCase(name) & \": \" & result\n";
         out += "    End If\nEnd Sub\n\n";
     }
+    if (inClass) out += "End Class\n";
     return out;
 }
 
@@ -139,12 +143,12 @@ long residentKb() {
 
 // Loads one big text into a fresh engine and prints the time and the peak
 // memory the load added, per MB of text.
-int loadOne(int megabytes) {
+int loadOne(int megabytes, bool inClass) {
     if (megabytes < 1 || megabytes > 1024) {
-        std::fprintf(stderr, "usage: script_bench load MB (1 to 1024)\n");
+        std::fprintf(stderr, "usage: script_bench load MB [class] (1 to 1024)\n");
         return 2;
     }
-    const std::string text = bigScript(megabytes);
+    const std::string text = bigScript(megabytes, inClass);
     ScriptHost host;
     auto engine = makeVBScriptEngine(host);
     const long before = residentKb();
@@ -161,9 +165,10 @@ int loadOne(int megabytes) {
     }
     const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     const double peakMb = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
-    std::printf("%-30s %12.1f %12.1f %12.1f %12.1f\n",
-                (std::to_string(megabytes) + " MB of procedures").c_str(), ms, ms / megabytes,
-                peakMb, peakMb / megabytes);
+    std::printf(
+        "%-30s %12.1f %12.1f %12.1f %12.1f\n",
+        (std::to_string(megabytes) + (inClass ? " MB in one class" : " MB of procedures")).c_str(),
+        ms, ms / megabytes, peakMb, peakMb / megabytes);
     return 0;
 }
 
@@ -173,17 +178,19 @@ bool loadSizes() {
                 "MB per MB");
     std::fflush(stdout);
     bool ok = true;
-    for (int megabytes : {1, 5, 20}) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const int rc = loadOne(megabytes);
-            std::fflush(stdout);
-            _exit(rc);
+    for (bool inClass : {false, true}) {
+        for (int megabytes : {1, 5, 20}) {
+            const pid_t child = fork();
+            if (child == 0) {
+                const int rc = loadOne(megabytes, inClass);
+                std::fflush(stdout);
+                _exit(rc);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0)
+                ok = false;
         }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            ok = false;
     }
     return ok;
 }
@@ -191,8 +198,10 @@ bool loadSizes() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // `script_bench load MB` loads one text of that size (for a profiler).
-    if (argc == 3 && std::string(argv[1]) == "load") return loadOne(std::atoi(argv[2]));
+    // `script_bench load MB [class]` loads one text of that size (for a profiler).
+    if ((argc == 3 || (argc == 4 && std::string(argv[3]) == "class")) &&
+        std::string(argv[1]) == "load")
+        return loadOne(std::atoi(argv[2]), argc == 4);
     if (argc == 3) return runOne(std::atoi(argv[1]), argv[2]);
     ScriptHost host;
     std::printf("%-30s %12s %12s %8s\n", "program", "VBScript ms", "Duktape ms", "ratio");

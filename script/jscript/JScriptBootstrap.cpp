@@ -223,18 +223,42 @@ const char kBootstrapSource[] = R"JS(function (g) {
     }
     lazy(NativeDate.prototype, ['toString', 'toDateString', 'toTimeString', 'toUTCString',
                                 'toGMTString', 'toLocaleString', 'toLocaleDateString',
-                                'toLocaleTimeString', 'getYear']);
+                                'toLocaleTimeString', 'getYear', 'getVarDate']);
     lazy(String.prototype, ['anchor', 'big', 'blink', 'bold', 'fixed', 'fontcolor', 'fontsize',
                             'italics', 'link', 'small', 'strike', 'sub', 'sup'],
          ['anchor', 'fontcolor', 'fontsize', 'link']);
 
 
+    // The Function constructor prepares its body as the script's own code is
+    // prepared (conditional compilation, JScript's forms, the direct eval
+    // calls, the steps under a budget). Every argument becomes a text once,
+    // in order, as the built-in would make it.
+    var RawFunction = Function, prepBody = g.__csPrepBody, apply = Reflect.apply;
+    var JsFunction = function Function(body) { // one formal parameter: length 1, as the built-in
+        var n = arguments.length, args = [], params = '';
+        for (var i = 0; i < n; i++) args[i] = String(arguments[i]);
+        for (i = 0; i < n - 1; i++) params += (i > 0 ? ',' : '') + args[i];
+        args[n > 0 ? n - 1 : 0] = prepBody(params, n > 0 ? args[n - 1] : '');
+        return apply(RawFunction, null, args);
+    };
+    JsFunction.prototype = RawFunction.prototype;
+    hide(RawFunction.prototype, 'constructor', JsFunction);
+    hide(g, 'Function', JsFunction);
+
     // Where a throw happened in the script's own code. Values that are not
     // errors carry no line, and errors raised inside these additions carry
     // one of this file; the binding reports this one instead. A throw in the
     // statement run against the script (not in its code) has no line: -1.
-    var act = Duktape.act;
+    //
+    // A syntax error of text compiled at run time, thrown by the built-in
+    // eval or Function itself, is diagnosed on the text they were handed.
+    var act = Duktape.act, rawEval = g.eval, NativeSyntaxError = SyntaxError;
+    var diagnose = g.__csSyntax;
     Duktape.errThrow = function (e) {
+        if (e instanceof NativeSyntaxError) {
+            var from = act(-3), thrower = from && from['function'];
+            if (thrower === rawEval || thrower === RawFunction) diagnose(e);
+        }
         for (var i = -2; i > -64; i--) {
             var a = act(i);
             if (!a) break;
@@ -397,6 +421,19 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
     });
     hide(P, 'toLocaleDateString', function () { return valid(this) ? localDate(this) : 'NaN'; });
     hide(P, 'toLocaleTimeString', function () { return valid(this) ? localTime(this) : 'NaN'; });
+    // getVarDate: the moment as an automation date, the form components take
+    // (the binding hands them a date as one). As a text it is written in the
+    // regional form a component's date has; new Date(v) reads it back.
+    var objectText = Object.prototype.toString;
+    var VarDate = Object.create(P);
+    hide(VarDate, 'toString', function toString() { return g.__csVarDateText(this.getTime()); });
+    hide(P, 'getVarDate', function getVarDate() {
+        if (objectText.call(this) !== '[object Date]') g.__csRaise('DateExpected');
+        var d = new NativeDate(this.getTime());
+        Object.setPrototypeOf(d, VarDate);
+        return d;
+    });
+
     // getYear: two digits for 1900 to 1999, the full year otherwise.
     hide(P, 'getYear', function () {
         var y = this.getFullYear();
@@ -420,12 +457,12 @@ const char kExtrasSource[] = R"JS(function (g, hide, NativeDate) {
     return { parse: parse };
 })JS";
 
-// Compiled as a function of (g, key). __csPrep(text, asBody) is the engine's
-// native instrumenting function (replaced here by the one the rewritten
-// source calls); the rewritten source calls __csArm(key) right before a
-// direct eval call.
+// Compiled as a function of (g, key). __csPrep(callee, text) is the engine's
+// native preparing function (replaced here by the one the rewritten source
+// calls); the rewritten source calls __csArm(key) right before a direct eval
+// call. The Function constructor prepares its body already.
 const char kRunTimeCodeSource[] = R"JS(function (g, key) {
-    var rawEval = g.eval, RawFunction = g.Function, prep = g.__csPrep, armed = false;
+    var rawEval = g.eval, prep = g.__csPrep, armed = false;
     // One entry per direct call being made (its argument is evaluated after
     // its callee was read, and may hold direct calls of its own): whether the
     // callee is the built-in. Only its text is instrumented; a local or
@@ -437,7 +474,7 @@ const char kRunTimeCodeSource[] = R"JS(function (g, key) {
     }
     // Called by any other name than eval, the built-in evaluates global code:
     // so does this, on the instrumented text.
-    var wrapper = function eval(x) { return rawEval(prep(x, false)); };
+    var wrapper = function eval(x) { return rawEval(prep(rawEval, x)); };
     var current = wrapper;
     // One read after the arming call, made by the direct call itself, gets
     // the built-in, which then sees the caller's scope. A script that
@@ -461,24 +498,12 @@ const char kRunTimeCodeSource[] = R"JS(function (g, key) {
         calls.push(false);
     });
     // No later read may find it armed (when a local eval was called instead).
-    fixed(g, '__csPrep', function (x) {
+    fixed(g, '__csPrep', function (callee, x) {
         armed = false;
-        return calls.pop() ? prep(x, false) : x;
+        return calls.pop() ? prep(rawEval, x) : x;
     });
     // Loops stay counted whatever the script assigns.
     fixed(g, '__csStep', g.__csStep);
-
-    var Function = function Function(body) { // one formal parameter: length 1, as the built-in
-        var n = arguments.length, args = [];
-        for (var i = 0; i < n; i++) args.push(arguments[i]);
-        if (n > 0) args[n - 1] = prep(String(args[n - 1]), true);
-        return RawFunction.apply(null, args);
-    };
-    Function.prototype = RawFunction.prototype;
-    Object.defineProperty(RawFunction.prototype, 'constructor',
-                          { value: Function, writable: true, enumerable: false, configurable: true });
-    Object.defineProperty(g, 'Function',
-                          { value: Function, writable: true, enumerable: false, configurable: true });
 })JS";
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,79 @@ constexpr const char* kThrowLine = "__csThrowLine"; // kept by the host addition
 // The file name of statements and expressions; the host additions report a
 // throw there as line -1: no line of the script.
 constexpr const char* kStatementFile = "statement";
+// The JScript number of a syntax error in text compiled at run time, found on
+// that text when the engine threw it.
+constexpr const char* kJsSyntaxNumber = DUK_HIDDEN_SYMBOL("cssyntax");
+// What such an error carries until then: the text as compiled, before its
+// calls were marked (when that differs), and whether it was a function's.
+constexpr const char* kJsSyntaxText = DUK_HIDDEN_SYMBOL("cssyntaxtext");
+constexpr const char* kJsSyntaxPlain = DUK_HIDDEN_SYMBOL("cssyntaxplain");
+constexpr const char* kJsSyntaxIsFunction = DUK_HIDDEN_SYMBOL("cssyntaxfunction");
+
+// The JScript number of a syntax error thrown by eval or Function, diagnosed
+// on the text it carries; 0 when it carries none or the diagnosis adds
+// nothing. The first call stores the answer. Only Duktape work before the
+// diagnosis itself: may throw (out of memory) before it, never during.
+int32_t runTimeSyntaxNumber(duk_context* ctx, duk_idx_t idx) {
+    idx = duk_normalize_index(ctx, idx);
+    if (duk_get_prop_string(ctx, idx, kJsSyntaxNumber)) {
+        const int32_t known = duk_get_int(ctx, -1);
+        duk_pop(ctx);
+        return known;
+    }
+    duk_pop(ctx);
+    const duk_idx_t base = duk_get_top(ctx);
+    duk_get_prop_string(ctx, idx, kJsSyntaxText);       // base
+    duk_get_prop_string(ctx, idx, kJsSyntaxPlain);      // base + 1
+    duk_get_prop_string(ctx, idx, kJsSyntaxIsFunction); // base + 2
+    duk_get_prop_string(ctx, idx, "message");           // base + 3
+    duk_get_prop_string(ctx, idx, "name");              // base + 4
+    duk_get_prop_string(ctx, idx, "lineNumber");        // base + 5
+    int32_t number = 0;
+    if (duk_is_string(ctx, base) && duk_is_string(ctx, base + 3) && duk_is_string(ctx, base + 4)) {
+        // The text is the failing one only if it fails the same way again:
+        // eval reached without the preparing function leaves the text last
+        // prepared in place, and that one compiled.
+        duk_dup(ctx, base);
+        duk_push_string(ctx, "input");
+        const bool fails =
+            duk_pcompile(ctx, duk_get_boolean(ctx, base + 2) ? DUK_COMPILE_FUNCTION
+                                                             : DUK_COMPILE_EVAL) != 0;
+        duk_get_prop_string(ctx, -1, "message");
+        if (fails && duk_strict_equals(ctx, base + 3, -1)) {
+            duk_size_t size = 0;
+            const char* data =
+                duk_get_lstring(ctx, duk_is_string(ctx, base + 1) ? base + 1 : base, &size);
+            const char* message = duk_get_string(ctx, base + 3);
+            const char* name = duk_get_string(ctx, base + 4);
+            const int line = duk_is_number(ctx, base + 5) ? duk_get_int(ctx, base + 5) : 0;
+            std::string description;
+            mapDuktapeError(name, message, number, description);
+            number = isJsCompileError(number)
+                         ? refineCompileError(std::string_view(data, size), line, number).number
+                         : 0;
+        }
+    }
+    duk_set_top(ctx, base);
+    duk_push_int(ctx, number);
+    duk_put_prop_string(ctx, idx, kJsSyntaxNumber);
+    duk_del_prop_string(ctx, idx, kJsSyntaxText);
+    duk_del_prop_string(ctx, idx, kJsSyntaxPlain);
+    return number;
+}
+// In the heap stash: the built-in eval, and the text last prepared for eval
+// or Function as compiled and before its calls were marked (for the
+// diagnosis), with whether it was a function's.
+constexpr const char* kStashEval = "eval";
+constexpr const char* kStashCompiled = "runTimeCompiled";
+constexpr const char* kStashPlain = "runTimePlain";
+constexpr const char* kStashIsFunction = "runTimeIsFunction";
+// The built-in RegExp constructor, and the keys under which the engine keeps
+// a regular expression's compiled form and source (internal to the packaged
+// Duktape; compile() checks they are there).
+constexpr const char* kStashRegExp = "RegExp";
+constexpr const char* kRegExpBytecode = DUK_INTERNAL_SYMBOL("Bytecode");
+constexpr const char* kRegExpSource = DUK_INTERNAL_SYMBOL("Source");
 
 // A fatal Duktape error (an internal panic) jumps back to the call that
 // entered the heap instead of ending the process.
@@ -96,6 +170,11 @@ public:
     }
     static duk_ret_t nStep(duk_context* ctx) { return finish(ctx, of(ctx).step(ctx)); }
     static duk_ret_t nPrep(duk_context* ctx) { return finish(ctx, of(ctx).prep(ctx)); }
+    static duk_ret_t nPrepBody(duk_context* ctx) { return finish(ctx, of(ctx).prepBody(ctx)); }
+    static duk_ret_t nSyntax(duk_context* ctx) { return finish(ctx, of(ctx).syntax(ctx)); }
+    static duk_ret_t nRaise(duk_context* ctx) { return finish(ctx, raise(ctx)); }
+    static duk_ret_t nVarDateText(duk_context* ctx) { return finish(ctx, varDateText(ctx)); }
+    static duk_ret_t nRegExpCompile(duk_context* ctx) { return finish(ctx, regExpCompile(ctx)); }
     static duk_ret_t nTypeOf(duk_context* ctx) { return finish(ctx, of(ctx).typeOf(ctx)); }
     // Compiles the host additions kept for first use and runs them with the
     // caller's (global, hide, native Date). Only Duktape work: may throw.
@@ -143,6 +222,12 @@ private:
     duk_ret_t errorNumber(duk_context* ctx, bool wantDescription);
     duk_ret_t step(duk_context* ctx);
     duk_ret_t prep(duk_context* ctx);
+    duk_ret_t prepBody(duk_context* ctx);
+    duk_ret_t prepare(duk_context* ctx, duk_idx_t idx, const char* params);
+    duk_ret_t syntax(duk_context* ctx);
+    static duk_ret_t raise(duk_context* ctx);
+    static duk_ret_t varDateText(duk_context* ctx);
+    static duk_ret_t regExpCompile(duk_context* ctx);
     duk_ret_t typeOf(duk_context* ctx);
 
     const ScriptHost& host_;
@@ -225,6 +310,10 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
             {"__csErrorDescription", &JScriptEngine::nErrorDescription, 1},
             {kJsStepFunction, &JScriptEngine::nStep, 0},
             {kJsPrepFunction, &JScriptEngine::nPrep, 2},
+            {kJsPrepBodyFunction, &JScriptEngine::nPrepBody, 2},
+            {kJsSyntaxFunction, &JScriptEngine::nSyntax, 1},
+            {"__csRaise", &JScriptEngine::nRaise, 1},
+            {"__csVarDateText", &JScriptEngine::nVarDateText, 1},
             {"__csPut", &JsComponentWrapper::nPut, 4},
             {"__csExtras", &JScriptEngine::nExtras, 3},
             {kJsTypeOfFunction, &JScriptEngine::nTypeOf, 1},
@@ -237,6 +326,21 @@ bool JScriptEngine::ensureHeap(ScriptErrorInfo& err) {
                              DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
         }
         duk_pop(ctx);
+        duk_push_heap_stash(ctx);
+        duk_get_global_string(ctx, "eval");
+        duk_put_prop_string(ctx, -2, kStashEval);
+        duk_get_global_string(ctx, "RegExp");
+        duk_put_prop_string(ctx, -2, kStashRegExp);
+        duk_pop(ctx);
+        // RegExp.prototype.compile(pattern, flags): length 2.
+        duk_get_global_string(ctx, "RegExp");
+        duk_get_prop_string(ctx, -1, "prototype");
+        duk_push_string(ctx, "compile");
+        duk_push_c_function(ctx, &JScriptEngine::nRegExpCompile, 2);
+        duk_def_prop(ctx, -3,
+                     DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
+                         DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+        duk_pop_2(ctx);
 
         JsComponentWrapper::installHandler(ctx);
 
@@ -355,7 +459,7 @@ bool JScriptEngine::run(std::string_view text, Mode mode, Variant* result, Scrip
         return false;
     }
     std::string source =
-        utf8ToCesu8(instrument ? instrumentLoops(code, evalKey_) : std::string(code));
+        utf8ToCesu8(instrument ? instrumentLoops(code, evalKey_) : markDirectEvals(code));
     bool compiled = false;
     auto body = [&](duk_context* ctx) -> duk_ret_t {
         duk_push_int(ctx, 0);
@@ -447,6 +551,7 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         bool isError = false;
         bool hasOwnNumber = false;
         double number = 0;
+        int32_t syntaxNumber = 0; // diagnosed on text compiled at run time
         std::u16string name, message, description, source, helpFile;
         int32_t helpContext = 0;
         int line = 0;
@@ -486,6 +591,7 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
                 }
                 duk_set_top(ctx, 1);
             }
+            f.syntaxNumber = runTimeSyntaxNumber(ctx, -1);
             duk_get_prop_string(ctx, -1, "name");
             f.name = safeTextAt(ctx, -1);
             duk_pop(ctx);
@@ -529,7 +635,10 @@ void JScriptEngine::describeError(duk_idx_t idx, bool compiling, std::string_vie
         err.helpContext = f.helpContext;
     } else {
         mapDuktapeError(utf16ToUtf8(f.name), message, err.number, err.description);
-        if (compiling && isJsCompileError(err.number)) {
+        if (f.syntaxNumber) {
+            err.number = f.syntaxNumber;
+            err.description = jsErrorText(f.syntaxNumber);
+        } else if (compiling && isJsCompileError(err.number)) {
             JsSyntaxFinding found = refineCompileError(code, f.line, err.number);
             if (found.number) {
                 err.number = found.number;
@@ -609,18 +718,143 @@ duk_ret_t JScriptEngine::step(duk_context* ctx) {
 }
 
 duk_ret_t JScriptEngine::prep(duk_context* ctx) {
-    // Text to be compiled gets the step calls; any other value is what eval
-    // hands back unchanged.
-    if (!instrumenting() || !duk_is_string(ctx, 0) || duk_is_symbol(ctx, 0)) {
-        duk_dup(ctx, 0);
+    // (callee, x): the text a direct call hands the built-in eval is prepared;
+    // any other value, or any other callee, gets what it was given.
+    bool builtin = false;
+    if (duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1)) {
+        duk_push_heap_stash(ctx);
+        duk_get_prop_string(ctx, -1, kStashEval);
+        builtin = duk_strict_equals(ctx, 0, -1);
+        duk_pop_2(ctx);
+    }
+    if (!builtin) {
+        duk_dup(ctx, 1);
         return 1;
     }
+    return prepare(ctx, 1, nullptr);
+}
+
+duk_ret_t JScriptEngine::prepBody(duk_context* ctx) {
+    // (parameters, body), both texts already.
+    const char* params = duk_require_string(ctx, 0);
+    duk_require_string(ctx, 1);
+    return prepare(ctx, 1, params);
+}
+
+// What run() does to the script's own code, done to a text compiled at run
+// time: conditional compilation (whose state it shares), JScript's forms, the
+// direct eval calls, the steps under a budget. The text as compiled is kept
+// for the diagnosis of a syntax error. Pushes what to compile: the eval text,
+// or a function's body.
+duk_ret_t JScriptEngine::prepare(duk_context* ctx, duk_idx_t idx, const char* params) {
     duk_size_t size = 0;
-    const char* text = duk_get_lstring(ctx, 0, &size);
-    std::string_view source(text, size);
-    std::string out = duk_to_boolean(ctx, 1) ? instrumentFunctionBody(source, evalKey_)
-                                             : instrumentLoops(source, evalKey_);
-    duk_push_lstring(ctx, out.data(), out.size());
+    const char* data = duk_get_lstring(ctx, idx, &size);
+    const std::string_view text(data, size);
+    std::string plain, result, compiled;
+    if (ScriptError e = preprocessConditional(text, conditional_, plain)) {
+        pushJsScriptError(ctx, e);
+        return kJsThrow;
+    }
+    rewriteJScriptSyntax(plain);
+    const bool instrument = instrumenting();
+    if (params) {
+        result = instrument ? instrumentFunctionBody(plain, evalKey_) : markDirectEvals(plain);
+        // The text the built-in compiles from the parameters and the body.
+        const std::string head = std::string("function(") + params + "){";
+        compiled = head + result + "\n}";
+        plain = head + plain + "\n}";
+    } else {
+        result = instrument ? instrumentLoops(plain, evalKey_) : markDirectEvals(plain);
+    }
+    const bool same = params ? compiled == plain : result == plain;
+    duk_push_heap_stash(ctx);
+    if (params)
+        duk_push_lstring(ctx, compiled.data(), compiled.size());
+    else
+        duk_push_lstring(ctx, result.data(), result.size());
+    duk_put_prop_string(ctx, -2, kStashCompiled);
+    if (same)
+        duk_push_undefined(ctx);
+    else
+        duk_push_lstring(ctx, plain.data(), plain.size());
+    duk_put_prop_string(ctx, -2, kStashPlain);
+    duk_push_boolean(ctx, params != nullptr);
+    duk_put_prop_string(ctx, -2, kStashIsFunction);
+    duk_pop(ctx);
+    if (result == text)
+        duk_dup(ctx, idx);
+    else
+        duk_push_lstring(ctx, result.data(), result.size());
+    return 1;
+}
+
+duk_ret_t JScriptEngine::syntax(duk_context* ctx) {
+    // (error), a SyntaxError the built-in eval or Function threw: it takes
+    // the text last prepared along, diagnosed when its number is first read
+    // (nothing may be compiled while the engine is throwing). Once: the
+    // engine hands the error over more than once.
+    if (!duk_is_error(ctx, 0) || duk_has_prop_string(ctx, 0, kJsSyntaxText)) return 0;
+    struct Move {
+        const char* from; // in the stash
+        const char* to;   // on the error
+    };
+    static constexpr Move kMoves[] = {{kStashCompiled, kJsSyntaxText},
+                                      {kStashPlain, kJsSyntaxPlain},
+                                      {kStashIsFunction, kJsSyntaxIsFunction}};
+    duk_push_heap_stash(ctx);
+    for (const Move& m : kMoves) {
+        duk_get_prop_string(ctx, -1, m.from);
+        duk_put_prop_string(ctx, 0, m.to);
+        // Used once: a later error is never blamed on it.
+        duk_del_prop_string(ctx, -1, m.from);
+    }
+    return 0;
+}
+
+duk_ret_t JScriptEngine::raise(duk_context* ctx) {
+    // (name of an error of the table): raised as the run-time raises it.
+    const int32_t number = jsErrorNumberByName(duk_safe_to_string(ctx, 0));
+    pushJsScriptError(ctx, ScriptError(number ? number : jsErr::kInvalidCall));
+    return kJsThrow;
+}
+
+duk_ret_t JScriptEngine::varDateText(duk_context* ctx) {
+    // (time in ms): the automation date's text, as a component's date is
+    // written in this engine's regional form.
+    const double ms = duk_to_number(ctx, 0);
+    std::string text = "NaN";
+    if (!std::isnan(ms)) {
+        std::u16string written;
+        if (!toString(Variant::date(oleDateFromUnixMs(ms)), written)) text = utf16ToCesu8(written);
+    }
+    duk_push_lstring(ctx, text.data(), text.size());
+    return 1;
+}
+
+duk_ret_t JScriptEngine::regExpCompile(duk_context* ctx) {
+    // (pattern, flags): this expression takes the new pattern and flags in
+    // place, as a new RegExp(pattern, flags) would have them, and starts
+    // again from the beginning of a text. A bad pattern leaves it as it was.
+    duk_push_this(ctx); // 2
+    if (!duk_is_object(ctx, 2) || !duk_has_prop_string(ctx, 2, kRegExpBytecode) ||
+        !duk_has_prop_string(ctx, 2, kRegExpSource)) {
+        pushJsScriptError(ctx, ScriptError(jsErr::kRegExpExpected));
+        return kJsThrow;
+    }
+    duk_push_heap_stash(ctx);
+    duk_get_prop_string(ctx, -1, kStashRegExp);
+    duk_dup(ctx, 0);
+    duk_dup(ctx, 1);
+    duk_new(ctx, 2);
+    const duk_idx_t made = duk_get_top_index(ctx);
+    for (const char* key : {kRegExpBytecode, kRegExpSource}) {
+        duk_push_string(ctx, key);
+        duk_get_prop_string(ctx, made, key);
+        duk_def_prop(ctx, 2, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    }
+    duk_push_int(ctx, 0);
+    duk_put_prop_string(ctx, 2, "lastIndex");
+    duk_dup(ctx, 2);
     return 1;
 }
 
@@ -678,6 +912,9 @@ duk_ret_t JScriptEngine::errorNumber(duk_context* ctx, bool wantDescription) {
     if (duk_get_prop_string(ctx, 0, kJsErrorNumber)) {
         number = duk_get_int(ctx, -1);
         description = message;
+    } else if (int32_t found = runTimeSyntaxNumber(ctx, 0)) {
+        number = found;
+        description = jsErrorText(number);
     } else {
         duk_get_prop_string(ctx, 0, "name");
         std::string name = utf16ToUtf8(textAt(ctx, -1));

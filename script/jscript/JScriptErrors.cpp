@@ -22,6 +22,17 @@ constexpr Entry kTexts[] = {
 #undef CRONSAGE_JSCRIPT_ENTRY
 };
 
+struct Named {
+    std::string_view name;
+    int32_t number;
+};
+
+constexpr Named kNames[] = {
+#define CRONSAGE_JSCRIPT_NAMED(name, number, text) {#name, number},
+    CRONSAGE_JSCRIPT_ERRORS(CRONSAGE_JSCRIPT_NAMED)
+#undef CRONSAGE_JSCRIPT_NAMED
+};
+
 bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
@@ -56,6 +67,14 @@ constexpr std::array kCompile{
     std::pair<std::string_view, int32_t>{"number literal", jsErr::kInvalidNumber},
     std::pair<std::string_view, int32_t>{"invalid token", jsErr::kInvalidCharacter},
     std::pair<std::string_view, int32_t>{"invalid escape", jsErr::kExpectedHexDigit},
+    // The regular expression compiler's (a pattern given to RegExp).
+    std::pair<std::string_view, int32_t>{"unexpected end of pattern", jsErr::kRegExpExpectedRParen},
+    std::pair<std::string_view, int32_t>{"unterminated character class",
+                                         jsErr::kRegExpExpectedRBracket},
+    std::pair<std::string_view, int32_t>{"quantifier without", jsErr::kRegExpQuantifier},
+    std::pair<std::string_view, int32_t>{"quantifier", jsErr::kRegExpSyntax},
+    std::pair<std::string_view, int32_t>{"invalid range", jsErr::kRegExpInvalidRange},
+    std::pair<std::string_view, int32_t>{"closing parenthesis", jsErr::kRegExpSyntax},
     std::pair<std::string_view, int32_t>{"regexp", jsErr::kRegExpSyntax},
 };
 
@@ -65,6 +84,12 @@ std::string_view jsErrorText(int32_t number) noexcept {
     for (const auto& e : kTexts)
         if (e.number == number) return e.text;
     return {};
+}
+
+int32_t jsErrorNumberByName(std::string_view name) noexcept {
+    for (const Named& n : kNames)
+        if (n.name == name) return n.number;
+    return 0;
 }
 
 void mapDuktapeError(std::string_view name, std::string_view message, int32_t& number,

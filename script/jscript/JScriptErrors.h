@@ -69,10 +69,16 @@
     X(FunctionExpected, 5002, "Function expected")                                                 \
     X(CannotAssign, 5003, "Cannot assign to a function result")                                    \
     X(StringExpected, 5005, "String expected")                                                     \
+    X(DateExpected, 5006, "Date object expected")                                                  \
     X(ObjectExpected, 5007, "Object expected")                                                     \
     X(IllegalAssignment, 5008, "Illegal assignment")                                               \
     X(UndefinedIdentifier, 5009, "Undefined identifier")                                           \
+    X(RegExpExpected, 5016, "Regular Expression object expected")                                  \
     X(RegExpSyntax, 5017, "Syntax error in regular expression")                                    \
+    X(RegExpQuantifier, 5018, "Unexpected quantifier")                                             \
+    X(RegExpExpectedRBracket, 5019, "Expected ']' in regular expression")                          \
+    X(RegExpExpectedRParen, 5020, "Expected ')' in regular expression")                            \
+    X(RegExpInvalidRange, 5021, "Invalid range in character set")                                  \
     X(UncaughtException, 5022, "Exception thrown and not caught")                                  \
     X(InvalidUri, 5025, "The URI to be decoded is not a valid encoding")                           \
     X(ArrayLength, 5029, "Array length must be a finite positive integer")
@@ -93,6 +99,10 @@ inline constexpr std::string_view kJsRuntimeSource = "JScript runtime error";
 
 // The language's text for a number; empty when the table has none.
 std::string_view jsErrorText(int32_t number) noexcept;
+
+// The number of an error of the table by its name ("DateExpected"), for the
+// host additions written in script; 0 when the table has no such name.
+int32_t jsErrorNumberByName(std::string_view name) noexcept;
 
 inline bool isJsCompileError(int32_t number) noexcept {
     return number >= 1001 && number < 1100;

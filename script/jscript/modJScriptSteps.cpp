@@ -7,27 +7,98 @@
 
 namespace cronsage {
 
+namespace {
+
+struct Insert {
+    size_t at;
+    std::string text;
+};
+
+std::string applyInserts(std::string_view src, std::vector<Insert>& inserts) {
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const Insert& a, const Insert& b) { return a.at < b.at; });
+    std::string out;
+    out.reserve(src.size() + inserts.size() * 16);
+    size_t pos = 0;
+    for (const Insert& ins : inserts) {
+        out.append(src.substr(pos, ins.at - pos));
+        out += ins.text;
+        pos = ins.at;
+    }
+    out.append(src.substr(pos));
+    return out;
+}
+
+// A direct call of eval at token k with an argument: the name eval called,
+// not a member, a declaration or an accessor. firstEnd is the token that ends
+// the first argument (a top-level "," or the closing ")").
+bool directEvalCall(const JsTokens& t, size_t k, size_t& firstEnd, size_t& close) {
+    if (!t.is(k, "eval") || !t.is(k + 1, "(") || t.is(k + 2, ")")) return false;
+    if (k > 0 && (t.is(k - 1, ".") || t.is(k - 1, "function") || t.is(k - 1, "new") ||
+                  t.is(k - 1, "get") || t.is(k - 1, "set")))
+        return false;
+    close = t.matchForward(k + 1);
+    if (close == std::string_view::npos || !t.is(close, ")")) return false;
+    firstEnd = close;
+    int depth = 0;
+    for (size_t j = k + 2; j < close; ++j) {
+        if (t.is(j, "(") || t.is(j, "[") || t.is(j, "{"))
+            ++depth;
+        else if (t.is(j, ")") || t.is(j, "]") || t.is(j, "}"))
+            --depth;
+        else if (depth == 0 && t.is(j, ",")) {
+            firstEnd = j;
+            break;
+        }
+    }
+    return true;
+}
+
+std::string prepCall() {
+    return std::string(kJsPrepFunction) + "(eval, ";
+}
+
+// Whether the text may hold a call of eval: the word, then "(" after blanks.
+bool mayCallEval(std::string_view src) {
+    for (size_t p = src.find("eval"); p != std::string_view::npos; p = src.find("eval", p + 4)) {
+        size_t q = p + 4;
+        while (q < src.size() &&
+               (src[q] == ' ' || src[q] == '\t' || src[q] == '\r' || src[q] == '\n'))
+            ++q;
+        if (q < src.size() && src[q] == '(') return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string markDirectEvals(std::string_view src) {
+    if (!mayCallEval(src)) return std::string(src);
+    const JsTokens t(src);
+    std::vector<Insert> inserts;
+    for (size_t k = 0; k + 1 < t.size(); ++k) {
+        size_t firstEnd = 0, close = 0;
+        if (t[k].kind != JsTokenKind::Word || !directEvalCall(t, k, firstEnd, close)) continue;
+        inserts.push_back({t[k + 1].end, prepCall()});
+        inserts.push_back({t[firstEnd].begin, ")"});
+    }
+    if (inserts.empty()) return std::string(src);
+    return applyInserts(src, inserts);
+}
+
 std::string instrumentLoops(std::string_view src, std::string_view evalKey) {
     const JsTokens t(src);
     auto is = [&](size_t k, std::string_view text) { return t.is(k, text); };
-    struct Insert {
-        size_t at;
-        std::string text;
-    };
     std::vector<Insert> inserts;
     const std::string step = std::string(kJsStepFunction) + "()";
     for (size_t k = 0; k + 1 < t.size(); ++k) {
         if (t[k].kind != JsTokenKind::Word || (k > 0 && is(k - 1, "."))) continue;
-        if (is(k, "eval") && is(k + 1, "(") &&
-            !(k > 0 && (is(k - 1, "function") || is(k - 1, "new") || is(k - 1, "get") ||
-                        is(k - 1, "set")))) {
-            // A direct eval: its text is instrumented when the call is made.
-            size_t close = t.matchForward(k + 1);
-            if (close == std::string_view::npos || !is(close, ")")) continue;
+        if (size_t firstEnd = 0, close = 0; directEvalCall(t, k, firstEnd, close)) {
+            // A direct eval: its text is prepared when the call is made.
             inserts.push_back({t[k].begin, "(" + std::string(kJsArmFunction) + "(\"" +
                                                std::string(evalKey) + "\"), "});
-            inserts.push_back({t[k + 1].end, std::string(kJsPrepFunction) + "("});
-            inserts.push_back({t[close].begin, ")"});
+            inserts.push_back({t[k + 1].end, prepCall()});
+            inserts.push_back({t[firstEnd].begin, ")"});
             inserts.push_back({t[close].end, ")"});
             continue;
         }
@@ -85,18 +156,7 @@ std::string instrumentLoops(std::string_view src, std::string_view evalKey) {
             }
         }
     }
-    std::stable_sort(inserts.begin(), inserts.end(),
-                     [](const Insert& a, const Insert& b) { return a.at < b.at; });
-    std::string out;
-    out.reserve(src.size() + inserts.size() * 16);
-    size_t pos = 0;
-    for (const Insert& ins : inserts) {
-        out.append(src.substr(pos, ins.at - pos));
-        out += ins.text;
-        pos = ins.at;
-    }
-    out.append(src.substr(pos));
-    return out;
+    return applyInserts(src, inserts);
 }
 
 std::string instrumentFunctionBody(std::string_view body, std::string_view evalKey) {

@@ -10,13 +10,17 @@
 // breaks are added, so reported lines stay those of the original text.
 //
 // Code compiled at run time gets the same treatment. A direct call
-// `eval(x)` becomes `(__csArm("key"), eval(__csPrep(x)))`: the callee stays
-// the name eval, so the call stays direct (the caller's variables, its
-// completion value), while __csPrep instruments a text argument and hands
-// anything else back unchanged. The global eval reached any other way and
-// the Function constructor are wrappers that instrument first; __csArm (with
-// the heap's key, which a script cannot read) lets the one direct call that
-// follows reach the built-in eval instead of the wrapper.
+// `eval(x)` always becomes `eval(__csPrep(eval, x))`: the callee stays the
+// name eval, so the call stays direct (the caller's variables, its completion
+// value), while __csPrep prepares a text argument as the script's own code is
+// prepared when the callee is the built-in eval, and hands anything else back
+// unchanged. The text it prepared is kept until the next one, so that a
+// syntax error the engine then reports is diagnosed on it.
+//
+// Under a budget the call becomes `(__csArm("key"), eval(__csPrep(eval, x)))`:
+// the global eval reached any other way is then a wrapper that instruments
+// first, and __csArm (with the heap's key, which a script cannot read) lets
+// the one direct call that follows reach the built-in eval instead.
 
 #include <string>
 #include <string_view>
@@ -26,6 +30,14 @@ namespace cronsage {
 inline constexpr const char* kJsStepFunction = "__csStep";
 inline constexpr const char* kJsPrepFunction = "__csPrep";
 inline constexpr const char* kJsArmFunction = "__csArm";
+// The Function constructor's: (parameters, body) to the body to compile.
+inline constexpr const char* kJsPrepBodyFunction = "__csPrepBody";
+// Given a syntax error the built-in eval or Function threw: diagnoses the
+// text last prepared.
+inline constexpr const char* kJsSyntaxFunction = "__csSyntax";
+
+// Direct eval calls through __csPrep, for code run without a budget.
+std::string markDirectEvals(std::string_view source);
 
 // evalKey is the heap's key for direct eval calls (letters and digits).
 std::string instrumentLoops(std::string_view source, std::string_view evalKey);

@@ -5,13 +5,14 @@
 // NameRef telling where its value lives (a frame slot, a global entry, a field
 // of Me, a built-in), so running code never looks a name up by its text.
 
-#include "script/vbscript/VBScriptBuiltins.h"
 #include "script/core/Variant.h"
 #include "script/core/VariantOps.h"
+#include "script/vbscript/VBScriptBuiltins.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cronsage {
@@ -134,23 +135,35 @@ struct DimItem {
     bool isArray = false;
 };
 
-struct Stmt {
-    StmtKind kind = StmtKind::Nop;
-    int32_t line = 0;
-    int32_t column = 0;
-    ExitKind exitKind = ExitKind::Do;
-    bool preserve = false;     // ReDim Preserve
-    bool testFirst = true;     // Do: condition before the body
-    bool untilLoop = false;    // Do: Until instead of While
-    int32_t withSlot = -1;     // With: the frame slot holding the object
-    ExprPtr target;            // Assign/Set/For/ForEach target; Call expression
-    ExprPtr expr;              // value; If/Do condition; Select subject; For start; With object
+// What only some statements have, kept apart so that the common ones (a
+// call, an assignment) stay small: a big text has a statement per line.
+struct StmtParts {
     ExprPtr expr2;             // For end
     ExprPtr expr3;             // For step
     std::vector<DimItem> dims; // Dim, ReDim, Erase (targets only)
-    Block body;
-    Block elseBody; // If: the Else part (an ElseIf is a nested If)
+    Block elseBody;            // If: the Else part (an ElseIf is a nested If)
     std::vector<CaseClause> cases;
+};
+
+struct Stmt {
+    StmtKind kind = StmtKind::Nop;
+    ExitKind exitKind = ExitKind::Do;
+    bool preserve = false;  // ReDim Preserve
+    bool testFirst = true;  // Do: condition before the body
+    bool untilLoop = false; // Do: Until instead of While
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t withSlot = -1; // With: the frame slot holding the object
+    ExprPtr target;        // Assign/Set/For/ForEach target; Call expression
+    ExprPtr expr;          // value; If/Do condition; Select subject; For start; With object
+    Block body;
+    std::unique_ptr<StmtParts> parts; // null when the statement has none of them
+
+    // The parts, made on first use (by the parser).
+    StmtParts& more() {
+        if (!parts) parts = std::make_unique<StmtParts>();
+        return *parts;
+    }
 };
 
 enum class ProcKind : uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet, TopLevel };
@@ -208,9 +221,19 @@ struct VbsClass {
     std::vector<std::pair<std::u16string, Variant>> consts;
     int32_t unit = 0;
 
+    // Adds a field or a member (the parser has checked the name is new).
+    void addField(VbsField f);
+    VbsMember& addMember(const std::u16string& memberName);
     // A case-insensitive name to dispatch id: fields 1..n, members n+1..
     int32_t findField(std::u16string_view name) const;
     int32_t findMember(std::u16string_view name) const;
+
+private:
+    // Past a few names, the folded name to a field's index (0..) or a
+    // member's (-1 ...): a class of thousands of methods is found in by
+    // name for each one it declares and each name its code uses.
+    std::unordered_map<std::u16string, int32_t> byName_;
+    void index(const std::u16string& added, int32_t entry);
 };
 
 // What one text compiles to.

@@ -96,16 +96,17 @@ VbsFlow VbsInterpreter::exec(Stmt& s, VbsFrame& f) {
         if (target->isArray() || v.isArray()) return raise(vbsErr::kTypeMismatch), VbsFlow::Error;
         return check(appendConcat(*target, v)) ? VbsFlow::Normal : VbsFlow::Error;
     }
+    // The parser gives these their items: at least one each.
     case StmtKind::Dim:
-        for (auto& d : s.dims)
+        for (auto& d : s.parts->dims)
             if (!dimArray(d, f, false, false)) return VbsFlow::Error;
         return VbsFlow::Normal;
     case StmtKind::ReDim:
-        for (auto& d : s.dims)
+        for (auto& d : s.parts->dims)
             if (!dimArray(d, f, true, s.preserve)) return VbsFlow::Error;
         return VbsFlow::Normal;
     case StmtKind::Erase:
-        for (auto& d : s.dims)
+        for (auto& d : s.parts->dims)
             if (!erase(*d.target, f)) return VbsFlow::Error;
         return VbsFlow::Normal;
     case StmtKind::If: {
@@ -116,7 +117,8 @@ VbsFlow VbsInterpreter::exec(Stmt& s, VbsFrame& f) {
             if (!resumeHere(f)) return VbsFlow::Error;
             c = true;
         }
-        return execBlock(c ? s.body : s.elseBody, f);
+        if (c) return execBlock(s.body, f);
+        return s.parts ? execBlock(s.parts->elseBody, f) : VbsFlow::Normal;
     }
     case StmtKind::Select:
         return selectCase(s, f);
@@ -182,7 +184,8 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
     // statements, as the statement after the header.
     auto failed = [&] {
         if (!resumeHere(f)) return VbsFlow::Error;
-        return s.cases.empty() ? VbsFlow::Normal : execBlock(s.cases.front().body, f);
+        return !s.parts || s.parts->cases.empty() ? VbsFlow::Normal
+                                                  : execBlock(s.parts->cases.front().body, f);
     };
     if (!eval(*s.expr, f, subject)) return failed();
     if (subject.isObject()) {
@@ -192,7 +195,8 @@ VbsFlow VbsInterpreter::selectCase(Stmt& s, VbsFrame& f) {
     }
     // A literal subject does not convert a string case; a literal case does.
     const Operand sk = Operand::Value;
-    for (auto& c : s.cases) {
+    if (!s.parts) return VbsFlow::Normal; // no Case at all
+    for (auto& c : s.parts->cases) {
         if (c.tests.empty()) return execBlock(c.body, f);
         for (auto& t : c.tests) {
             Variant loTmp;
@@ -275,11 +279,12 @@ VbsFlow VbsInterpreter::forLoop(Stmt& s, VbsFrame& f) {
     // The counter is set only once the whole header has worked.
     auto failed = [&] { return loopHeaderFailed(s, f, vbsErr::kForNotInitialized); };
     if (!eval(*s.expr, f, start)) return failed();
-    if (!eval(*s.expr2, f, end)) return failed();
-    if (s.expr3 && !eval(*s.expr3, f, step)) return failed();
+    const StmtParts& m = *s.parts; // the parser gives a For its end
+    if (!eval(*m.expr2, f, end)) return failed();
+    if (m.expr3 && !eval(*m.expr3, f, step)) return failed();
     double endD = 0, stepD = 0;
-    if (!toNumber(end, endD) && !check(toDouble(end, endD), s.expr2.get())) return failed();
-    if (!toNumber(step, stepD) && !check(toDouble(step, stepD), s.expr3.get())) return failed();
+    if (!toNumber(end, endD) && !check(toDouble(end, endD), m.expr2.get())) return failed();
+    if (!toNumber(step, stepD) && !check(toDouble(step, stepD), m.expr3.get())) return failed();
     if (!start.isNumeric() && start.type() != VarType::Empty) {
         double d;
         if (!check(toDouble(start, d), s.expr.get())) return failed();

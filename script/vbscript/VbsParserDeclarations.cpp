@@ -44,14 +44,14 @@ bool VbsParser::dim(Block& out, bool declare) {
             }
             if (!expect(Tok::RParen, vbsErr::kExpectedRParen)) return false;
         }
-        if (item.isArray) s->dims.push_back(std::move(item));
+        if (item.isArray) s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
         }
         break;
     }
-    if (!s->dims.empty()) out.push_back(std::move(s));
+    if (s->parts) out.push_back(std::move(s));
     return true;
 }
 
@@ -82,7 +82,7 @@ bool VbsParser::redim(Block& out) {
             break;
         }
         if (!expect(Tok::RParen, vbsErr::kExpectedRParen)) return false;
-        s->dims.push_back(std::move(item));
+        s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
@@ -103,7 +103,7 @@ bool VbsParser::eraseStmt(Block& out) {
         if (!name(n)) return false;
         item.target = node(ExprKind::Ident, at);
         item.target->name = n;
-        s->dims.push_back(std::move(item));
+        s->more().dims.push_back(std::move(item));
         if (this->at(Tok::Comma)) {
             ++p_;
             continue;
@@ -303,8 +303,7 @@ bool VbsParser::addClassProc(VbsClass& cls, std::unique_ptr<VbsProc> proc, const
     int32_t id = cls.findMember(proc->name);
     VbsMember* m;
     if (id < 0) {
-        cls.members.push_back(VbsMember{proc->name});
-        m = &cls.members.back();
+        m = &cls.addMember(proc->name);
         m->isPublic = proc->isPublic;
     } else {
         m = &cls.members[static_cast<size_t>(id - 1 - static_cast<int32_t>(cls.fields.size()))];
@@ -361,6 +360,14 @@ bool VbsParser::classDecl() {
     if (!endOfStatement(false)) return false;
     class_ = cls.get();
     for (;;) {
+        // As between the statements of the text: nothing refers back past a
+        // finished member, so a big class's tokens never exist all at once.
+        // (A class inside a block of the global code keeps them: the block's
+        // statement still refers to its own.)
+        if (depth_ == 0) {
+            t_.releaseBefore(p_);
+            lastParen_ = SIZE_MAX;
+        }
         skipSeparators();
         if (at(Tok::End)) return error(vbsErr::kExpectedEnd);
         if (atKw(Kw::End)) {
@@ -408,12 +415,8 @@ bool VbsParser::classDecl() {
                     }
                     ++p_;
                 }
-                if (!cls->members.empty()) {
-                    // Fields come first in the id space; keep members after them.
-                    cls->fields.push_back(std::move(f));
-                } else {
-                    cls->fields.push_back(std::move(f));
-                }
+                // Fields come first in the id space; members stay after them.
+                cls->addField(std::move(f));
                 if (at(Tok::Comma)) {
                     ++p_;
                     continue;

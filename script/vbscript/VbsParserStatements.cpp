@@ -220,13 +220,13 @@ bool VbsParser::ifStmt(Block& out) {
             if (!expectKw(Kw::Then, vbsErr::kExpectedThen)) return false;
             if (!block(e->body, isEnd, vbsErr::kExpectedEnd)) return false;
             Stmt* next = e.get();
-            tail->elseBody.push_back(std::move(e));
+            tail->more().elseBody.push_back(std::move(e));
             tail = next;
         }
         if (atKw(Kw::Else)) {
             ++p_;
             auto endOnly = [this] { return atKw(Kw::End) && peekKw(1, Kw::If); };
-            if (!block(tail->elseBody, endOnly, vbsErr::kExpectedEnd)) return false;
+            if (!block(tail->more().elseBody, endOnly, vbsErr::kExpectedEnd)) return false;
         }
         p_ += 2; // End If
         out.push_back(std::move(s));
@@ -236,7 +236,7 @@ bool VbsParser::ifStmt(Block& out) {
     if (!inlineStatements(s->body)) return false;
     if (atKw(Kw::Else)) {
         ++p_;
-        if (!inlineStatements(s->elseBody)) return false;
+        if (!inlineStatements(s->more().elseBody)) return false;
     }
     if (atKw(Kw::End) && peekKw(1, Kw::If)) p_ += 2; // tolerated: `If a Then b End If`
     out.push_back(std::move(s));
@@ -327,7 +327,7 @@ bool VbsParser::selectStmt(Block& out) {
         // A statement may follow the tests on the same line: `Case 1  x = 1`.
         if (!block(c.body, isEnd, vbsErr::kExpectedEnd)) return false;
         bool isElse = c.tests.empty();
-        s->cases.push_back(std::move(c));
+        s->more().cases.push_back(std::move(c));
         if (isElse && atKw(Kw::Case)) return error(vbsErr::kExpectedEnd);
     }
     if (!(atKw(Kw::End) && peekKw(1, Kw::Select))) return error(vbsErr::kExpectedEnd);
@@ -368,12 +368,12 @@ bool VbsParser::forStmt(Block& out) {
     s->expr = expr();
     if (!s->expr) return false;
     if (!expectKw(Kw::To, vbsErr::kExpectedTo)) return false;
-    s->expr2 = expr();
-    if (!s->expr2) return false;
+    s->more().expr2 = expr();
+    if (!s->parts->expr2) return false;
     if (atKw(Kw::Step)) {
         ++p_;
-        s->expr3 = expr();
-        if (!s->expr3) return false;
+        s->parts->expr3 = expr();
+        if (!s->parts->expr3) return false;
     }
     if (!endOfStatement(false)) return false;
     if (!closeFor(s->body)) return false;

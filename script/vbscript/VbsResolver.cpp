@@ -58,18 +58,20 @@ void VbsResolver::shiftSlots(Stmt& s, int32_t by) {
     if (s.withSlot >= 0) s.withSlot += by;
     if (s.target) shiftExpr(*s.target, by);
     if (s.expr) shiftExpr(*s.expr, by);
-    if (s.expr2) shiftExpr(*s.expr2, by);
-    if (s.expr3) shiftExpr(*s.expr3, by);
-    for (auto& d : s.dims) {
+    for (auto& b : s.body)
+        shiftSlots(*b, by);
+    StmtParts* m = s.parts.get();
+    if (!m) return;
+    if (m->expr2) shiftExpr(*m->expr2, by);
+    if (m->expr3) shiftExpr(*m->expr3, by);
+    for (auto& d : m->dims) {
         if (d.target) shiftExpr(*d.target, by);
         for (auto& b : d.bounds)
             shiftExpr(*b, by);
     }
-    for (auto& b : s.body)
+    for (auto& b : m->elseBody)
         shiftSlots(*b, by);
-    for (auto& b : s.elseBody)
-        shiftSlots(*b, by);
-    for (auto& c : s.cases) {
+    for (auto& c : m->cases) {
         for (auto& t : c.tests) {
             if (t.lo) shiftExpr(*t.lo, by);
             if (t.hi) shiftExpr(*t.hi, by);
@@ -109,9 +111,14 @@ void VbsResolver::resolveBlock(Block& b, Scope& s) {
 void VbsResolver::resolveStmt(Stmt& st, Scope& s) {
     if (st.target) resolveExpr(*st.target, s, st.kind == StmtKind::Call);
     if (st.expr) resolveExpr(*st.expr, s);
-    if (st.expr2) resolveExpr(*st.expr2, s);
-    if (st.expr3) resolveExpr(*st.expr3, s);
-    for (auto& d : st.dims) {
+    StmtParts* m = st.parts.get();
+    if (!m) {
+        resolveBlock(st.body, s);
+        return;
+    }
+    if (m->expr2) resolveExpr(*m->expr2, s);
+    if (m->expr3) resolveExpr(*m->expr3, s);
+    for (auto& d : m->dims) {
         // ReDim declares its variable, also under Option Explicit.
         // Erase declares nothing: an unknown name is an illegal assignment.
         bool saved = s.explicitNames;
@@ -123,8 +130,8 @@ void VbsResolver::resolveStmt(Stmt& st, Scope& s) {
             resolveExpr(*x, s);
     }
     resolveBlock(st.body, s);
-    resolveBlock(st.elseBody, s);
-    for (auto& c : st.cases) {
+    resolveBlock(m->elseBody, s);
+    for (auto& c : m->cases) {
         for (auto& t : c.tests) {
             if (t.lo) resolveExpr(*t.lo, s);
             if (t.hi) resolveExpr(*t.hi, s);

@@ -234,6 +234,18 @@ const RunTimeCodeCase kSameResults[] = {
      "(function () { try { Function('return +'); } catch (e) { return e.name + ' ' + e.number; } "
      "})()",
      "SyntaxError -2146827286"},
+    {"direct_eval_diagnosed_syntax_error", "",
+     "(function () { try { eval('if (x'); } catch (e) { return e.name + ' ' + e.description; } "
+     "})()",
+     "SyntaxError Expected ')'"},
+    {"Function_diagnosed_syntax_error", "",
+     "(function () { try { Function('a', 'return [a'); } catch (e) { return e.number & 0xFFFF; "
+     "} })()",
+     "1007"},
+    {"conditional_compilation_in_eval",
+     "/*@cc_on @*/ function cc() { return eval('/*@if (@_jscript) \\'on\\' @else @*/ \\'off\\' "
+     "/*@end @*/'); }",
+     "cc()", "on"},
 };
 
 class RunTimeCodeResults : public ::testing::TestWithParam<RunTimeCodeCase> {};
@@ -286,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(JScript, RunTimeCodeErrors,
                                            "var a = 1;\nvar e = eval;\ne('x.y');",
                                            "var a = 1;\nFunction('return (')();",
                                            "var a = 1;\nnew Function('return q.r;')();",
-                                           "var a = 1;\neval(\"Function('null.x')()\");"));
+                                           "var a = 1;\neval(\"Function('null.x')()\");",
+                                           "var a = 1;\neval('if (x');",
+                                           "var a = 1;\nFunction('a', 'return [a');"));
 
 TEST(TimeLimitTest, OutlivesResetAndLanguageChange) {
     clsScriptControl sc;

@@ -135,3 +135,10 @@ AssertEqual(typeof plain, "function", "typeof of a function");
 AssertEqual(typeof notDeclaredAnywhere, "undefined", "typeof of an undeclared name");
 AssertEqual(typeof null, "object", "typeof null");
 AssertEqual(typeof "s", "string", "typeof text");
+
+// Text compiled while the script runs is read as the script's own code is.
+AssertEqual(eval("typeof d"), "object", "typeof of an automation object in eval'd text");
+var viaEval = new ActiveXObject("Scripting.Dictionary");
+eval("viaEval.Item('k') = 'set in eval'");
+AssertEqual(viaEval.Item("k"), "set in eval", "a call assignment in eval'd text");
+AssertEqual(Function("o", "return typeof o;")(viaEval), "object", "typeof in a Function body");

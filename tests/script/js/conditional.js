@@ -38,3 +38,8 @@ AssertEqual(nested, "outer", "nested @if");
 
 var text = "mail@example.org /*@ not code @*/";
 AssertEqual(text.length, 33, "an @ in a string is text");
+
+// Switched on in the script, it is on in the text eval and Function compile.
+AssertEqual(eval("/*@if (@_jscript) 'on' @else @*/ 'off' /*@end @*/"), "on",
+            "on in eval'd text once on in the script");
+AssertEqual(Function("return /*@ @_jscript_version + @*/ 0;")(), 5.8, "and in a Function body");

@@ -20,3 +20,15 @@ AssertEqual(plain.lastIndex, 0, "lastIndex is 0 after no match");
 var global = /b/g;
 AssertEqual(global.exec("abcb").index, 1, "a global expression goes on from lastIndex");
 AssertEqual(global.exec("abcb").index, 3, "the next match");
+
+// A pattern that does not compile raises the regular expression errors.
+var patterns = [["(", 5020], ["[a", 5019], ["*a", 5018], ["[z-a]", 5021], ["a)", 5017]];
+for (var p = 0; p < patterns.length; p++) {
+    var raised = 0;
+    try {
+        new RegExp(patterns[p][0]);
+    } catch (e) {
+        raised = e.number & 0xFFFF;
+    }
+    AssertEqual(raised, patterns[p][1], "new RegExp(\"" + patterns[p][0] + "\")");
+}

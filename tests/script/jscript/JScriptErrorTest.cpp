@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                     5009, 3},
         RuntimeCase{"AfterConditionalCode",
                     "/*@cc_on @if (@_jscript)\nvar x = 1;\n@end @*/\nnull.x;\n", 5007, 4},
+        // Text compiled at run time: its syntax error has the script's own
+        // numbers, on the line of the call.
+        RuntimeCase{"SyntaxErrorInEval", "var a = 1;\n\neval('if (x');\n", 1006, 3},
+        RuntimeCase{"SyntaxErrorInFunction", "var a = 1;\nFunction('return (');\n", 1006, 2},
         RuntimeCase{"AfterACallAssignment",
                     "var d = new ActiveXObject('Scripting.Dictionary');\nd.Item('a') = 1;\n"
                     "null.x;\n",

@@ -1,7 +1,7 @@
 // The loop rewriting behind the JScript step budget: loop conditions and
 // function bodies gain a step call, everything else (strings, comments, regular expressions, member
 // names, line breaks) stays as written; a direct eval passes its argument
-// through the preparing function.
+// through the preparing function, with a budget or without.
 #include "script/jscript/modJScriptSteps.h"
 
 #include <gtest/gtest.h>
@@ -53,15 +53,42 @@ const StepCase kCases[] = {
      "function s() { 'use strict'; __csStep(); }"},
     {"member_named_function", "o.function(1);", "o.function(1);"},
     // A direct eval keeps the name eval as its callee.
-    {"direct_eval", "var r = eval(src);", "var r = (__csArm(\"k1\"), eval(__csPrep(src)));"},
+    {"direct_eval", "var r = eval(src);", "var r = (__csArm(\"k1\"), eval(__csPrep(eval, src)));"},
     {"nested_direct_eval", "eval(eval(s))",
-     "(__csArm(\"k1\"), eval(__csPrep((__csArm(\"k1\"), eval(__csPrep(s))))))"},
+     "(__csArm(\"k1\"), eval(__csPrep(eval, (__csArm(\"k1\"), eval(__csPrep(eval, s))))))"},
     {"eval_in_loop_condition", "while (eval(c)) {}",
-     "while (__csStep() && ((__csArm(\"k1\"), eval(__csPrep(c))))) {}"},
+     "while (__csStep() && ((__csArm(\"k1\"), eval(__csPrep(eval, c))))) {}"},
+    {"eval_with_two_arguments", "eval(f(a, b), c)",
+     "(__csArm(\"k1\"), eval(__csPrep(eval, f(a, b)), c))"},
     {"eval_not_called_or_a_member", "var e = eval; o.eval(s); function eval(x) {}",
      "var e = eval; o.eval(s); function eval(x) { __csStep();}"},
 };
 INSTANTIATE_TEST_SUITE_P(JScript, LoopInstrumentation, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StepCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// Without a budget only the direct eval calls change: the first argument
+// goes through the preparing function with the callee.
+class DirectEvalMarks : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(DirectEvalMarks, PassTheFirstArgumentWithTheCallee) {
+    EXPECT_EQ(markDirectEvals(GetParam().in), GetParam().want);
+}
+
+const StepCase kMarks[] = {
+    {"direct_eval", "var r = eval(src);", "var r = eval(__csPrep(eval, src));"},
+    {"blank_before_the_parenthesis", "eval\n (s)", "eval\n (__csPrep(eval, s))"},
+    {"nested", "eval(eval(s))", "eval(__csPrep(eval, eval(__csPrep(eval, s))))"},
+    {"two_arguments", "eval(f(a, b), c)", "eval(__csPrep(eval, f(a, b)), c)"},
+    {"no_argument", "eval()", "eval()"},
+    {"loops_unchanged", "while (x) eval(s);", "while (x) eval(__csPrep(eval, s));"},
+    {"not_called_a_member_or_a_declaration",
+     "var e = eval; o.eval(s); function eval(x) {} e(s); 'eval(s)'",
+     "var e = eval; o.eval(s); function eval(x) {} e(s); 'eval(s)'"},
+    {"unbalanced", "eval(s", "eval(s"},
+};
+INSTANTIATE_TEST_SUITE_P(JScript, DirectEvalMarks, ::testing::ValuesIn(kMarks),
                          [](const ::testing::TestParamInfo<StepCase>& p) {
                              return std::string(p.param.label);
                          });

@@ -149,3 +149,29 @@ End With
 AssertErr 424, "With needs an object"
 AssertEqual hdrRuns, 1, "a failing With header runs its body"
 On Error GoTo 0
+
+' The rarer parts of statements: a Select without a Case still evaluates
+' its subject, an If without Else does nothing when false, a For with and
+' without Step, Dim/ReDim/Erase of several arrays.
+Dim calls
+calls = 0
+Function CountCall()
+    calls = calls + 1
+    CountCall = calls
+End Function
+Select Case CountCall()
+End Select
+AssertEqual calls, 1, "a Select without a Case evaluates its subject"
+s = "kept"
+If calls = 2 Then s = "changed"
+AssertEqual s, "kept", "an If without Else, false"
+n = 0
+For i = 10 To 1 Step -3
+    n = n + i
+Next
+AssertEqual n, 22, "For with a negative Step"
+Dim first(2), second(1, 1)
+ReDim third(3), fourth(4)
+AssertEqual CInt(UBound(first) + UBound(second, 2) + UBound(third) + UBound(fourth)), 10, "several arrays"
+Erase third, fourth
+AssertErr 0, "Erase of several arrays"

@@ -78,8 +78,9 @@ TEST(VBScriptCompileErrorTest, RejectsTheWholeText) {
 }
 
 // The parser reads tokens as it goes and forgets each finished top-level
-// statement's: a lexical error later in the text still outranks an earlier
-// syntax error, and errors after many procedures keep their place and text.
+// statement's and class member's: a lexical error later in the text still
+// outranks an earlier syntax error, and errors after many procedures keep
+// their place and text.
 TEST(VBScriptCompileErrorTest, ErrorsAfterEarlierStatements) {
     struct Expected {
         std::string code;
@@ -91,11 +92,20 @@ TEST(VBScriptCompileErrorTest, ErrorsAfterEarlierStatements) {
     std::string many;
     for (int i = 0; i < 200; ++i)
         many += "Sub P" + std::to_string(i) + "(a)\n  a = a + 1\nEnd Sub\n";
+    // A class past the size where its names are kept in an index, whose
+    // finished members' tokens are let go.
+    std::string wide = "Class A\n";
+    for (int i = 1; i <= 40; ++i)
+        wide += "Sub M" + std::to_string(i) + " : End Sub\n";
     const Expected cases[] = {
         {"x = (1 +\nSub A\nEnd Sub\ny = \"open", 1033, 4, 5, "y = \"open"},
         {"Sub A : End Sub\nSub B : End Sub\nz = 1 $ 2", 1032, 3, 7, "z = 1 $ 2"},
         {many + "Sub Last\n  b = (1\nEnd Sub", 1006, 602, 9, "  b = (1"},
         {many + "If x Then\n  y = 1\n", 1014, 603, 1, ""},
+        {wide + "Sub m3 : End Sub\nEnd Class", 1041, 42, 1, "Sub m3 : End Sub"},
+        {wide + "Public F, m16\nEnd Class", 1041, 42, 11, "Public F, m16"},
+        {wide + "Sub Z\n x = 1 $ 2\nEnd Sub\nEnd Class", 1032, 43, 8, " x = 1 $ 2"},
+        {wide + "Sub Z\n y = (1\nEnd Sub\nEnd Class", 1006, 43, 8, " y = (1"},
     };
     for (const Expected& c : cases) {
         ScriptHost host;
