@@ -3,6 +3,7 @@
 #include "backup/BackupFormat.h"
 #include "backup/ValueCodec.h"
 #include "base/modText.h"
+#include "shared/Recordset.h"
 
 #include <algorithm>
 
@@ -16,6 +17,18 @@ bool IsKeyColumn(std::string_view name) {
 }
 
 } // namespace
+
+std::string VisitRows(Recordset& rs, const BackupRowSource::RowVisitor& each) {
+    BackupRow row;
+    row.names = rs.fieldNames();
+    for (; !rs.eof(); rs.moveNext()) {
+        row.values.clear();
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row.values.push_back(*rs.field(i));
+        if (auto error = each(row); !error.empty()) return error;
+    }
+    return {};
+}
 
 bool HasOption(int options, std::string_view tableName) {
     if (tableName == kTableSettings) return (options & optSettings) != 0;

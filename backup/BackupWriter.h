@@ -13,6 +13,8 @@
 
 namespace cronsage {
 
+class Recordset;
+
 // One row as the table returns it: column names and values in table order.
 struct BackupRow {
     std::vector<std::string> names;
@@ -31,6 +33,11 @@ public:
     virtual std::string ForEachRow(std::string_view table, std::int64_t parentId,
                                    const RowVisitor& each) = 0;
 };
+
+// Hands each row of rs to each, in the order the store returns them: the one
+// reading of a result set that every row source shares. Returns "" or what
+// each returned first.
+std::string VisitRows(Recordset& rs, const BackupRowSource::RowVisitor& each);
 
 class BackupWriter {
 public:

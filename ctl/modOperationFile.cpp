@@ -77,14 +77,7 @@ public:
                 return "The operations cannot be read: " + db_.lastErrorDescription();
             if (operations && rs.eof())
                 return "Operation " + std::to_string(key) + " no longer exists.";
-            BackupRow row;
-            row.names = rs.fieldNames();
-            for (; !rs.eof(); rs.moveNext()) {
-                row.values.clear();
-                for (int i = 0; i < rs.fieldCount(); ++i)
-                    row.values.push_back(*rs.field(i));
-                if (auto error = each(row); !error.empty()) return error;
-            }
+            if (auto error = VisitRows(rs, each); !error.empty()) return error;
         }
         return {};
     }

@@ -71,15 +71,7 @@ public:
         bool ok = parentId == -1 ? db_.rsQuery(rs, sql)
                                  : db_.rsQuery(rs, sql + " WHERE ParentID=?", {parentId});
         if (!ok) return StoreFailure(db_, "The table " + std::string(table) + " cannot be read");
-        BackupRow row;
-        row.names = rs.fieldNames();
-        for (; !rs.eof(); rs.moveNext()) {
-            row.values.clear();
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                row.values.push_back(*rs.field(i));
-            if (auto error = each(row); !error.empty()) return error;
-        }
-        return {};
+        return VisitRows(rs, each);
     }
 
 private:
