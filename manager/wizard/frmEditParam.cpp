@@ -11,8 +11,25 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace cronsage {
+
+namespace {
+
+// Lets through what can still become a number by the rule the service
+// checks stored numbers with; the rest is refused as it is typed.
+class NumberValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const std::string text = input.toStdString();
+        if (IsNumericValue(text)) return Acceptable;
+        return IsNumericPrefix(text) ? Intermediate : Invalid;
+    }
+};
+
+} // namespace
 
 frmEditParam::frmEditParam(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Edit Parameter Value"));
@@ -31,6 +48,11 @@ frmEditParam::frmEditParam(QWidget* parent) : QDialog(parent) {
     txtParamValue->setTabChangesFocus(true);
     txtParamValue->setMinimumHeight(54); // 810 twips
     layout->addWidget(txtParamValue, 1);
+    txtNumber = new QLineEdit(this);
+    txtNumber->setObjectName(QStringLiteral("txtNumber"));
+    txtNumber->setValidator(new NumberValidator(txtNumber));
+    txtNumber->setPlaceholderText(QStringLiteral("42, -1.5 or 2E3"));
+    layout->addWidget(txtNumber);
     auto* file = new QHBoxLayout;
     txtFileName = new QLineEdit(this);
     BrowseButton1 = new BrowseButton(this);
@@ -54,10 +76,10 @@ frmEditParam::frmEditParam(QWidget* parent) : QDialog(parent) {
 
 void frmEditParam::EditParameter(std::string_view procName, std::string_view paramName,
                                  const QString& currentValue) {
-    mustBeNumeric_ = false;
     editor_ = Editor::None;
     txtFileName->hide();
     txtParamValue->hide();
+    txtNumber->hide();
     BrowseButton1->hide();
     cmbParamValue->clear();
     cmbParamValue->hide();
@@ -81,8 +103,7 @@ void frmEditParam::EditParameter(std::string_view procName, std::string_view par
             QString::fromUtf8(kNoDisabled.data(), static_cast<qsizetype>(kNoDisabled.size())));
         break;
     case ParamKind::Numeric:
-        mustBeNumeric_ = true;
-        editor_ = Editor::Text;
+        editor_ = Editor::Number;
         break;
     case ParamKind::Text:
         editor_ = Editor::Text;
@@ -113,6 +134,13 @@ void frmEditParam::EditParameter(std::string_view procName, std::string_view par
         cmbParamValue->setFocus();
         break;
     }
+    case Editor::Number:
+        // A stored value that is no number is shown selected: typing replaces it.
+        txtNumber->show();
+        txtNumber->setText(currentValue.trimmed());
+        txtNumber->selectAll();
+        txtNumber->setFocus();
+        break;
     case Editor::Text:
         txtParamValue->show();
         txtParamValue->setPlainText(
@@ -136,6 +164,8 @@ QString frmEditParam::Value() const {
     switch (editor_) {
     case Editor::Choice:
         return cmbParamValue->currentIndex() < 0 ? QString() : cmbParamValue->currentText();
+    case Editor::Number:
+        return txtNumber->text();
     case Editor::Text: {
         // Line breaks are kept as the stored scripts keep them: CR LF.
         QString text = txtParamValue->toPlainText();
@@ -151,7 +181,7 @@ QString frmEditParam::Value() const {
 }
 
 void frmEditParam::accept() {
-    if (mustBeNumeric_ && !IsNumericValue(txtParamValue->toPlainText().toStdString())) {
+    if (editor_ == Editor::Number && !IsNumericValue(txtNumber->text().toStdString())) {
         MsgBox("You must enter a numeric value.", "Edit Parameter", vbOKOnly, vbInformation);
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The parameter editor: one parameter's value in the editor its type asks
-// for: a choice list for yes/no and enumerations, a text box for numbers and
-// text, a file name box with a browse button for files.
+// for: a choice list for yes/no and enumerations, one line that takes only
+// numbers, a text box for text, a file name box with a browse button for files.
 
 #include "manager/wizard/BrowseButton.h"
 #include "operations/modWizardRules.h"
@@ -28,6 +28,7 @@ public:
     QLabel* lblParamName = nullptr;
     QComboBox* cmbParamValue = nullptr;
     QPlainTextEdit* txtParamValue = nullptr;
+    QLineEdit* txtNumber = nullptr; // one line that takes only numbers
     QLineEdit* txtFileName = nullptr;
     BrowseButton* BrowseButton1 = nullptr;
     QPushButton* cmdOK = nullptr;     // "&OK", the default button
@@ -46,8 +47,7 @@ public:
 
 private:
     std::string typeWord_;
-    bool mustBeNumeric_ = false;
-    enum class Editor { None, Choice, Text, File } editor_ = Editor::None;
+    enum class Editor { None, Choice, Number, Text, File } editor_ = Editor::None;
 };
 
 } // namespace cronsage

@@ -111,8 +111,11 @@ void frmWizard::Command1_Click(int index) {
     case 0:
         if (Command1[0]->text() == QLatin1String(kFinish))
             SaveOperation();
-        else if (ShowingPage() == QLatin1String("usrwizoperation"))
+        else if (ShowingPage() == QLatin1String("usrwizoperation") &&
+                 usrWizOperation1->MissingProcedure().empty())
             ShowSchedulePage();
+        else if (ShowingPage() == QLatin1String("usrwizoperation"))
+            Refuse(usrWizOperation1->MissingProcedureText());
         break;
     case 1:
         if (ShowingPage() == QLatin1String("usrwiztimer")) ShowOperationPage();
@@ -123,6 +126,13 @@ void frmWizard::Command1_Click(int index) {
     default:
         break;
     }
+}
+
+void frmWizard::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (opened_) return;
+    opened_ = true;
+    usrWizOperation1->FocusName();
 }
 
 void frmWizard::reject() {
@@ -138,6 +148,10 @@ bool frmWizard::Refuse(const std::string& text) {
 }
 
 bool frmWizard::SaveOperation() {
+    if (!usrWizOperation1->MissingProcedure().empty()) {
+        ShowOperationPage();
+        return Refuse(usrWizOperation1->MissingProcedureText());
+    }
     // Everything is checked and resolved before anything is written, by the
     // rules cronsagectl applies too.
     OperationDraft draft;
@@ -212,6 +226,9 @@ std::string frmWizard::LoadOperation() {
     usrWizTimer1->RunChoices->SetRetryCount(row.retryCount);
     usrWizTimer1->RunChoices->SetRetryDelayMinutes(row.retryDelayMinutes);
 
+    // Values of a procedure the script no longer declares have no rows: the
+    // page says so, and they go only when another procedure is chosen.
+    if (!usrWizOperation1->MissingProcedure().empty()) return {};
     QTreeWidget* list = usrWizOperation1->Parameters();
     const clsProcedure* procedure = AnnotatedProcedures().Item(usrWizOperation1->Procedure());
     for (const LoadedParam& param : loaded.params) {

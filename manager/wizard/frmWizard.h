@@ -57,6 +57,9 @@ public:
     // Cancel, Escape and the close box ask first.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowOperationPage();
     void ShowSchedulePage();
@@ -68,6 +71,7 @@ private:
     ServiceMessenger sendMessage_;
     bool saved_ = false;
     bool closingByCode_ = false;
+    bool opened_ = false;
 };
 
 // The main window's entry points; each returns when the wizard has closed.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,10 @@ usrWizOperation::usrWizOperation(QWidget* parent) : QWidget(parent) {
     Combo1 = new QComboBox(this);
     Combo1->setEditable(false);
     Label1->setBuddy(Combo1);
+    lblMissingProcedure = new QLabel(this);
+    lblMissingProcedure->setObjectName(QStringLiteral("lblMissingProcedure"));
+    lblMissingProcedure->setWordWrap(true);
+    lblMissingProcedure->hide();
     ListView1 = new QTreeWidget(this);
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QStringLiteral("Param Name"), QStringLiteral("Param Value")});
@@ -40,17 +45,53 @@ usrWizOperation::usrWizOperation(QWidget* parent) : QWidget(parent) {
     page->addWidget(Text1);
     page->addWidget(Label1);
     page->addWidget(Combo1);
+    page->addWidget(lblMissingProcedure);
     page->addWidget(ListView1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Command1);
     page->addLayout(buttons);
 
-    connect(Combo1, &QComboBox::activated, this, [this] { InitializeParameters(); });
+    connect(Combo1, &QComboBox::activated, this, [this] {
+        SetMissingProcedure({});
+        InitializeParameters();
+    });
     connect(Command1, &QPushButton::clicked, this, &usrWizOperation::EditRequested);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (!ListView1->selectedItems().isEmpty()) Q_EMIT EditRequested();
     });
+    // Enter on a row edits it; without a row it goes on to the default button.
+    ListView1->installEventFilter(this);
+}
+
+bool usrWizOperation::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        if (enter && held == Qt::NoModifier && ListView1->currentItem() != nullptr) {
+            ListView1->currentItem()->setSelected(true);
+            Q_EMIT EditRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void usrWizOperation::FocusName() {
+    Text1->setFocus(Qt::OtherFocusReason);
+    Text1->selectAll();
+}
+
+std::string usrWizOperation::MissingProcedureText() const {
+    return "The procedure \"" + DisplayName(missingProcedure_) +
+           "\" no longer exists in the script. Choose what this operation should do.";
+}
+
+void usrWizOperation::SetMissingProcedure(const std::string& name) {
+    missingProcedure_ = name;
+    lblMissingProcedure->setText(QString::fromStdString(MissingProcedureText()));
+    lblMissingProcedure->setVisible(!name.empty());
 }
 
 QString usrWizOperation::Description() const {
@@ -73,10 +114,12 @@ void usrWizOperation::SetProcedure(const std::string& name) {
     for (int i = 0; i < Combo1->count(); ++i) {
         if (Combo1->itemText(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
             Combo1->setCurrentIndex(i);
+            SetMissingProcedure({});
             InitializeParameters();
             return;
         }
     }
+    if (!name.empty() && Combo1->currentIndex() < 0) SetMissingProcedure(name);
 }
 
 void usrWizOperation::InitializeProcedures() {

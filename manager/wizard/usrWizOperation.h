@@ -32,13 +32,22 @@ public:
     QComboBox* Combo1 = nullptr;      // the procedures, in display form
     QTreeWidget* ListView1 = nullptr; // "Param Name", "Param Value"
     QPushButton* Command1 = nullptr;  // "&Edit"
+    QLabel* lblMissingProcedure = nullptr; // shown while the loaded procedure is not declared
 
     QString Description() const;
     void SetDescription(const QString& text);
     // The written name of the selected procedure; "" when none is selected.
     std::string Procedure() const;
-    // Selects the procedure whose display matches name's; no match changes nothing.
+    // Selects the procedure whose display matches name's; no match changes
+    // nothing but the note that the script no longer declares it.
     void SetProcedure(const std::string& name);
+    // The procedure asked for that the script no longer declares, until
+    // another is chosen; "" when there is none.
+    const std::string& MissingProcedure() const { return missingProcedure_; }
+    // What the page says of that procedure.
+    std::string MissingProcedureText() const;
+    // The name focused with its text selected, so typing replaces it.
+    void FocusName();
     QTreeWidget* Parameters() const { return ListView1; }
 
     void InitializeProcedures();
@@ -51,8 +60,16 @@ public:
     static void KeepValue(QTreeWidgetItem& row, const std::string& value);
 
 Q_SIGNALS:
-    // "&Edit" or a double click on a row.
+    // "&Edit", a double click on a row, or Enter in the list.
     void EditRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetMissingProcedure(const std::string& name);
+
+    std::string missingProcedure_;
 };
 
 } // namespace cronsage

@@ -228,8 +228,21 @@ int main(int argc, char** argv) {
             scaledWizard = std::make_unique<frmWizard>(scaledDb, ServiceMessenger{},
                                                        SystemClock::Instance(), &w);
             scaledWizard->usrWizOperation1->SetDescription(QStringLiteral("Evening chime"));
-            scaledWizard->usrWizOperation1->SetProcedure("Popup_Window");
+            // First as an operation whose procedure the script no longer declares.
+            scaledWizard->usrWizOperation1->SetProcedure("Disk_Report");
             scaledWizard->show();
+        });
+        walk.Add([&, suffix] {
+            walk.Shot(QStringLiteral("wizard-operation") + suffix + QStringLiteral(".png"));
+        });
+        walk.Add([&, suffix] {
+            frmEditParam editor(scaledWizard.get());
+            editor.EditParameter("Popup_Window_with_Sound", "Loop_Times", QStringLiteral("2"));
+            walk.ShootWhileOpen(QStringLiteral("param-number") + suffix + QStringLiteral(".png"));
+            RunModal(editor);
+        });
+        walk.Add([&] {
+            scaledWizard->usrWizOperation1->SetProcedure("Popup_Window");
             scaledWizard->Command1_Click(0);
             scaledWizard->usrWizTimer1->SetScheduleType(2);
             scaledWizard->usrWizTimer1->Timer1_Timer();
@@ -398,6 +411,21 @@ int main(int argc, char** argv) {
         wizard->show();
     });
     walk.Add([&] { walk.Shot("wizard-operation.png"); });
+    // An operation whose procedure the script no longer declares.
+    std::unique_ptr<frmWizard> orphan;
+    walk.Add([&] {
+        orphan =
+            std::make_unique<frmWizard>(wizardDb, ServiceMessenger{}, SystemClock::Instance(), &w);
+        orphan->setWindowTitle(QStringLiteral("Edit Operation"));
+        orphan->usrWizOperation1->SetDescription(QStringLiteral("Old disk report"));
+        orphan->usrWizOperation1->SetProcedure("Disk_Report");
+        orphan->show();
+    });
+    walk.Add([&] { walk.Shot("wizard-missing-procedure.png"); });
+    walk.Add([&] {
+        orphan->hide();
+        orphan.reset();
+    });
     walk.Add([&] {
         wizard->Command1_Click(0);
         usrWizTimer& page = *wizard->usrWizTimer1;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -39,14 +40,20 @@ protected:
     ScopedScriptedMessageBox boxes;
 };
 
-enum class Shown { Choice, Text, File, None };
+enum class Shown { Choice, Number, Text, File, None };
 
 Shown VisibleEditor(const frmEditParam& editor) {
     const bool choice = !editor.cmbParamValue->isHidden();
+    const bool number = !editor.txtNumber->isHidden();
     const bool text = !editor.txtParamValue->isHidden();
     const bool file = !editor.txtFileName->isHidden() && !editor.BrowseButton1->isHidden();
-    if (choice + text + file + !editor.BrowseButton1->isHidden() > 1 + file) return Shown::None;
-    return choice ? Shown::Choice : text ? Shown::Text : file ? Shown::File : Shown::None;
+    if (choice + number + text + file + !editor.BrowseButton1->isHidden() > 1 + file)
+        return Shown::None;
+    return choice   ? Shown::Choice
+           : number ? Shown::Number
+           : text   ? Shown::Text
+           : file   ? Shown::File
+                    : Shown::None;
 }
 
 QStringList Choices(const frmEditParam& editor) {
@@ -89,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Loop Enabled", ""},
         EditorCase{"BooleanFindsShownValue", "loop_enabled", " yes (enabled) ", Shown::Choice,
                    kYesNo, "Loop Enabled", "Yes (Enabled)"},
-        EditorCase{"Number", "Times", "12", Shown::Text, {}, "Times", "12"},
+        EditorCase{"Number", "Times", "12", Shown::Number, {}, "Times", "12"},
         EditorCase{"TextOfSeveralLines",
                    "Text",
                    "one\r\ntwo \xe2\x82\xac",
@@ -143,7 +150,7 @@ class NumericCheckTest : public EditParamTest, public ::testing::WithParamInterf
 TEST_P(NumericCheckTest, RefusesWhatIsNoNumber) {
     const NumericCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Times", "1");
-    editor.txtParamValue->setPlainText(c.typed);
+    editor.txtNumber->setText(c.typed);
     editor.setResult(-1);
     editor.accept();
     EXPECT_EQ(editor.result() == QDialog::Accepted, c.accepted);
@@ -163,6 +170,40 @@ INSTANTIATE_TEST_SUITE_P(Typed, NumericCheckTest,
                                            NumericCase{"ThousandsSeparator", "1,000", false},
                                            NumericCase{"Hexadecimal", "&H10", false}),
                          CaseName<NumericCase>);
+
+// A numeric parameter is edited in one line that takes only what can still
+// become a number by the service's rule: other keys are refused as typed.
+struct TypingCase {
+    const char* name;
+    const char* keys;
+    const char* shown;
+};
+
+class NumberTypingTest : public EditParamTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(NumberTypingTest, TakesOnlyNumbers) {
+    const TypingCase& c = GetParam();
+    editor.EditParameter("Every_Kind", "Times", "");
+    auto* number = editor.findChild<QLineEdit*>(QStringLiteral("txtNumber"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(number->isHidden());
+    EXPECT_TRUE(editor.txtParamValue->isHidden()) << "one line, not the text box";
+    QTest::keyClicks(number, QString::fromUtf8(c.keys));
+    EXPECT_EQ(number->text().toStdString(), c.shown);
+    editor.accept();
+    EXPECT_EQ(editor.Value().toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NumberTypingTest,
+                         ::testing::Values(TypingCase{"Digits", "42", "42"},
+                                           TypingCase{"SignFractionExponent", "-4.5e+1", "-4.5e+1"},
+                                           TypingCase{"LeadingPoint", ".5", ".5"},
+                                           TypingCase{"LettersBetween", "12ab3", "123"},
+                                           TypingCase{"ThousandsSeparator", "1,000", "1000"},
+                                           TypingCase{"SecondPoint", "1.2.3", "1.23"},
+                                           TypingCase{"Hexadecimal", "&H10", "10"},
+                                           TypingCase{"SignInTheMiddle", "1-2", "12"}),
+                         CaseName<TypingCase>);
 
 struct BrowseCase {
     const char* name;

@@ -5,6 +5,7 @@
 
 #include "manager/modModal.h"
 #include "manager/wizard/frmDate.h"
+#include "manager/wizard/frmEditParam.h"
 #include "manager/wizard/usrWizRunChoices.h"
 #include "operations/modScript.h"
 #include "shared/clsDBConnection.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -607,6 +609,145 @@ TEST_F(WizardTest, NextAndBackSwitchPagesAndCaptions) {
     EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
     EXPECT_EQ(wizard->Command1[0]->text(), "&Next >");
     EXPECT_FALSE(wizard->Command1[1]->isEnabled());
+}
+
+// ---- The operation page as a person meets it ----
+
+// However the wizard opens, the name is focused with its text selected, so
+// typing replaces it.
+struct OpenCase {
+    const char* name;
+    bool edit;
+    const char* selected;
+};
+
+class WizardOpenTest : public WizardTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(WizardOpenTest, TheNameIsFocusedAndSelected) {
+    const std::int64_t id = Insert({"Nightly report", "No_Params", 0, "", "", 2, 1, true}, {});
+    QWidget* focused = nullptr;
+    QString selected;
+    QLineEdit* nameField = nullptr;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<frmWizard&>(dialog);
+        nameField = wizard.usrWizOperation1->Text1;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        focused = QApplication::focusWidget();
+        selected = nameField->selectedText();
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    if (GetParam().edit)
+        RunEditOperationWizard(db, {}, id, nullptr, clock);
+    else
+        RunNewOperationWizard(db, {}, nullptr, clock);
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(focused, nameField);
+    EXPECT_EQ(selected.toStdString(), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WizardOpenTest,
+                         ::testing::Values(OpenCase{"New", false, "New Operation"},
+                                           OpenCase{"Edit", true, "Nightly report"}),
+                         CaseName<OpenCase>);
+
+// Enter (either key) in the parameter list opens the selected parameter in
+// the editor, as a double click does, rather than moving on to the schedule.
+struct EnterCase {
+    const char* name;
+    Qt::Key key;
+};
+
+class WizardEnterTest : public WizardTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(WizardEnterTest, EditsTheSelectedParameter) {
+    auto wizard = Filled();
+    wizard->show();
+    QApplication::setActiveWindow(wizard.get());
+    QTreeWidget* list = wizard->usrWizOperation1->Parameters();
+    list->setCurrentItem(list->topLevelItem(2));
+    list->setFocus();
+    std::vector<QString> opened;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<frmEditParam*>(&dialog))
+            opened.push_back(editor->lblParamName->text());
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(list, GetParam().key);
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("Message")});
+    EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WizardEnterTest,
+                         ::testing::Values(EnterCase{"Return", Qt::Key_Return},
+                                           EnterCase{"Enter", Qt::Key_Enter}),
+                         CaseName<EnterCase>);
+
+// An operation whose procedure the script no longer declares is said on the
+// operation page as soon as it opens, with or without parameter values, and
+// Next keeps the user there until another procedure is chosen.
+struct MissingCase {
+    const char* name;
+    std::vector<std::vector<DbValue>> params;
+};
+
+class WizardMissingProcedureTest : public WizardTest,
+                                   public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(WizardMissingProcedureTest, IsSaidOnTheOperationPage) {
+    const std::int64_t id = Insert(
+        {"Old report", "Gone_Report", 2, "4/1/2030", "9:00 AM", 2, 1, true}, GetParam().params);
+    std::string note;
+    std::string page;
+    std::vector<MessageBoxRequest> shownBoxes;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<frmWizard&>(dialog);
+        wizard.show();
+        auto* label = wizard.findChild<QLabel*>(QStringLiteral("lblMissingProcedure"));
+        if (label != nullptr && label->isVisibleTo(&wizard)) note = label->text().toStdString();
+        wizard.Command1_Click(0);
+        page = wizard.ShowingPage().toStdString();
+        shownBoxes = boxes->boxes;
+        wizard.hide();
+        return int(QDialog::Rejected);
+    });
+    RunEditOperationWizard(db, {}, id, nullptr, clock);
+    EXPECT_EQ(note, "The procedure \"Gone Report\" no longer exists in the script. Choose what "
+                    "this operation should do.");
+    EXPECT_EQ(page, "usrwizoperation");
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].text, note);
+    EXPECT_EQ(shownBoxes[0].title, "Operation");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WizardMissingProcedureTest,
+                         ::testing::Values(MissingCase{"WithoutParameters", {}},
+                                           MissingCase{"WithParameters",
+                                                       {{1, 3, "kept"}, {2, 2, "7"}}}),
+                         CaseName<MissingCase>);
+
+// Choosing another procedure takes the note away and Finish saves it.
+TEST_F(WizardTest, ChoosingAnotherProcedureForAMissingOneSaves) {
+    const std::int64_t id =
+        Insert({"Old report", "Gone_Report", 0, "", "", 2, 1, true}, {{1, 3, "kept"}});
+    auto wizard = Make();
+    wizard->EditID = id;
+    ASSERT_EQ(wizard->LoadOperation(), "");
+    wizard->show();
+    auto* label = wizard->findChild<QLabel*>(QStringLiteral("lblMissingProcedure"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisibleTo(wizard.get()));
+    QComboBox* procedures = wizard->usrWizOperation1->Combo1;
+    procedures->setCurrentIndex(procedures->findData(QStringLiteral("No_Params")));
+    Q_EMIT procedures->activated(procedures->currentIndex());
+    EXPECT_FALSE(label->isVisibleTo(wizard.get()));
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Stored(id).operation[1], "No_Params");
+    EXPECT_TRUE(Stored(id).params.empty());
 }
 
 // ---- The date picker ----
