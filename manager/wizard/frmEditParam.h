@@ -3,6 +3,8 @@
 // The parameter editor: one parameter's value in the editor its type asks
 // for: a choice list for yes/no and enumerations, one line that takes only
 // numbers, a text box for text, a file name box with a browse button for files.
+// Its controls, by object name: "lblParamName", "cmbParamValue", "txtNumber",
+// "txtParamValue", "txtFileName", "cmdBrowse", "cmdOK", "cmdCancel".
 
 #include "manager/wizard/BrowseButton.h"
 #include "operations/modWizardRules.h"
@@ -25,15 +27,6 @@ class frmEditParam : public QDialog {
 public:
     explicit frmEditParam(QWidget* parent = nullptr);
 
-    QLabel* lblParamName = nullptr;
-    QComboBox* cmbParamValue = nullptr;
-    QPlainTextEdit* txtParamValue = nullptr;
-    QLineEdit* txtNumber = nullptr; // one line that takes only numbers
-    QLineEdit* txtFileName = nullptr;
-    BrowseButton* BrowseButton1 = nullptr;
-    QPushButton* cmdOK = nullptr;     // "&OK", the default button
-    QPushButton* cmdCancel = nullptr; // "&Cancel"
-
     // Prepares the editor for the parameter paramName (written form) of the
     // procedure procName with the row's current value.
     void EditParameter(std::string_view procName, std::string_view paramName,
@@ -46,6 +39,15 @@ public:
     void accept() override;
 
 private:
+    QLabel* lblParamName_ = nullptr;
+    QComboBox* cmbParamValue_ = nullptr;
+    QLineEdit* txtNumber_ = nullptr; // one line that takes only numbers
+    QPlainTextEdit* txtParamValue_ = nullptr;
+    QLineEdit* txtFileName_ = nullptr;
+    BrowseButton* cmdBrowse_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;     // "&OK", the default button
+    QPushButton* cmdCancel_ = nullptr; // "&Cancel"
+
     std::string typeWord_;
     enum class Editor { None, Choice, Number, Text, File } editor_ = Editor::None;
 };

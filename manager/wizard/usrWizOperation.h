@@ -1,7 +1,10 @@
 #pragma once
 
 // The wizard's operation page: the operation's name, the annotated procedure
-// it runs and the values of that procedure's parameters.
+// it runs and the values of that procedure's parameters. Its controls, by
+// object name: "txtName", "cboProcedure" (the procedures in display form),
+// "lblMissingProcedure" (shown while the loaded procedure is not declared),
+// "lstParameters" ("Param Name", "Param Value") and "cmdEdit".
 
 #include <QWidget>
 #include <optional>
@@ -26,14 +29,6 @@ public:
 
     explicit usrWizOperation(QWidget* parent = nullptr);
 
-    QLabel* Label5 = nullptr;
-    QLineEdit* Text1 = nullptr; // the name
-    QLabel* Label1 = nullptr;
-    QComboBox* Combo1 = nullptr;      // the procedures, in display form
-    QTreeWidget* ListView1 = nullptr; // "Param Name", "Param Value"
-    QPushButton* Command1 = nullptr;  // "&Edit"
-    QLabel* lblMissingProcedure = nullptr; // shown while the loaded procedure is not declared
-
     QString Description() const;
     void SetDescription(const QString& text);
     // The written name of the selected procedure; "" when none is selected.
@@ -48,7 +43,7 @@ public:
     std::string MissingProcedureText() const;
     // The name focused with its text selected, so typing replaces it.
     void FocusName();
-    QTreeWidget* Parameters() const { return ListView1; }
+    QTreeWidget* Parameters() const { return lstParameters_; }
 
     void InitializeProcedures();
     void InitializeParameters();
@@ -68,6 +63,14 @@ protected:
 
 private:
     void SetMissingProcedure(const std::string& name);
+
+    QLabel* lblName_ = nullptr;
+    QLineEdit* txtName_ = nullptr;
+    QLabel* lblProcedure_ = nullptr;
+    QComboBox* cboProcedure_ = nullptr;
+    QLabel* lblMissingProcedure_ = nullptr;
+    QTreeWidget* lstParameters_ = nullptr;
+    QPushButton* cmdEdit_ = nullptr;
 
     std::string missingProcedure_;
 };

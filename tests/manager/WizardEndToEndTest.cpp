@@ -9,6 +9,7 @@
 #include "shared/clsDBSettings.h"
 #include "shared/modConfig.h"
 #include "shared/modServiceControl.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -99,16 +100,17 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
 
     frmWizard wizard(
         db, [this](std::string_view message) { settings.Message(kServiceReceiver, message); });
-    wizard.usrWizOperation1->SetDescription(QStringLiteral("Probe it's"));
-    wizard.usrWizOperation1->SetProcedure("Probe");
-    ASSERT_EQ(wizard.usrWizOperation1->Parameters()->topLevelItemCount(), 1);
-    usrWizOperation::SetRowValue(*wizard.usrWizOperation1->Parameters()->topLevelItem(0),
+    OperationPage(wizard).SetDescription(QStringLiteral("Probe it's"));
+    OperationPage(wizard).SetProcedure("Probe");
+    ASSERT_EQ(OperationPage(wizard).Parameters()->topLevelItemCount(), 1);
+    usrWizOperation::SetRowValue(*OperationPage(wizard).Parameters()->topLevelItem(0),
                                  QString::fromStdString(kTyped));
-    wizard.Command1_Click(0); // Next
-    ASSERT_EQ(wizard.ShowingPage(), QLatin1String("usrwiztimer"));
-    wizard.usrWizTimer1->Check1->setChecked(true);
-    wizard.usrWizTimer1->Option3->click(); // manual: it runs when asked
-    wizard.Command1_Click(0);              // Finish
+    ClickNext(wizard); // Next
+    ASSERT_EQ(wizard.CurrentPage(), WizardPage::Schedule);
+    Control<QCheckBox>(SchedulePage(wizard), "chkEnabled").setChecked(true);
+    Control<QRadioButton>(SchedulePage(wizard), "optManualSchedule")
+        .click();      // manual: it runs when asked
+    ClickNext(wizard); // Finish
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     ASSERT_TRUE(wizard.Saved());
 

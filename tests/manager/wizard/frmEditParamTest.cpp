@@ -5,6 +5,7 @@
 
 #include "operations/modScript.h"
 #include "shared/modMessageBox.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 #include <QComboBox>
@@ -43,11 +44,13 @@ protected:
 enum class Shown { Choice, Number, Text, File, None };
 
 Shown VisibleEditor(const frmEditParam& editor) {
-    const bool choice = !editor.cmbParamValue->isHidden();
-    const bool number = !editor.txtNumber->isHidden();
-    const bool text = !editor.txtParamValue->isHidden();
-    const bool file = !editor.txtFileName->isHidden() && !editor.BrowseButton1->isHidden();
-    if (choice + number + text + file + !editor.BrowseButton1->isHidden() > 1 + file)
+    const bool choice = !Control<QComboBox>(editor, "cmbParamValue").isHidden();
+    const bool number = !Control<QLineEdit>(editor, "txtNumber").isHidden();
+    const bool text = !Control<QPlainTextEdit>(editor, "txtParamValue").isHidden();
+    const bool file = !Control<QLineEdit>(editor, "txtFileName").isHidden() &&
+                      !Control<BrowseButton>(editor, "cmdBrowse").isHidden();
+    if (choice + number + text + file + !Control<BrowseButton>(editor, "cmdBrowse").isHidden() >
+        1 + file)
         return Shown::None;
     return choice   ? Shown::Choice
            : number ? Shown::Number
@@ -58,8 +61,8 @@ Shown VisibleEditor(const frmEditParam& editor) {
 
 QStringList Choices(const frmEditParam& editor) {
     QStringList items;
-    for (int i = 0; i < editor.cmbParamValue->count(); ++i)
-        items << editor.cmbParamValue->itemText(i);
+    for (int i = 0; i < Control<QComboBox>(editor, "cmbParamValue").count(); ++i)
+        items << Control<QComboBox>(editor, "cmbParamValue").itemText(i);
     return items;
 }
 
@@ -80,7 +83,7 @@ TEST_P(EditorKindTest, ShowsTheTypesEditorWithTheCurrentValue) {
     editor.EditParameter("every_kind", c.param, c.current);
     EXPECT_EQ(VisibleEditor(editor), c.editor);
     EXPECT_EQ(Choices(editor), c.choices);
-    EXPECT_EQ(editor.lblParamName->text(), c.label);
+    EXPECT_EQ(Control<QLabel>(editor, "lblParamName").text(), c.label);
     EXPECT_TRUE(boxes->boxes.empty());
     editor.accept();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -150,7 +153,7 @@ class NumericCheckTest : public EditParamTest, public ::testing::WithParamInterf
 TEST_P(NumericCheckTest, RefusesWhatIsNoNumber) {
     const NumericCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Times", "1");
-    editor.txtNumber->setText(c.typed);
+    Control<QLineEdit>(editor, "txtNumber").setText(c.typed);
     editor.setResult(-1);
     editor.accept();
     EXPECT_EQ(editor.result() == QDialog::Accepted, c.accepted);
@@ -184,10 +187,10 @@ class NumberTypingTest : public EditParamTest, public ::testing::WithParamInterf
 TEST_P(NumberTypingTest, TakesOnlyNumbers) {
     const TypingCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Times", "");
-    auto* number = editor.findChild<QLineEdit*>(QStringLiteral("txtNumber"));
-    ASSERT_NE(number, nullptr);
+    QLineEdit* number = &Control<QLineEdit>(editor, "txtNumber");
     EXPECT_FALSE(number->isHidden());
-    EXPECT_TRUE(editor.txtParamValue->isHidden()) << "one line, not the text box";
+    EXPECT_TRUE(Control<QPlainTextEdit>(editor, "txtParamValue").isHidden())
+        << "one line, not the text box";
     QTest::keyClicks(number, QString::fromUtf8(c.keys));
     EXPECT_EQ(number->text().toStdString(), c.shown);
     editor.accept();
@@ -217,13 +220,14 @@ TEST_P(BrowseTest, ChosenFileReplacesTheName) {
     const BrowseCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Sound_File", "/old.wav");
     QString askedTitle;
-    editor.BrowseButton1->SetChooser([&](QWidget*, const QString& title, const QString&, int) {
-        askedTitle = title;
-        return c.chosen;
-    });
-    editor.BrowseButton1->click();
+    Control<BrowseButton>(editor, "cmdBrowse")
+        .SetChooser([&](QWidget*, const QString& title, const QString&, int) {
+            askedTitle = title;
+            return c.chosen;
+        });
+    Control<BrowseButton>(editor, "cmdBrowse").click();
     EXPECT_EQ(askedTitle, "Browse for File");
-    EXPECT_EQ(editor.txtFileName->text(), c.after);
+    EXPECT_EQ(Control<QLineEdit>(editor, "txtFileName").text(), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, BrowseTest,
