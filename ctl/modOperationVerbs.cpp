@@ -71,9 +71,10 @@ std::optional<std::string> ShownBoolean(std::string_view text) {
     return std::nullopt;
 }
 
-const clsProcedure* FindProcedure(std::string_view name) {
-    if (const clsProcedure* found = AnnotatedProcedures().Item(name)) return found;
-    return AnnotatedProcedures().Item(KeyName(name));
+const clsProcedure* FindProcedure(const clsAnnotationCatalogue& annotations,
+                                  std::string_view name) {
+    if (const clsProcedure* found = annotations.Procedures().Item(name)) return found;
+    return annotations.Procedures().Item(KeyName(name));
 }
 
 // The rows of a procedure's parameters, as the wizard lists them when the
@@ -98,28 +99,30 @@ OperationDraft FreshDraft(const CtlContext& context) {
     return draft;
 }
 
-std::string ProcedureList() {
+std::string ProcedureList(const clsAnnotationCatalogue& annotations) {
     std::string names;
-    for (const auto& procedure : AnnotatedProcedures())
+    for (const auto& procedure : annotations.Procedures())
         names += (names.empty() ? "" : ", ") + procedure->ProcedureName;
     return names.empty() ? std::string("none") : names;
 }
 
 // Applies the options of add and edit to the draft.
 std::optional<Refusal> ApplyOptions(const CtlArguments& read, const std::string& language,
+                                    const clsAnnotationCatalogue& annotations,
                                     OperationDraft& draft) {
     if (const auto name = read.Value("--name")) draft.name = std::string(*name);
     if (const auto wanted = read.Value("--procedure")) {
-        const clsProcedure* procedure = FindProcedure(*wanted);
+        const clsProcedure* procedure = FindProcedure(annotations, *wanted);
         if (procedure == nullptr)
             return Refusal{"the active " + language + " script declares no procedure \"" +
-                           std::string(*wanted) + "\" (declared: " + ProcedureList() + ")"};
+                           std::string(*wanted) + "\" (declared: " + ProcedureList(annotations) +
+                           ")"};
         if (!SameText(procedure->ProcedureName, draft.procName)) {
             draft.procName = procedure->ProcedureName;
             draft.params = FreshParams(*procedure);
         }
     }
-    const clsProcedure* procedure = AnnotatedProcedures().Item(draft.procName);
+    const clsProcedure* procedure = annotations.Procedures().Item(draft.procName);
     for (const std::string_view given : read.Values("--param")) {
         const auto eq = given.find('=');
         if (eq == std::string_view::npos)
@@ -260,11 +263,11 @@ std::optional<Refusal> ApplyRunChoices(const CtlArguments& read, RunChoices& cho
 // Checks the draft as the wizard does, refuses a name another operation
 // has, saves it and tells the service; the ID, or 0 when refused.
 std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConnection& db,
-                          std::int64_t editId, const OperationDraft& draft,
-                          const RunChoices& choices) {
+                          const clsAnnotationCatalogue& annotations, std::int64_t editId,
+                          const OperationDraft& draft, const RunChoices& choices) {
     DraftCheck check =
         CheckOperationDraft(draft, context.clock.Now().toTimeZone(context.zone).date().year(),
-                            AnnotatedProcedures(), AnnotatedEnumerators());
+                            annotations.Procedures(), annotations.Enumerators());
     if (!check.record) {
         CtlError(context, verb, check.error);
         return 0;
@@ -341,13 +344,15 @@ int RunAddVerb(std::span<const std::string_view> arguments, CtlContext& context)
                              "give one schedule: --manual, --once, --every or --calendar");
     auto db = OpenCtlDatabase(context, verb);
     if (!db) return kCtlFailure;
-    const std::string language = LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    const std::string language = LoadAnnotations(*db, annotations);
     OperationDraft draft = FreshDraft(context);
     draft.name = std::string(read.operands.front());
-    if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
+    if (auto refused = ApplyOptions(read, language, annotations, draft))
+        return Refuse(context, verb, *refused);
     RunChoices choices;
     if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
-    const std::int64_t id = CheckAndSave(context, verb, *db, 0, draft, choices);
+    const std::int64_t id = CheckAndSave(context, verb, *db, annotations, 0, draft, choices);
     if (id == 0) return kCtlFailure;
     context.out << "Added operation " << id << " \"" << draft.name << "\".\n";
     return kCtlSuccess;
@@ -368,7 +373,8 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
     const LoadedOperation loaded = LoadOperationRecord(*db, found->id);
     if (!loaded.error.empty())
         return CtlError(context, verb, "There was an error loading the operation: " + loaded.error);
-    const std::string language = LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    const std::string language = LoadAnnotations(*db, annotations);
 
     // The operation as the wizard shows it when it is edited.
     const OperationRow& row = loaded.row;
@@ -384,7 +390,7 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
     draft.executeDate = row.executeDate;
     draft.executeTime = row.executeTime;
     draft.calendar = row.calendar.empty() ? std::string("Mon..Fri 09:00") : row.calendar;
-    if (const clsProcedure* procedure = AnnotatedProcedures().Item(row.procName)) {
+    if (const clsProcedure* procedure = annotations.Procedures().Item(row.procName)) {
         draft.procName = procedure->ProcedureName;
         draft.params = FreshParams(*procedure);
         for (const LoadedParam& param : loaded.params) {
@@ -408,7 +414,7 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
                 break;
             case 4: {
                 const EnumShown shown = EnumShownValue(
-                    declared ? AnnotatedEnumerators().Item(declared->ParamType) : nullptr,
+                    declared ? annotations.Enumerators().Item(declared->ParamType) : nullptr,
                     param.value);
                 target.shown = shown.shown;
                 target.kept = shown.kept;
@@ -419,15 +425,17 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
             }
         }
     } else if (!read.Has("--procedure")) {
-        return CtlError(context, verb,
-                        "the active " + language + " script declares no procedure \"" +
-                            row.procName +
-                            "\"; choose one with --procedure (declared: " + ProcedureList() + ")");
+        return CtlError(
+            context, verb,
+            "the active " + language + " script declares no procedure \"" + row.procName +
+                "\"; choose one with --procedure (declared: " + ProcedureList(annotations) + ")");
     }
-    if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
+    if (auto refused = ApplyOptions(read, language, annotations, draft))
+        return Refuse(context, verb, *refused);
     RunChoices choices{row.missedRuns, row.retryCount, row.retryDelayMinutes};
     if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
-    if (CheckAndSave(context, verb, *db, found->id, draft, choices) == 0) return kCtlFailure;
+    if (CheckAndSave(context, verb, *db, annotations, found->id, draft, choices) == 0)
+        return kCtlFailure;
     return kCtlSuccess;
 }
 

@@ -31,7 +31,8 @@ public:
 
 } // namespace
 
-frmEditParam::frmEditParam(QWidget* parent) : QDialog(parent) {
+frmEditParam::frmEditParam(const clsAnnotationCatalogue& catalogue, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue) {
     setObjectName(QStringLiteral("frmEditParam"));
     setWindowTitle(QStringLiteral("Edit Parameter Value"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -95,7 +96,7 @@ void frmEditParam::EditParameter(std::string_view procName, std::string_view par
     lblParamName_->setText(QString::fromStdString(DisplayName(paramName)));
 
     typeWord_.clear();
-    if (const clsProcedure* procedure = AnnotatedProcedures().Item(procName)) {
+    if (const clsProcedure* procedure = catalogue_.Procedures().Item(procName)) {
         if (const clsParameter* parameter = procedure->Parameters.Item(paramName)) {
             typeWord_ = parameter->ParamType;
             // The name as declared, whatever letter case the caller used.
@@ -121,7 +122,7 @@ void frmEditParam::EditParameter(std::string_view procName, std::string_view par
         editor_ = Editor::File;
         break;
     case ParamKind::Enumeration:
-        if (const clsEnumerator* enumerator = AnnotatedEnumerators().Item(typeWord_)) {
+        if (const clsEnumerator* enumerator = catalogue_.Enumerators().Item(typeWord_)) {
             editor_ = Editor::Choice;
             for (const auto& value : enumerator->EnumValues)
                 cmbParamValue_->addItem(QString::fromStdString(DisplayName(value->EnumName)));

@@ -21,11 +21,13 @@ class QPushButton;
 
 namespace cronsage {
 
+class clsAnnotationCatalogue;
+
 class frmEditParam : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmEditParam(QWidget* parent = nullptr);
+    explicit frmEditParam(const clsAnnotationCatalogue& catalogue, QWidget* parent = nullptr);
 
     // Prepares the editor for the parameter paramName (written form) of the
     // procedure procName with the row's current value.
@@ -39,6 +41,7 @@ public:
     void accept() override;
 
 private:
+    const clsAnnotationCatalogue& catalogue_;
     QLabel* lblParamName_ = nullptr;
     QComboBox* cmbParamValue_ = nullptr;
     QLineEdit* txtNumber_ = nullptr; // one line that takes only numbers

@@ -44,9 +44,10 @@ QPushButton* Button(const char* text, const char* name, QWidget* parent) {
 
 } // namespace
 
-frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Clock& clock,
-                     QWidget* parent)
-    : QDialog(parent), db_(db), clock_(clock), sendMessage_(std::move(sendMessage)) {
+frmWizard::frmWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                     ServiceMessenger sendMessage, const Clock& clock, QWidget* parent)
+    : QDialog(parent), db_(db), catalogue_(catalogue), clock_(clock),
+      sendMessage_(std::move(sendMessage)) {
     setObjectName(QStringLiteral("frmWizard"));
     setWindowTitle(QStringLiteral("Operation"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -65,7 +66,7 @@ frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Cl
     picWizard_->setContentsMargins(0, 12, 0, 0);
     body->addWidget(picWizard_);
     body->addWidget(EtchedLine(QFrame::VLine, this));
-    operationPage_ = new usrWizOperation(this);
+    operationPage_ = new usrWizOperation(catalogue, this);
     schedulePage_ = new usrWizTimer(clock, this);
     // One place for both pages, sized for the larger one, in WizardPage order.
     pages_ = new QStackedWidget(this);
@@ -181,7 +182,7 @@ bool frmWizard::SaveOperation() {
     // Everything is checked and resolved before anything is written, by the
     // rules cronsagectl applies too.
     const FinishRows rows = OperationRows(PageValues(), clock_.Now(), QTimeZone::systemTimeZone(),
-                                          AnnotatedProcedures(), AnnotatedEnumerators());
+                                          catalogue_.Procedures(), catalogue_.Enumerators());
     if (!rows.check.record) {
         if (rows.check.paramIndex >= 0) {
             ShowPage(WizardPage::Operation);
@@ -233,7 +234,7 @@ std::string frmWizard::LoadOperation() {
     // page says so, and they go only when another procedure is chosen.
     if (!operationPage_->MissingProcedure().empty()) return {};
     QTreeWidget* list = operationPage_->Parameters();
-    const clsProcedure* procedure = AnnotatedProcedures().Item(operationPage_->Procedure());
+    const clsProcedure* procedure = catalogue_.Procedures().Item(operationPage_->Procedure());
     for (const LoadedParam& param : loaded.params) {
         QTreeWidgetItem* item = param.paramNum >= 1 && param.paramNum <= list->topLevelItemCount()
                                     ? list->topLevelItem(static_cast<int>(param.paramNum - 1))
@@ -257,7 +258,8 @@ std::string frmWizard::LoadOperation() {
             const clsParameter* parameter =
                 procedure != nullptr ? procedure->Parameters.Item(paramName) : nullptr;
             const clsEnumerator* enumerator =
-                parameter != nullptr ? AnnotatedEnumerators().Item(parameter->ParamType) : nullptr;
+                parameter != nullptr ? catalogue_.Enumerators().Item(parameter->ParamType)
+                                     : nullptr;
             const EnumShown shown = EnumShownValue(enumerator, param.value);
             if (shown.kept)
                 usrWizOperation::KeepValue(*item, *shown.kept);
@@ -280,26 +282,28 @@ void frmWizard::EditSelectedParameter() {
         return;
     }
     QTreeWidgetItem& row = *selected.front();
-    frmEditParam editor(this);
+    frmEditParam editor(catalogue_, this);
     editor.EditParameter(operationPage_->Procedure(),
                          row.data(0, usrWizOperation::kParamNameRole).toString().toStdString(),
                          usrWizOperation::RowValue(row));
     if (RunModal(editor) == QDialog::Accepted) usrWizOperation::SetRowValue(row, editor.Value());
 }
 
-void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage, QWidget* owner,
+void RunNewOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                           const ServiceMessenger& sendMessage, QWidget* owner,
                            const Clock& clock) {
-    frmWizard wizard(db, sendMessage, clock, owner);
+    frmWizard wizard(db, catalogue, sendMessage, clock, owner);
     wizard.setWindowTitle(QStringLiteral("New Operation"));
     wizard.operationPage_->SetDescription(QStringLiteral("New Operation"));
     wizard.EditID = 0;
     RunModal(wizard);
 }
 
-void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int64_t id, QWidget* owner, const Clock& clock) {
+void RunEditOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                            const ServiceMessenger& sendMessage, std::int64_t id, QWidget* owner,
+                            const Clock& clock) {
     // Prepared afresh and discarded on every way out, a failed load included.
-    auto wizard = std::make_unique<frmWizard>(db, sendMessage, clock, owner);
+    auto wizard = std::make_unique<frmWizard>(db, catalogue, sendMessage, clock, owner);
     wizard->setWindowTitle(QStringLiteral("Edit Operation"));
     wizard->EditID = id;
     const std::string why = wizard->LoadOperation();

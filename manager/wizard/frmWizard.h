@@ -24,6 +24,7 @@ class QStackedWidget;
 
 namespace cronsage {
 
+class clsAnnotationCatalogue;
 class clsDBConnection;
 class usrWizOperation;
 class usrWizTimer;
@@ -33,10 +34,12 @@ using ServiceMessenger = std::function<void(std::string_view)>;
 
 // The main window's entry points; each returns when the wizard has closed.
 // Edit shows the load failure itself and then discards the wizard.
-void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage, QWidget* owner,
+// The catalogue is the main window's: the procedures the script declares.
+void RunNewOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                           const ServiceMessenger& sendMessage, QWidget* owner,
                            const Clock& clock = SystemClock::Instance());
-void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int64_t id, QWidget* owner,
+void RunEditOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                            const ServiceMessenger& sendMessage, std::int64_t id, QWidget* owner,
                             const Clock& clock = SystemClock::Instance());
 
 // The wizard's pages in the order they are shown.
@@ -48,8 +51,9 @@ class frmWizard : public QDialog {
     Q_OBJECT
 
 public:
-    frmWizard(clsDBConnection& db, ServiceMessenger sendMessage,
-              const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
+    frmWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+              ServiceMessenger sendMessage, const Clock& clock = SystemClock::Instance(),
+              QWidget* parent = nullptr);
 
     std::int64_t EditID = 0;
 
@@ -72,8 +76,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend void RunNewOperationWizard(clsDBConnection&, const ServiceMessenger&, QWidget*,
-                                      const Clock&);
+    friend void RunNewOperationWizard(clsDBConnection&, const clsAnnotationCatalogue&,
+                                      const ServiceMessenger&, QWidget*, const Clock&);
 
     void Next();
     void Back();
@@ -86,6 +90,7 @@ private:
     bool Refuse(const std::string& text);
 
     clsDBConnection& db_;
+    const clsAnnotationCatalogue& catalogue_;
     const Clock& clock_;
     ServiceMessenger sendMessage_;
     QLabel* picWizard_ = nullptr;

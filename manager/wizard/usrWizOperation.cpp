@@ -15,7 +15,8 @@
 
 namespace cronsage {
 
-usrWizOperation::usrWizOperation(QWidget* parent) : QWidget(parent) {
+usrWizOperation::usrWizOperation(const clsAnnotationCatalogue& catalogue, QWidget* parent)
+    : QWidget(parent), catalogue_(catalogue) {
     setObjectName(QStringLiteral("usrWizOperation"));
     setMinimumSize(320, 240); // 4800 by 3600 twips
     auto* page = new QVBoxLayout(this);
@@ -128,7 +129,7 @@ void usrWizOperation::SetProcedure(const std::string& name) {
 
 void usrWizOperation::InitializeProcedures() {
     cboProcedure_->clear();
-    for (const auto& procedure : AnnotatedProcedures())
+    for (const auto& procedure : catalogue_.Procedures())
         cboProcedure_->addItem(QString::fromStdString(DisplayName(procedure->ProcedureName)),
                                QString::fromStdString(procedure->ProcedureName));
     cboProcedure_->setCurrentIndex(-1);
@@ -137,7 +138,7 @@ void usrWizOperation::InitializeProcedures() {
 
 void usrWizOperation::InitializeParameters() {
     lstParameters_->clear();
-    const clsProcedure* procedure = AnnotatedProcedures().Item(Procedure());
+    const clsProcedure* procedure = catalogue_.Procedures().Item(Procedure());
     if (procedure == nullptr) return;
     for (const auto& parameter : procedure->Parameters) {
         auto* row = new QTreeWidgetItem(lstParameters_);

@@ -19,6 +19,8 @@ class QTreeWidgetItem;
 
 namespace cronsage {
 
+class clsAnnotationCatalogue;
+
 class usrWizOperation : public QWidget {
     Q_OBJECT
 
@@ -27,7 +29,7 @@ public:
     static constexpr int kParamNameRole = Qt::UserRole;     // the written name
     static constexpr int kKeptValueRole = Qt::UserRole + 1; // a loaded value kept as stored
 
-    explicit usrWizOperation(QWidget* parent = nullptr);
+    explicit usrWizOperation(const clsAnnotationCatalogue& catalogue, QWidget* parent = nullptr);
 
     QString Description() const;
     void SetDescription(const QString& text);
@@ -63,6 +65,8 @@ protected:
 
 private:
     void SetMissingProcedure(const std::string& name);
+
+    const clsAnnotationCatalogue& catalogue_;
 
     QLabel* lblName_ = nullptr;
     QLineEdit* txtName_ = nullptr;

@@ -58,10 +58,8 @@ protected:
         std::error_code ec;
         fs::create_hard_link(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc", ec);
         if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc");
-        ClearScriptInfo();
     }
     void TearDown() override {
-        ClearScriptInfo();
         if (ServiceProcessId(folder.path()) > 0) {
             const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), Direct());
             EXPECT_TRUE(stopped.ok) << stopped.description;
@@ -90,7 +88,8 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
             " = ? WHERE ID = 1;",
         {c.language, script});
     ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
-    ASSERT_EQ(ParseScript(c.language, script), 0);
+    clsAnnotationCatalogue catalogue;
+    ASSERT_EQ(ParseScript(c.language, script, catalogue), 0);
 
     // An emptied lock file says the service is stopped, so the start never
     // counts the services other tests run at the same time.
@@ -98,8 +97,9 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const auto started = ControlService(ServiceCommand::Start, folder.path(), Direct());
     ASSERT_TRUE(started.ok) << started.description << Log();
 
-    frmWizard wizard(
-        db, [this](std::string_view message) { settings.Message(kServiceReceiver, message); });
+    frmWizard wizard(db, catalogue, [this](std::string_view message) {
+        settings.Message(kServiceReceiver, message);
+    });
     OperationPage(wizard).SetDescription(QStringLiteral("Probe it's"));
     OperationPage(wizard).SetProcedure("Probe");
     ASSERT_EQ(OperationPage(wizard).Parameters()->topLevelItemCount(), 1);

@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         clsDBConnection scaledDb(appFolder);
         static std::unique_ptr<frmWizard> scaledWizard;
         walk.Add([&] {
-            scaledWizard = std::make_unique<frmWizard>(scaledDb, ServiceMessenger{},
+            scaledWizard = std::make_unique<frmWizard>(scaledDb, w.Annotations, ServiceMessenger{},
                                                        SystemClock::Instance(), &w);
             OperationPage(*scaledWizard).SetDescription(QStringLiteral("Evening chime"));
             // First as an operation whose procedure the script no longer declares.
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
             walk.Shot(QStringLiteral("wizard-operation") + suffix + QStringLiteral(".png"));
         });
         walk.Add([&, suffix] {
-            frmEditParam editor(scaledWizard.get());
+            frmEditParam editor(w.Annotations, scaledWizard.get());
             editor.EditParameter("Popup_Window_with_Sound", "Loop_Times", QStringLiteral("2"));
             walk.ShootWhileOpen(QStringLiteral("param-number") + suffix + QStringLiteral(".png"));
             RunModal(editor);
@@ -423,8 +423,8 @@ int main(int argc, char** argv) {
     clsDBConnection wizardDb(appFolder);
     std::unique_ptr<frmWizard> wizard;
     walk.Add([&] {
-        wizard =
-            std::make_unique<frmWizard>(wizardDb, ServiceMessenger{}, SystemClock::Instance(), &w);
+        wizard = std::make_unique<frmWizard>(wizardDb, w.Annotations, ServiceMessenger{},
+                                             SystemClock::Instance(), &w);
         wizard->setWindowTitle(QStringLiteral("New Operation"));
         OperationPage(*wizard).SetDescription(QStringLiteral("Evening chime"));
         OperationPage(*wizard).SetProcedure("Popup_Window_with_Sound");
@@ -440,8 +440,8 @@ int main(int argc, char** argv) {
     // An operation whose procedure the script no longer declares.
     std::unique_ptr<frmWizard> orphan;
     walk.Add([&] {
-        orphan =
-            std::make_unique<frmWizard>(wizardDb, ServiceMessenger{}, SystemClock::Instance(), &w);
+        orphan = std::make_unique<frmWizard>(wizardDb, w.Annotations, ServiceMessenger{},
+                                             SystemClock::Instance(), &w);
         orphan->setWindowTitle(QStringLiteral("Edit Operation"));
         OperationPage(*orphan).SetDescription(QStringLiteral("Old disk report"));
         OperationPage(*orphan).SetProcedure("Disk_Report");
@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
     };
     for (const EditorShot& shot : editors) {
         walk.Add([&, shot] {
-            frmEditParam editor(wizard.get());
+            frmEditParam editor(w.Annotations, wizard.get());
             editor.EditParameter("Popup_Window_with_Sound", shot.param,
                                  QString::fromUtf8(shot.value));
             walk.ShootWhileOpen(QString::fromLatin1(shot.file));

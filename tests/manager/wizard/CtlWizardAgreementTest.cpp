@@ -124,14 +124,13 @@ std::vector<std::string> StoredRows(const std::string& folder) {
 class CtlWizardAgreementTest : public ::testing::TestWithParam<AgreementCase> {
 protected:
     void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
+        ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0);
         clsDBConnection db(byCtl.path());
         clsDBSettings settings(db);
         ASSERT_EQ(StoreScriptText(db, settings, "VBScript", kScript), "");
     }
-    void TearDown() override { ClearScriptInfo(); }
 
+    clsAnnotationCatalogue catalogue;
     TempAppFolder byWizard;
     TempAppFolder byCtl;
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
@@ -142,7 +141,7 @@ TEST_P(CtlWizardAgreementTest, SameRows) {
     const AgreementCase& c = GetParam();
     {
         clsDBConnection db(byWizard.path());
-        frmWizard wizard(db, {}, clock);
+        frmWizard wizard(db, catalogue, {}, clock);
         OperationPage(wizard).SetDescription(QStringLiteral("Job"));
         OperationPage(wizard).SetProcedure("All_Kinds");
         QTreeWidget* list = OperationPage(wizard).Parameters();

@@ -31,13 +31,10 @@ const std::string kScript =
 
 class EditParamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
-    }
-    void TearDown() override { ClearScriptInfo(); }
+    void SetUp() override { ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0); }
 
-    frmEditParam editor;
+    clsAnnotationCatalogue catalogue;
+    frmEditParam editor{catalogue};
     ScopedScriptedMessageBox boxes;
 };
 

@@ -84,15 +84,11 @@ public:
     }
 
 protected:
-    void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
-    }
-    void TearDown() override { ClearScriptInfo(); }
+    void SetUp() override { ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0); }
 
     std::unique_ptr<frmWizard> Make() {
         auto wizard = std::make_unique<frmWizard>(
-            db, [this](std::string_view text) { sent.emplace_back(text); }, clock);
+            db, catalogue, [this](std::string_view text) { sent.emplace_back(text); }, clock);
         return wizard;
     }
 
@@ -157,6 +153,7 @@ protected:
         return id;
     }
 
+    clsAnnotationCatalogue catalogue;
     TempAppFolder folder;
     clsDBConnection db{folder.path()};
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
@@ -466,7 +463,7 @@ TEST_F(WizardTest, FailedLoadShowsTheBoxAndDiscardsTheWizard) {
         Insert({"Old", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true}, {{9, 3, "lost"}});
     int shown = 0;
     ScopedModalRunner runner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
-    RunEditOperationWizard(db, {}, id, nullptr, clock);
+    RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].text.rfind("There was an error loading the operation.", 0), 0u);
@@ -654,9 +651,9 @@ TEST_P(WizardOpenTest, TheNameIsFocusedAndSelected) {
         return int(QDialog::Rejected);
     });
     if (GetParam().edit)
-        RunEditOperationWizard(db, {}, id, nullptr, clock);
+        RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
     else
-        RunNewOperationWizard(db, {}, nullptr, clock);
+        RunNewOperationWizard(db, catalogue, {}, nullptr, clock);
     ASSERT_NE(nameField, nullptr);
     EXPECT_EQ(focused, nameField);
     EXPECT_EQ(selected.toStdString(), GetParam().selected);
@@ -728,7 +725,7 @@ TEST_P(WizardMissingProcedureTest, IsSaidOnTheOperationPage) {
         wizard.hide();
         return int(QDialog::Rejected);
     });
-    RunEditOperationWizard(db, {}, id, nullptr, clock);
+    RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
     EXPECT_EQ(note, "The procedure \"Gone Report\" no longer exists in the script. Choose what "
                     "this operation should do.");
     EXPECT_EQ(page, WizardPage::Operation);
