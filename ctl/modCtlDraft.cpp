@@ -24,14 +24,15 @@ std::vector<DraftParam> FreshParams(const clsProcedure& procedure) {
     return params;
 }
 
-const clsProcedure* FindProcedure(std::string_view name) {
-    if (const clsProcedure* found = AnnotatedProcedures().Item(name)) return found;
-    return AnnotatedProcedures().Item(KeyName(name));
+const clsProcedure* FindProcedure(const clsAnnotationCatalogue& annotations,
+                                  std::string_view name) {
+    if (const clsProcedure* found = annotations.Procedures().Item(name)) return found;
+    return annotations.Procedures().Item(KeyName(name));
 }
 
-std::string ProcedureList() {
+std::string ProcedureList(const clsAnnotationCatalogue& annotations) {
     std::string names;
-    for (const auto& procedure : AnnotatedProcedures())
+    for (const auto& procedure : annotations.Procedures())
         names += (names.empty() ? "" : ", ") + procedure->ProcedureName;
     return names.empty() ? std::string("none") : names;
 }
@@ -47,7 +48,8 @@ std::optional<std::string> ShownBoolean(std::string_view text) {
     return std::nullopt;
 }
 
-StoredDraft DraftOfStored(const CtlContext& context, const OperationRow& row,
+StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogue& annotations,
+                          const OperationRow& row,
                           const std::vector<LoadedParam>& params, bool keepUnnamedValues) {
     StoredDraft result;
     OperationDraft& draft = result.draft;
@@ -63,7 +65,7 @@ StoredDraft DraftOfStored(const CtlContext& context, const OperationRow& row,
     draft.executeDate = row.executeDate;
     draft.executeTime = row.executeTime;
     draft.calendar = row.calendar.empty() ? std::string("Mon..Fri 09:00") : row.calendar;
-    const clsProcedure* procedure = AnnotatedProcedures().Item(row.procName);
+    const clsProcedure* procedure = annotations.Procedures().Item(row.procName);
     if (procedure == nullptr) return result;
     result.procedureDeclared = true;
     draft.procName = procedure->ProcedureName;
@@ -87,7 +89,7 @@ StoredDraft DraftOfStored(const CtlContext& context, const OperationRow& row,
             break;
         case 4: {
             const EnumShown shown = EnumShownValue(
-                declared ? AnnotatedEnumerators().Item(declared->ParamType) : nullptr, param.value);
+                declared ? annotations.Enumerators().Item(declared->ParamType) : nullptr, param.value);
             target.shown = shown.shown;
             if (keepUnnamedValues) target.kept = shown.kept;
             break;
@@ -99,9 +101,10 @@ StoredDraft DraftOfStored(const CtlContext& context, const OperationRow& row,
     return result;
 }
 
-DraftCheck CheckDraft(const CtlContext& context, const OperationDraft& draft) {
+DraftCheck CheckDraft(const CtlContext& context, const clsAnnotationCatalogue& annotations,
+                      const OperationDraft& draft) {
     return CheckOperationDraft(draft, context.clock.Now().toTimeZone(context.zone).date().year(),
-                               AnnotatedProcedures(), AnnotatedEnumerators());
+                               annotations.Procedures(), annotations.Enumerators());
 }
 
 } // namespace cronsage

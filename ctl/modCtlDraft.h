@@ -6,6 +6,7 @@
 // the wizard's checks with the machine's year.
 
 #include "ctl/modCtl.h"
+#include "operations/clsAnnotationCatalogue.h"
 #include "operations/modOperationDraft.h"
 #include "operations/modWizardStore.h"
 
@@ -25,10 +26,11 @@ OperationDraft FreshDraft(const CtlContext& context);
 std::vector<DraftParam> FreshParams(const clsProcedure& procedure);
 
 // A declared procedure by its written or its shown name; null when none is.
-const clsProcedure* FindProcedure(std::string_view name);
+const clsProcedure* FindProcedure(const clsAnnotationCatalogue& annotations,
+                                  std::string_view name);
 
 // The declared procedures' names, joined by ", " ("none" when there are none).
-std::string ProcedureList();
+std::string ProcedureList(const clsAnnotationCatalogue& annotations);
 
 // A Boolean parameter's value as the wizard's list shows it, from the
 // spellings a person or a file may give; none for any other text.
@@ -44,11 +46,13 @@ struct StoredDraft {
     bool procedureDeclared = false;
     std::string error; // a stored parameter the procedure does not declare
 };
-StoredDraft DraftOfStored(const CtlContext& context, const OperationRow& row,
+StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogue& annotations,
+                          const OperationRow& row,
                           const std::vector<LoadedParam>& params, bool keepUnnamedValues);
 
 // The wizard's checks of a whole operation (operations/modOperationDraft),
 // two-digit years read against the machine's year.
-DraftCheck CheckDraft(const CtlContext& context, const OperationDraft& draft);
+DraftCheck CheckDraft(const CtlContext& context, const clsAnnotationCatalogue& annotations,
+                      const OperationDraft& draft);
 
 } // namespace cronsage

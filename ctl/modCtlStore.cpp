@@ -110,12 +110,12 @@ std::optional<FoundOperation> FindOperationOrSay(CtlContext& context, std::strin
     return found;
 }
 
-std::string LoadAnnotations(clsDBConnection& db) {
+std::string LoadAnnotations(clsDBConnection& db, clsAnnotationCatalogue& annotations) {
     clsDBSettings settings(db);
     const std::string stored = settings.GetSetting("Language").toText();
     const std::string language = SameText(stored, "JScript") ? "JScript" : "VBScript";
-    ClearScriptInfo();
-    ParseScript(language, LoadScriptText(settings, language));
+    annotations.Clear();
+    ParseScript(language, LoadScriptText(settings, language), annotations);
     return language;
 }
 

@@ -5,6 +5,7 @@
 // service told of a change, and a question asked on the terminal.
 
 #include "ctl/modCtl.h"
+#include "operations/clsAnnotationCatalogue.h"
 #include "shared/clsDBConnection.h"
 
 #include <cstdint>
@@ -39,8 +40,8 @@ std::optional<FoundOperation> FindOperationOrSay(CtlContext& context, std::strin
 std::vector<std::int64_t> OperationsNamed(clsDBConnection& db, std::string_view name);
 
 // Reads the annotations of the active language's stored script into the
-// shared collections, as the manager does when it loads; the language.
-std::string LoadAnnotations(clsDBConnection& db);
+// command's own catalogue, as the manager does when it loads; the language.
+std::string LoadAnnotations(clsDBConnection& db, clsAnnotationCatalogue& annotations);
 
 // Whether the service of the context's data folder runs (its lock is held).
 bool ServiceRuns(const CtlContext& context);

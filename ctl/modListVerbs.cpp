@@ -148,9 +148,10 @@ int RunShowVerb(std::span<const std::string_view> arguments, CtlContext& context
     if (!found) return kCtlFailure;
     const LoadedOperation loaded = LoadOperationRecord(*db, found->id);
     if (!loaded.error.empty()) return CtlError(context, verb, loaded.error);
-    LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    LoadAnnotations(*db, annotations);
     const OperationRow& row = loaded.row;
-    const clsProcedure* procedure = AnnotatedProcedures().Item(row.procName);
+    const clsProcedure* procedure = annotations.Procedures().Item(row.procName);
 
     ScheduleFields fields;
     const bool usable = !OperationRowProblem(row);
@@ -191,7 +192,8 @@ int RunShowVerb(std::span<const std::string_view> arguments, CtlContext& context
         if (param.paramType == 1) shown.shown = BooleanShownValue(param.value);
         if (param.paramType == 4 && declared)
             shown.shown =
-                EnumShownValue(AnnotatedEnumerators().Item(declared->ParamType), param.value).shown;
+                EnumShownValue(annotations.Enumerators().Item(declared->ParamType), param.value)
+                    .shown;
         params.push_back(std::move(shown));
     }
 

@@ -62,19 +62,21 @@ std::optional<Refusal> SplitMoment(std::string_view option, std::string_view tex
 
 // Applies the options of add and edit to the draft.
 std::optional<Refusal> ApplyOptions(const CtlArguments& read, const std::string& language,
+                                    const clsAnnotationCatalogue& annotations,
                                     OperationDraft& draft) {
     if (const auto name = read.Value("--name")) draft.name = std::string(*name);
     if (const auto wanted = read.Value("--procedure")) {
-        const clsProcedure* procedure = FindProcedure(*wanted);
+        const clsProcedure* procedure = FindProcedure(annotations, *wanted);
         if (procedure == nullptr)
             return Refusal{"the active " + language + " script declares no procedure \"" +
-                           std::string(*wanted) + "\" (declared: " + ProcedureList() + ")"};
+                           std::string(*wanted) + "\" (declared: " + ProcedureList(annotations) +
+                           ")"};
         if (!SameText(procedure->ProcedureName, draft.procName)) {
             draft.procName = procedure->ProcedureName;
             draft.params = FreshParams(*procedure);
         }
     }
-    const clsProcedure* procedure = AnnotatedProcedures().Item(draft.procName);
+    const clsProcedure* procedure = annotations.Procedures().Item(draft.procName);
     for (const std::string_view given : read.Values("--param")) {
         const auto eq = given.find('=');
         if (eq == std::string_view::npos)
@@ -215,9 +217,9 @@ std::optional<Refusal> ApplyRunChoices(const CtlArguments& read, RunChoices& cho
 // Checks the draft as the wizard does, refuses a name another operation
 // has, saves it and tells the service; the ID, or 0 when refused.
 std::int64_t CheckAndSave(CtlContext& context, std::string_view verb, clsDBConnection& db,
-                          std::int64_t editId, const OperationDraft& draft,
-                          const RunChoices& choices) {
-    DraftCheck check = CheckDraft(context, draft);
+                          const clsAnnotationCatalogue& annotations, std::int64_t editId,
+                          const OperationDraft& draft, const RunChoices& choices) {
+    DraftCheck check = CheckDraft(context, annotations, draft);
     if (!check.record) {
         CtlError(context, verb, check.error);
         return 0;
@@ -294,13 +296,15 @@ int RunAddVerb(std::span<const std::string_view> arguments, CtlContext& context)
                              "give one schedule: --manual, --once, --every or --calendar");
     auto db = OpenCtlDatabase(context, verb);
     if (!db) return kCtlFailure;
-    const std::string language = LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    const std::string language = LoadAnnotations(*db, annotations);
     OperationDraft draft = FreshDraft(context);
     draft.name = std::string(read.operands.front());
-    if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
+    if (auto refused = ApplyOptions(read, language, annotations, draft))
+        return Refuse(context, verb, *refused);
     RunChoices choices;
     if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
-    const std::int64_t id = CheckAndSave(context, verb, *db, 0, draft, choices);
+    const std::int64_t id = CheckAndSave(context, verb, *db, annotations, 0, draft, choices);
     if (id == 0) return kCtlFailure;
     context.out << "Added operation " << id << " \"" << draft.name << "\".\n";
     return kCtlSuccess;
@@ -321,11 +325,12 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
     const LoadedOperation loaded = LoadOperationRecord(*db, found->id);
     if (!loaded.error.empty())
         return CtlError(context, verb, "There was an error loading the operation: " + loaded.error);
-    const std::string language = LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    const std::string language = LoadAnnotations(*db, annotations);
 
     // The operation as the wizard shows it when it is edited.
     const OperationRow& row = loaded.row;
-    StoredDraft stored = DraftOfStored(context, row, loaded.params, true);
+    StoredDraft stored = DraftOfStored(context, annotations, row, loaded.params, true);
     if (!stored.error.empty())
         return CtlError(context, verb, "There was an error loading the operation: " + stored.error);
     OperationDraft& draft = stored.draft;
@@ -333,12 +338,14 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
         return CtlError(context, verb,
                         "the active " + language + " script declares no procedure \"" +
                             row.procName +
-                            "\"; choose one with --procedure (declared: " + ProcedureList() + ")");
+                            "\"; choose one with --procedure (declared: " + ProcedureList(annotations) + ")");
     }
-    if (auto refused = ApplyOptions(read, language, draft)) return Refuse(context, verb, *refused);
+    if (auto refused = ApplyOptions(read, language, annotations, draft))
+        return Refuse(context, verb, *refused);
     RunChoices choices{row.missedRuns, row.retryCount, row.retryDelayMinutes};
     if (auto refused = ApplyRunChoices(read, choices)) return Refuse(context, verb, *refused);
-    if (CheckAndSave(context, verb, *db, found->id, draft, choices) == 0) return kCtlFailure;
+    if (CheckAndSave(context, verb, *db, annotations, found->id, draft, choices) == 0)
+        return kCtlFailure;
     return kCtlSuccess;
 }
 

@@ -34,9 +34,9 @@ std::string CheckScript(std::string_view file, const std::string& language, std:
     control.SetAllowUI(false);
     control.SetUseSafeSubset(false);
     control.SetTimeLimit(kCheckTimeLimit);
-    ClearScriptInfo();
     if (control.SetLanguage(language) && control.AddCode(code)) {
-        const std::int32_t line = ParseScript(language, code);
+        clsAnnotationCatalogue annotations;
+        const std::int32_t line = ParseScript(language, code, annotations);
         if (line == 0) return {};
         return std::string(file) + ":" + std::to_string(line) + ":1: error " +
                std::to_string(kAnnotationErrorNumber) + ": " +

@@ -49,8 +49,10 @@ struct Outcome {
 // caller's transaction.
 class Importer {
 public:
-    Importer(CtlContext& context, clsDBConnection& db, std::string language, bool replace)
-        : context_(context), db_(db), language_(std::move(language)), replace_(replace) {}
+    Importer(CtlContext& context, clsDBConnection& db, const clsAnnotationCatalogue& annotations,
+             std::string language, bool replace)
+        : context_(context), db_(db), annotations_(annotations), language_(std::move(language)),
+          replace_(replace) {}
 
     std::string Import(const FileOperation& operation) {
         const std::string label =
@@ -72,10 +74,10 @@ private:
         if (*row.incrementType < itMinutes || *row.incrementType > itDays)
             return "its IncrementType " + std::to_string(*row.incrementType) +
                    " is none of 0 (minutes), 1 (hours) and 2 (days)";
-        const clsProcedure* procedure = AnnotatedProcedures().Item(row.procName);
+        const clsProcedure* procedure = annotations_.Procedures().Item(row.procName);
         if (procedure == nullptr)
             return "the active " + language_ + " script declares no procedure \"" + row.procName +
-                   "\" (declared: " + ProcedureList() + ")";
+                   "\" (declared: " + ProcedureList(annotations_) + ")";
         std::set<std::int64_t> numbers;
         for (const LoadedParam& param : operation.params) {
             if (!numbers.insert(param.paramNum).second)
@@ -97,9 +99,9 @@ private:
                 return "The value of \"" + ParamRowText(declared->ParamName) +
                        "\" must be true or false (yes, no, on, off, 1, 0).";
         }
-        StoredDraft stored = DraftOfStored(context_, row, operation.params, false);
+        StoredDraft stored = DraftOfStored(context_, annotations_, row, operation.params, false);
         if (!stored.error.empty()) return stored.error;
-        DraftCheck check = CheckDraft(context_, stored.draft);
+        DraftCheck check = CheckDraft(context_, annotations_, stored.draft);
         if (!check.record) return check.error;
         check.record->missedRuns = row.missedRuns;
         check.record->retryCount = row.retryCount;
@@ -130,6 +132,7 @@ private:
 
     CtlContext& context_;
     clsDBConnection& db_;
+    const clsAnnotationCatalogue& annotations_;
     std::string language_;
     bool replace_;
     std::set<std::string> seen_;
@@ -196,14 +199,15 @@ int RunImportVerb(std::span<const std::string_view> arguments, CtlContext& conte
         return CtlError(context, verb, file + ": " + error);
     auto db = OpenCtlDatabase(context, verb);
     if (!db) return kCtlFailure;
-    const std::string language = LoadAnnotations(*db);
+    clsAnnotationCatalogue annotations;
+    const std::string language = LoadAnnotations(*db, annotations);
 
     // The whole file is one unit: an operation refused half way, or a file
     // that turns out damaged at its end, leaves every row as it was.
     Transaction unit(db->database());
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun)
         return CtlError(context, verb, "the database cannot be written: " + begun.message());
-    Importer importer(context, *db, language, read.Has("--replace"));
+    Importer importer(context, *db, annotations, language, read.Has("--replace"));
     OperationFileSink sink(
         [&](const FileOperation& operation) { return importer.Import(operation); });
     const BackupReadSummary summary = ReadBackupRows(device, optOperations, sink);

@@ -408,7 +408,7 @@ bool frmMain::QueryUnload() {
                    kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbExclamation) != vbYes)
             return false;
     }
-    ClearScriptInfo();
+    Annotations.Clear();
     CodeEdit1->setVisible(false);
     StoreWindowSettings();
     StopLooking();
@@ -429,7 +429,7 @@ void frmMain::CommitData(QSessionManager& session) {
         // Nobody can be asked: keep the script as it is now.
         StoreScriptText(context_.db, context_.settings, CodeEdit1->ScriptLanguage().toStdString(),
                         CodeEdit1->Text().toStdString());
-        ClearScriptInfo();
+        Annotations.Clear();
         StoreWindowSettings();
         StopLooking();
         unloaded_ = true;
@@ -582,7 +582,7 @@ void frmMain::lstObjects_DblClick() {
 
 void frmMain::NewOperation() {
     RunNewOperationWizard(
-        context_.db, [this](std::string_view text) { SendMessage(text); }, this);
+        context_.db, Annotations, [this](std::string_view text) { SendMessage(text); }, this);
     // Finished or cancelled, the list shows what is stored now.
     RefreshOperationList();
 }
@@ -594,7 +594,7 @@ void frmMain::EditOperation() {
         return;
     }
     RunEditOperationWizard(
-        context_.db, [this](std::string_view text) { SendMessage(text); }, *tag, this);
+        context_.db, Annotations, [this](std::string_view text) { SendMessage(text); }, *tag, this);
     RefreshOperationList();
 }
 
@@ -867,14 +867,14 @@ void frmMain::RefreshOperationMenu(bool popup) {
 // ---- The script ----
 
 std::optional<ErrorReport> frmMain::CheckScriptCode() {
-    ClearScriptInfo();
+    Annotations.Clear();
     const std::string language = CodeEdit1->ScriptLanguage().toStdString();
     const std::string code = CodeEdit1->Text().toStdString();
     ScriptControl1.ClearError();
     ScriptControl1.Reset();
     std::optional<ErrorReport> raised;
     if (ScriptControl1.SetLanguage(language) && ScriptControl1.AddCode(code)) {
-        if (ParseScript(language, code) == 0) return std::nullopt;
+        if (ParseScript(language, code, Annotations) == 0) return std::nullopt;
         raised = ErrorReport{kUnknownProcedure,    kParseErrorNumber,     0, 0,
                              kTitle.toStdString(), kParseErrorDescription};
     }

@@ -10,6 +10,7 @@
 #include "manager/ManagerContext.h"
 #include "manager/frmMainControls.h"
 #include "manager/modServiceStatus.h"
+#include "operations/clsAnnotationCatalogue.h"
 #include "script/clsScriptControl.h"
 #include "shared/ErrorReport.h"
 #include "shared/IntervalTimer.h"
@@ -44,6 +45,8 @@ public:
 
     clsScriptControl ScriptControl1;
     IntervalTimer Timer1;
+    // What the script's annotations declare; handed to the wizard.
+    clsAnnotationCatalogue Annotations;
 
     // Loading: timer, script view, language, colours, layout settings, list,
     // script text and engine, service buttons. Shows nothing but script errors.

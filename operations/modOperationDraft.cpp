@@ -30,6 +30,9 @@ DraftCheck CheckOperationDraft(const OperationDraft& draft, int referenceYear,
     record.incrementType = draft.incrementType;
     record.executeDate = draft.executeDate;
     record.executeTime = TrimmedValue(draft.executeTime);
+    record.missedRuns = draft.missedRuns;
+    record.retryCount = draft.retryCount;
+    record.retryDelayMinutes = draft.retryDelayMinutes;
     if (record.scheduleType == stCalendar) {
         record.calendar = TrimmedValue(draft.calendar);
         const CalendarParse parsed = ParseCalendarEvent(record.calendar);
@@ -80,6 +83,27 @@ DraftCheck CheckOperationDraft(const OperationDraft& draft, int referenceYear,
     DraftCheck check;
     check.record = std::move(record);
     return check;
+}
+
+FinishRows OperationRows(const OperationDraft& draft, const QDateTime& now, const QTimeZone& zone,
+                         const KeyedCollection<clsProcedure>& procedures,
+                         const KeyedCollection<clsEnumerator>& enumerators) {
+    FinishRows rows;
+    rows.check =
+        CheckOperationDraft(draft, now.toTimeZone(zone).date().year(), procedures, enumerators);
+    if (!rows.check.record) return rows;
+    const OperationRecord& record = *rows.check.record;
+    if (record.scheduleType != stSet || !record.enabled) return rows;
+    // The moment as the service will read it from the stored row.
+    ScheduleFields fields;
+    fields.scheduleType = record.scheduleType;
+    fields.incrementType = record.incrementType;
+    fields.incrementInterval = static_cast<std::int16_t>(record.incrementInterval);
+    fields.executeDate = record.executeDate;
+    fields.executeTime = record.executeTime;
+    const ScheduleOutlook outlook = NextMoments(true, fields, now, zone, 1);
+    if (outlook.moments.empty()) rows.passedMoment = outlook.sentence;
+    return rows;
 }
 
 } // namespace cronsage

@@ -37,6 +37,9 @@ struct OperationDraft {
     std::string executeTime;
     std::string calendar;
     std::vector<DraftParam> params; // in the procedure's order
+    int missedRuns = kMissedSkip;
+    int retryCount = 0;
+    int retryDelayMinutes = 0;
 };
 
 struct DraftCheck {
@@ -51,5 +54,17 @@ struct DraftCheck {
 DraftCheck CheckOperationDraft(const OperationDraft& draft, int referenceYear,
                                const KeyedCollection<clsProcedure>& procedures,
                                const KeyedCollection<clsEnumerator>& enumerators);
+
+// What Finish makes of the wizard's values before anything is written: the
+// rows to store, or why they are refused (two-digit years read in now's
+// year); and for an enabled set schedule whose moment has passed by now, the
+// sentence to ask about before saving it anyway.
+struct FinishRows {
+    DraftCheck check;
+    std::string passedMoment; // empty when nothing needs asking
+};
+FinishRows OperationRows(const OperationDraft& draft, const QDateTime& now, const QTimeZone& zone,
+                         const KeyedCollection<clsProcedure>& procedures,
+                         const KeyedCollection<clsEnumerator>& enumerators);
 
 } // namespace cronsage

@@ -64,6 +64,12 @@ bool IsNumericValue(std::string_view text) {
     return IsNumberText(TrimmedValue(text));
 }
 
+bool IsNumericPrefix(std::string_view text) {
+    // Every place the rule waits for more (after a sign, a point, an E) takes
+    // a digit, so one digit more tells.
+    return IsNumericValue(text) || IsNumericValue(std::string(text) + "0");
+}
+
 IntervalReading ReadIncrementInterval(std::string_view text) {
     IntervalReading reading;
     if (!IsNumericValue(text)) return reading;

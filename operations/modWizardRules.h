@@ -53,6 +53,9 @@ std::optional<std::string> StoredScheduleDate(std::string_view text, int referen
 // call as it stands: optional sign, digits, optional fraction, optional
 // exponent, blanks around ignored. No thousands separators, no hexadecimal.
 bool IsNumericValue(std::string_view text);
+// Whether text can still become such a number as more is typed after it: a
+// number already, or one that a digit more would make ("", "-", "1.", "2E").
+bool IsNumericPrefix(std::string_view text);
 // The value without the blanks and line breaks around it.
 std::string TrimmedValue(std::string_view text);
 

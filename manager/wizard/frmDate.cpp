@@ -8,36 +8,40 @@
 namespace cronsage {
 
 frmDate::frmDate(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDate"));
     setWindowTitle(QStringLiteral("Select Date"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setGridVisible(true);
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    layout->addWidget(MonthView1);
+    calDate_ = new QCalendarWidget(this);
+    calDate_->setObjectName(QStringLiteral("calDate"));
+    calDate_->setGridVisible(true);
+    calDate_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(calDate_);
 
     auto* buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    cmdOK->setDefault(true);
+    cmdOK_ = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel_ = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK_->setDefault(true);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // A date picked moves on to OK; it does not close the dialog.
-    connect(MonthView1, &QCalendarWidget::clicked, this, [this] { cmdOK->setFocus(); });
-    connect(MonthView1, &QCalendarWidget::activated, this, [this] { cmdOK->setFocus(); });
+    connect(calDate_, &QCalendarWidget::clicked, this, [this] { cmdOK_->setFocus(); });
+    connect(calDate_, &QCalendarWidget::activated, this, [this] { cmdOK_->setFocus(); });
     setFixedSize(sizeHint().expandedTo(QSize(186, 209)));
 }
 
 QDate frmDate::SelectedDate() const {
-    return MonthView1->selectedDate();
+    return calDate_->selectedDate();
 }
 
 void frmDate::SetSelectedDate(const QDate& date) {
-    MonthView1->setSelectedDate(date);
-    MonthView1->setCurrentPage(date.year(), date.month());
+    calDate_->setSelectedDate(date);
+    calDate_->setCurrentPage(date.year(), date.month());
 }
 
 void frmDate::done(int result) {

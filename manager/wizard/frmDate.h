@@ -2,6 +2,7 @@
 
 // The date picker: a month calendar with OK and Cancel. It is hidden, not
 // destroyed, when it closes, so the calendar stays where the user left it.
+// Its controls, by object name: "calDate", "cmdOK", "cmdCancel".
 
 #include <QDate>
 #include <QDialog>
@@ -17,10 +18,6 @@ class frmDate : public QDialog {
 public:
     explicit frmDate(QWidget* parent = nullptr);
 
-    QCalendarWidget* MonthView1 = nullptr;
-    QPushButton* cmdOK = nullptr;     // "&OK", the default button
-    QPushButton* cmdCancel = nullptr; // "&Cancel"
-
     bool IsOk() const { return isOk_; }
     QDate SelectedDate() const;
     void SetSelectedDate(const QDate& date);
@@ -28,6 +25,9 @@ public:
     void done(int result) override;
 
 private:
+    QCalendarWidget* calDate_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;     // "&OK", the default button
+    QPushButton* cmdCancel_ = nullptr; // "&Cancel"
     bool isOk_ = false;
 };
 

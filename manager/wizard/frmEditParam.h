@@ -1,8 +1,10 @@
 #pragma once
 
 // The parameter editor: one parameter's value in the editor its type asks
-// for: a choice list for yes/no and enumerations, a text box for numbers and
-// text, a file name box with a browse button for files.
+// for: a choice list for yes/no and enumerations, one line that takes only
+// numbers, a text box for text, a file name box with a browse button for files.
+// Its controls, by object name: "lblParamName", "cmbParamValue", "txtNumber",
+// "txtParamValue", "txtFileName", "cmdBrowse", "cmdOK", "cmdCancel".
 
 #include "manager/wizard/BrowseButton.h"
 #include "operations/modWizardRules.h"
@@ -19,19 +21,13 @@ class QPushButton;
 
 namespace cronsage {
 
+class clsAnnotationCatalogue;
+
 class frmEditParam : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmEditParam(QWidget* parent = nullptr);
-
-    QLabel* lblParamName = nullptr;
-    QComboBox* cmbParamValue = nullptr;
-    QPlainTextEdit* txtParamValue = nullptr;
-    QLineEdit* txtFileName = nullptr;
-    BrowseButton* BrowseButton1 = nullptr;
-    QPushButton* cmdOK = nullptr;     // "&OK", the default button
-    QPushButton* cmdCancel = nullptr; // "&Cancel"
+    explicit frmEditParam(const clsAnnotationCatalogue& catalogue, QWidget* parent = nullptr);
 
     // Prepares the editor for the parameter paramName (written form) of the
     // procedure procName with the row's current value.
@@ -45,9 +41,18 @@ public:
     void accept() override;
 
 private:
+    const clsAnnotationCatalogue& catalogue_;
+    QLabel* lblParamName_ = nullptr;
+    QComboBox* cmbParamValue_ = nullptr;
+    QLineEdit* txtNumber_ = nullptr; // one line that takes only numbers
+    QPlainTextEdit* txtParamValue_ = nullptr;
+    QLineEdit* txtFileName_ = nullptr;
+    BrowseButton* cmdBrowse_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;     // "&OK", the default button
+    QPushButton* cmdCancel_ = nullptr; // "&Cancel"
+
     std::string typeWord_;
-    bool mustBeNumeric_ = false;
-    enum class Editor { None, Choice, Text, File } editor_ = Editor::None;
+    enum class Editor { None, Choice, Number, Text, File } editor_ = Editor::None;
 };
 
 } // namespace cronsage

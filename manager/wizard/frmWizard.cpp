@@ -3,7 +3,9 @@
 #include "manager/modIcons.h"
 #include "manager/modModal.h"
 #include "manager/wizard/frmEditParam.h"
+#include "manager/wizard/usrWizOperation.h"
 #include "manager/wizard/usrWizRunChoices.h"
+#include "manager/wizard/usrWizTimer.h"
 #include "operations/modOperationDraft.h"
 #include "operations/modScript.h"
 #include "operations/modWizardStore.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -33,11 +36,19 @@ QFrame* EtchedLine(QFrame::Shape shape, QWidget* parent) {
     return line;
 }
 
+QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
 } // namespace
 
-frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Clock& clock,
-                     QWidget* parent)
-    : QDialog(parent), db_(db), sendMessage_(std::move(sendMessage)) {
+frmWizard::frmWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                     ServiceMessenger sendMessage, const Clock& clock, QWidget* parent)
+    : QDialog(parent), db_(db), catalogue_(catalogue), clock_(clock),
+      sendMessage_(std::move(sendMessage)) {
+    setObjectName(QStringLiteral("frmWizard"));
     setWindowTitle(QStringLiteral("Operation"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -45,84 +56,85 @@ frmWizard::frmWizard(clsDBConnection& db, ServiceMessenger sendMessage, const Cl
 
     auto* outer = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    Picture1 = new QLabel(this);
-    Picture1->setPixmap(AppIcon().pixmap(64, 64));
-    Picture1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Picture1->setFixedWidth(84);
-    Picture1->setAutoFillBackground(true);
-    Picture1->setBackgroundRole(QPalette::Base);
-    Picture1->setContentsMargins(0, 12, 0, 0);
-    body->addWidget(Picture1);
+    picWizard_ = new QLabel(this);
+    picWizard_->setObjectName(QStringLiteral("picWizard"));
+    picWizard_->setPixmap(AppIcon().pixmap(64, 64));
+    picWizard_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    picWizard_->setFixedWidth(84);
+    picWizard_->setAutoFillBackground(true);
+    picWizard_->setBackgroundRole(QPalette::Base);
+    picWizard_->setContentsMargins(0, 12, 0, 0);
+    body->addWidget(picWizard_);
     body->addWidget(EtchedLine(QFrame::VLine, this));
-    usrWizOperation1 = new usrWizOperation(this);
-    usrWizTimer1 = new usrWizTimer(clock, this);
-    // One place for both pages, sized for the larger one.
+    operationPage_ = new usrWizOperation(catalogue, this);
+    schedulePage_ = new usrWizTimer(clock, this);
+    // One place for both pages, sized for the larger one, in WizardPage order.
     pages_ = new QStackedWidget(this);
-    pages_->addWidget(usrWizOperation1);
-    pages_->addWidget(usrWizTimer1);
-    pages_->setCurrentWidget(usrWizOperation1);
+    pages_->addWidget(operationPage_);
+    pages_->addWidget(schedulePage_);
     body->addWidget(pages_, 1);
     outer->addLayout(body, 1);
     outer->addWidget(EtchedLine(QFrame::HLine, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    Command1[1] = new QPushButton(QStringLiteral("< &Back"), this);
-    Command1[0] = new QPushButton(QString::fromLatin1(kNext), this);
-    Command1[2] = new QPushButton(QStringLiteral("&Cancel"), this);
-    Command1[0]->setDefault(true);
-    Command1[1]->setEnabled(false);
-    for (int index : {1, 0, 2}) {
-        buttons->addWidget(Command1[static_cast<std::size_t>(index)]);
-        connect(Command1[static_cast<std::size_t>(index)], &QPushButton::clicked, this,
-                [this, index] { Command1_Click(index); });
-    }
+    cmdBack_ = Button("< &Back", "cmdBack", this);
+    cmdNext_ = Button(kNext, "cmdNext", this);
+    cmdCancel_ = Button("&Cancel", "cmdCancel", this);
+    cmdNext_->setDefault(true);
+    for (QPushButton* button : {cmdBack_, cmdNext_, cmdCancel_})
+        buttons->addWidget(button);
     outer->addLayout(buttons);
+    connect(cmdNext_, &QPushButton::clicked, this, &frmWizard::Next);
+    connect(cmdBack_, &QPushButton::clicked, this, &frmWizard::Back);
+    connect(cmdCancel_, &QPushButton::clicked, this, &frmWizard::reject);
 
-    connect(usrWizOperation1, &usrWizOperation::EditRequested, this,
+    connect(operationPage_, &usrWizOperation::EditRequested, this,
             &frmWizard::EditSelectedParameter);
-    usrWizOperation1->InitializeProcedures();
+    operationPage_->InitializeProcedures();
+    ShowPage(kFirstWizardPage);
 }
 
-QString frmWizard::ShowingPage() const {
-    return pages_->currentWidget() == usrWizTimer1 ? QStringLiteral("usrwiztimer")
-                                                   : QStringLiteral("usrwizoperation");
-}
-
-void frmWizard::ShowOperationPage() {
-    pages_->setCurrentWidget(usrWizOperation1);
-    Command1[0]->setEnabled(true);
-    Command1[1]->setEnabled(false);
-    Command1[0]->setText(QString::fromLatin1(kNext));
-}
-
-void frmWizard::ShowSchedulePage() {
-    pages_->setCurrentWidget(usrWizTimer1);
-    usrWizTimer1->RefreshPreview();
-    // The schedule page with its run choices is the taller one.
-    resize(size().expandedTo(sizeHint()));
-    Command1[0]->setEnabled(true);
-    Command1[1]->setEnabled(true);
-    Command1[0]->setText(QString::fromLatin1(kFinish));
-}
-
-void frmWizard::Command1_Click(int index) {
-    switch (index) {
-    case 0:
-        if (Command1[0]->text() == QLatin1String(kFinish))
-            SaveOperation();
-        else if (ShowingPage() == QLatin1String("usrwizoperation"))
-            ShowSchedulePage();
-        break;
-    case 1:
-        if (ShowingPage() == QLatin1String("usrwiztimer")) ShowOperationPage();
-        break;
-    case 2:
-        reject();
-        break;
-    default:
-        break;
+void frmWizard::ShowPage(WizardPage page) {
+    page_ = page;
+    pages_->setCurrentIndex(static_cast<int>(page));
+    cmdNext_->setEnabled(true);
+    cmdBack_->setEnabled(page != kFirstWizardPage);
+    cmdNext_->setText(QString::fromLatin1(page == kLastWizardPage ? kFinish : kNext));
+    if (page == WizardPage::Schedule) {
+        schedulePage_->RefreshPreview();
+        // The schedule page with its run choices is the taller one.
+        resize(size().expandedTo(sizeHint()));
     }
+}
+
+bool frmWizard::CheckPage(WizardPage page) {
+    // The rest is checked at Finish, where the wizard's and cronsagectl's
+    // rules meet; a procedure that is gone is said before the schedule.
+    if (page == WizardPage::Operation && !operationPage_->MissingProcedure().empty())
+        return Refuse(operationPage_->MissingProcedureText());
+    return true;
+}
+
+void frmWizard::Next() {
+    if (page_ == kLastWizardPage) {
+        SaveOperation();
+        return;
+    }
+    if (!CheckPage(page_)) return;
+    ShowPage(static_cast<WizardPage>(static_cast<int>(page_) + 1));
+}
+
+void frmWizard::Back() {
+    if (page_ == kFirstWizardPage) return;
+    ShowPage(static_cast<WizardPage>(static_cast<int>(page_) - 1));
+}
+
+void frmWizard::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (opened_) return;
+    opened_ = true;
+    operationPage_->FocusName();
 }
 
 void frmWizard::reject() {
@@ -137,49 +149,55 @@ bool frmWizard::Refuse(const std::string& text) {
     return false;
 }
 
-bool frmWizard::SaveOperation() {
-    // Everything is checked and resolved before anything is written, by the
-    // rules cronsagectl applies too.
+OperationDraft frmWizard::PageValues() const {
     OperationDraft draft;
-    draft.name = usrWizOperation1->Description().toStdString();
-    draft.procName = usrWizOperation1->Procedure();
-    draft.enabled = usrWizTimer1->Enabled();
-    draft.scheduleType = usrWizTimer1->ScheduleType();
-    draft.incrementType = usrWizTimer1->IncrementType();
-    draft.interval = usrWizTimer1->IncrementInterval();
-    draft.executeDate = usrWizTimer1->ExecuteDate().toStdString();
-    draft.executeTime = usrWizTimer1->ExecuteTime().toStdString();
-    draft.calendar = usrWizTimer1->Calendar().toStdString();
-    QTreeWidget* list = usrWizOperation1->Parameters();
+    draft.name = operationPage_->Description().toStdString();
+    draft.procName = operationPage_->Procedure();
+    const QTreeWidget* list = operationPage_->Parameters();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem& row = *list->topLevelItem(i);
         draft.params.push_back(
             {row.data(0, usrWizOperation::kParamNameRole).toString().toStdString(),
              usrWizOperation::RowValue(row).toStdString(), usrWizOperation::KeptValue(row)});
     }
-    const DraftCheck check = CheckOperationDraft(draft, QDate::currentDate().year(),
-                                                 AnnotatedProcedures(), AnnotatedEnumerators());
-    if (!check.record) {
-        if (check.paramIndex >= 0) {
-            ShowOperationPage();
-            list->setCurrentItem(list->topLevelItem(check.paramIndex));
-        }
-        return Refuse(check.error);
-    }
-    OperationRecord record = *check.record;
-    record.missedRuns = usrWizTimer1->RunChoices->MissedRuns();
-    record.retryCount = usrWizTimer1->RunChoices->RetryCount();
-    record.retryDelayMinutes = usrWizTimer1->RunChoices->RetryDelayMinutes();
-    // A set moment that has passed would be saved to never run: asked first.
-    if (record.scheduleType == stSet && record.enabled) {
-        const ScheduleOutlook outlook = usrWizTimer1->Outlook(1);
-        if (outlook.moments.empty() &&
-            MsgBox(outlook.sentence + "\r\n\r\nSave the operation anyway?", "Operation",
-                   vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
-            return false;
-    }
+    draft.enabled = schedulePage_->Enabled();
+    draft.scheduleType = schedulePage_->ScheduleType();
+    draft.incrementType = schedulePage_->IncrementType();
+    draft.interval = schedulePage_->IncrementInterval();
+    draft.executeDate = schedulePage_->ExecuteDate().toStdString();
+    draft.executeTime = schedulePage_->ExecuteTime().toStdString();
+    draft.calendar = schedulePage_->Calendar().toStdString();
+    const usrWizRunChoices& choices = schedulePage_->RunChoices();
+    draft.missedRuns = choices.MissedRuns();
+    draft.retryCount = choices.RetryCount();
+    draft.retryDelayMinutes = choices.RetryDelayMinutes();
+    return draft;
+}
 
-    const SaveResult result = SaveOperationRecord(db_, EditID, record);
+bool frmWizard::SaveOperation() {
+    if (!CheckPage(WizardPage::Operation)) {
+        ShowPage(WizardPage::Operation);
+        return false;
+    }
+    // Everything is checked and resolved before anything is written, by the
+    // rules cronsagectl applies too.
+    const FinishRows rows = OperationRows(PageValues(), clock_.Now(), QTimeZone::systemTimeZone(),
+                                          catalogue_.Procedures(), catalogue_.Enumerators());
+    if (!rows.check.record) {
+        if (rows.check.paramIndex >= 0) {
+            ShowPage(WizardPage::Operation);
+            QTreeWidget* list = operationPage_->Parameters();
+            list->setCurrentItem(list->topLevelItem(rows.check.paramIndex));
+        }
+        return Refuse(rows.check.error);
+    }
+    // A set moment that has passed would be saved to never run: asked first.
+    if (!rows.passedMoment.empty() &&
+        MsgBox(rows.passedMoment + "\r\n\r\nSave the operation anyway?", "Operation",
+               vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
+        return false;
+
+    const SaveResult result = SaveOperationRecord(db_, EditID, *rows.check.record);
     if (!result.error.empty()) {
         MsgBox("The operation could not be saved: " + result.error + ".", "Operation", vbOKOnly,
                vbExclamation);
@@ -198,22 +216,25 @@ std::string frmWizard::LoadOperation() {
     const LoadedOperation loaded = LoadOperationRecord(db_, EditID);
     if (!loaded.error.empty()) return loaded.error;
     const OperationRow& row = loaded.row;
-    usrWizOperation1->SetDescription(QString::fromStdString(row.name));
-    usrWizOperation1->SetProcedure(row.procName);
-    usrWizTimer1->SetEnabled(row.enabled.value_or(false));
-    if (!row.calendar.empty()) usrWizTimer1->SetCalendar(QString::fromStdString(row.calendar));
-    if (row.scheduleType) usrWizTimer1->SetScheduleType(static_cast<int>(*row.scheduleType));
-    usrWizTimer1->SetExecuteDate(QString::fromStdString(row.executeDate));
-    usrWizTimer1->SetExecuteTime(QString::fromStdString(row.executeTime));
-    if (row.incrementType) usrWizTimer1->SetIncrementType(static_cast<int>(*row.incrementType));
+    operationPage_->SetDescription(QString::fromStdString(row.name));
+    operationPage_->SetProcedure(row.procName);
+    schedulePage_->SetEnabled(row.enabled.value_or(false));
+    if (!row.calendar.empty()) schedulePage_->SetCalendar(QString::fromStdString(row.calendar));
+    if (row.scheduleType) schedulePage_->SetScheduleType(static_cast<int>(*row.scheduleType));
+    schedulePage_->SetExecuteDate(QString::fromStdString(row.executeDate));
+    schedulePage_->SetExecuteTime(QString::fromStdString(row.executeTime));
+    if (row.incrementType) schedulePage_->SetIncrementType(static_cast<int>(*row.incrementType));
     if (row.incrementInterval > 0 && row.incrementInterval <= INT32_MAX)
-        usrWizTimer1->SetIncrementInterval(static_cast<std::int32_t>(row.incrementInterval));
-    usrWizTimer1->RunChoices->SetMissedRuns(row.missedRuns);
-    usrWizTimer1->RunChoices->SetRetryCount(row.retryCount);
-    usrWizTimer1->RunChoices->SetRetryDelayMinutes(row.retryDelayMinutes);
+        schedulePage_->SetIncrementInterval(static_cast<std::int32_t>(row.incrementInterval));
+    schedulePage_->RunChoices().SetMissedRuns(row.missedRuns);
+    schedulePage_->RunChoices().SetRetryCount(row.retryCount);
+    schedulePage_->RunChoices().SetRetryDelayMinutes(row.retryDelayMinutes);
 
-    QTreeWidget* list = usrWizOperation1->Parameters();
-    const clsProcedure* procedure = AnnotatedProcedures().Item(usrWizOperation1->Procedure());
+    // Values of a procedure the script no longer declares have no rows: the
+    // page says so, and they go only when another procedure is chosen.
+    if (!operationPage_->MissingProcedure().empty()) return {};
+    QTreeWidget* list = operationPage_->Parameters();
+    const clsProcedure* procedure = catalogue_.Procedures().Item(operationPage_->Procedure());
     for (const LoadedParam& param : loaded.params) {
         QTreeWidgetItem* item = param.paramNum >= 1 && param.paramNum <= list->topLevelItemCount()
                                     ? list->topLevelItem(static_cast<int>(param.paramNum - 1))
@@ -237,7 +258,8 @@ std::string frmWizard::LoadOperation() {
             const clsParameter* parameter =
                 procedure != nullptr ? procedure->Parameters.Item(paramName) : nullptr;
             const clsEnumerator* enumerator =
-                parameter != nullptr ? AnnotatedEnumerators().Item(parameter->ParamType) : nullptr;
+                parameter != nullptr ? catalogue_.Enumerators().Item(parameter->ParamType)
+                                     : nullptr;
             const EnumShown shown = EnumShownValue(enumerator, param.value);
             if (shown.kept)
                 usrWizOperation::KeepValue(*item, *shown.kept);
@@ -253,33 +275,35 @@ std::string frmWizard::LoadOperation() {
 }
 
 void frmWizard::EditSelectedParameter() {
-    QTreeWidget* list = usrWizOperation1->Parameters();
+    QTreeWidget* list = operationPage_->Parameters();
     const auto selected = list->selectedItems();
     if (selected.isEmpty()) {
         MsgBox("Please select a parameter to edit.", "Edit Parameter", vbOKOnly, vbInformation);
         return;
     }
     QTreeWidgetItem& row = *selected.front();
-    frmEditParam editor(this);
-    editor.EditParameter(usrWizOperation1->Procedure(),
+    frmEditParam editor(catalogue_, this);
+    editor.EditParameter(operationPage_->Procedure(),
                          row.data(0, usrWizOperation::kParamNameRole).toString().toStdString(),
                          usrWizOperation::RowValue(row));
     if (RunModal(editor) == QDialog::Accepted) usrWizOperation::SetRowValue(row, editor.Value());
 }
 
-void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage, QWidget* owner,
+void RunNewOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                           const ServiceMessenger& sendMessage, QWidget* owner,
                            const Clock& clock) {
-    frmWizard wizard(db, sendMessage, clock, owner);
+    frmWizard wizard(db, catalogue, sendMessage, clock, owner);
     wizard.setWindowTitle(QStringLiteral("New Operation"));
-    wizard.usrWizOperation1->SetDescription(QStringLiteral("New Operation"));
+    wizard.operationPage_->SetDescription(QStringLiteral("New Operation"));
     wizard.EditID = 0;
     RunModal(wizard);
 }
 
-void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int64_t id, QWidget* owner, const Clock& clock) {
+void RunEditOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                            const ServiceMessenger& sendMessage, std::int64_t id, QWidget* owner,
+                            const Clock& clock) {
     // Prepared afresh and discarded on every way out, a failed load included.
-    auto wizard = std::make_unique<frmWizard>(db, sendMessage, clock, owner);
+    auto wizard = std::make_unique<frmWizard>(db, catalogue, sendMessage, clock, owner);
     wizard->setWindowTitle(QStringLiteral("Edit Operation"));
     wizard->EditID = id;
     const std::string why = wizard->LoadOperation();

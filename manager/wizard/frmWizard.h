@@ -3,13 +3,16 @@
 // The operation wizard: the operation page, then the schedule page; Finish
 // checks everything, writes the operation with its parameters as one unit
 // and tells the service.
+//
+// Its controls are private; tests and the screenshot walk find them by object
+// name: the pages "usrWizOperation" and "usrWizTimer", the buttons "cmdNext"
+// ("&Next >", "&Finish" on the last page), "cmdBack" and "cmdCancel", the
+// picture down the left side "picWizard".
 
-#include "manager/wizard/usrWizOperation.h"
-#include "manager/wizard/usrWizTimer.h"
+#include "operations/modOperationDraft.h"
 #include "shared/Clock.h"
 
 #include <QDialog>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,28 +24,40 @@ class QStackedWidget;
 
 namespace cronsage {
 
+class clsAnnotationCatalogue;
 class clsDBConnection;
+class usrWizOperation;
+class usrWizTimer;
 
 // Posts a message to the service (dropped while the service does not run).
 using ServiceMessenger = std::function<void(std::string_view)>;
+
+// The main window's entry points; each returns when the wizard has closed.
+// Edit shows the load failure itself and then discards the wizard.
+// The catalogue is the main window's: the procedures the script declares.
+void RunNewOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                           const ServiceMessenger& sendMessage, QWidget* owner,
+                           const Clock& clock = SystemClock::Instance());
+void RunEditOperationWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+                            const ServiceMessenger& sendMessage, std::int64_t id, QWidget* owner,
+                            const Clock& clock = SystemClock::Instance());
+
+// The wizard's pages in the order they are shown.
+enum class WizardPage { Operation, Schedule };
+inline constexpr WizardPage kFirstWizardPage = WizardPage::Operation;
+inline constexpr WizardPage kLastWizardPage = WizardPage::Schedule;
 
 class frmWizard : public QDialog {
     Q_OBJECT
 
 public:
-    frmWizard(clsDBConnection& db, ServiceMessenger sendMessage,
-              const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
+    frmWizard(clsDBConnection& db, const clsAnnotationCatalogue& catalogue,
+              ServiceMessenger sendMessage, const Clock& clock = SystemClock::Instance(),
+              QWidget* parent = nullptr);
 
     std::int64_t EditID = 0;
-    // index 0 "&Next >" / "&Finish", 1 "< &Back", 2 "&Cancel"
-    std::array<QPushButton*, 3> Command1{};
-    usrWizOperation* usrWizOperation1 = nullptr;
-    usrWizTimer* usrWizTimer1 = nullptr;
-    QLabel* Picture1 = nullptr;
 
-    // "usrwizoperation" or "usrwiztimer".
-    QString ShowingPage() const;
-    void Command1_Click(int index);
+    WizardPage CurrentPage() const { return page_; }
 
     // Reads the operation EditID into both pages; why it could not, or "".
     std::string LoadOperation();
@@ -51,31 +66,44 @@ public:
     // Whether Finish saved the operation.
     bool Saved() const { return saved_; }
 
-    // Edits the selected parameter row in the parameter editor.
-    void EditSelectedParameter();
+    // What the pages hold, as Finish reads them.
+    OperationDraft PageValues() const;
 
     // Cancel, Escape and the close box ask first.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void ShowOperationPage();
-    void ShowSchedulePage();
+    friend void RunNewOperationWizard(clsDBConnection&, const clsAnnotationCatalogue&,
+                                      const ServiceMessenger&, QWidget*, const Clock&);
+
+    void Next();
+    void Back();
+    void ShowPage(WizardPage page);
+    // Whether the page may be left forward; says why not.
+    bool CheckPage(WizardPage page);
+    // Edits the selected parameter row in the parameter editor.
+    void EditSelectedParameter();
     // Shows the text (title "Operation", information icon); returns false.
     bool Refuse(const std::string& text);
 
     clsDBConnection& db_;
-    QStackedWidget* pages_ = nullptr;
+    const clsAnnotationCatalogue& catalogue_;
+    const Clock& clock_;
     ServiceMessenger sendMessage_;
+    QLabel* picWizard_ = nullptr;
+    usrWizOperation* operationPage_ = nullptr;
+    usrWizTimer* schedulePage_ = nullptr;
+    QStackedWidget* pages_ = nullptr; // in WizardPage order
+    QPushButton* cmdNext_ = nullptr;
+    QPushButton* cmdBack_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    WizardPage page_ = kFirstWizardPage;
     bool saved_ = false;
     bool closingByCode_ = false;
+    bool opened_ = false;
 };
-
-// The main window's entry points; each returns when the wizard has closed.
-// Edit shows the load failure itself and then discards the wizard.
-void RunNewOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage, QWidget* owner,
-                           const Clock& clock = SystemClock::Instance());
-void RunEditOperationWizard(clsDBConnection& db, const ServiceMessenger& sendMessage,
-                            std::int64_t id, QWidget* owner,
-                            const Clock& clock = SystemClock::Instance());
 
 } // namespace cronsage

@@ -2,7 +2,8 @@
 
 // The two choices under the wizard's schedule: what becomes of a run the
 // service misses (skip it, or run it once as soon as possible), and how often
-// a failed run is tried again, how many minutes apart.
+// a failed run is tried again, how many minutes apart. Its controls, by
+// object name: "cboMissed", "spnRetries", "spnRetryDelay".
 
 #include <QWidget>
 
@@ -18,10 +19,6 @@ class usrWizRunChoices : public QWidget {
 public:
     explicit usrWizRunChoices(QWidget* parent = nullptr);
 
-    QComboBox* cboMissed = nullptr;    // "Skip it", "Run it once as soon as possible"
-    QSpinBox* spnRetries = nullptr;    // tries after the first, 0: none
-    QSpinBox* spnRetryDelay = nullptr; // minutes between tries
-
     int MissedRuns() const; // kMissedSkip or kMissedRunOnce
     void SetMissedRuns(int choice);
     int RetryCount() const;
@@ -31,6 +28,10 @@ public:
 
 private:
     void FollowRetries();
+
+    QComboBox* cboMissed_ = nullptr;    // "Skip it", "Run it once as soon as possible"
+    QSpinBox* spnRetries_ = nullptr;    // tries after the first, 0: none
+    QSpinBox* spnRetryDelay_ = nullptr; // minutes between tries
 };
 
 } // namespace cronsage

@@ -6,6 +6,14 @@
 // weekdays, a day of the month and times of day that write the expression,
 // which can also be edited by hand; a clock, and the next moments the service
 // will run the operation at, or why the expression cannot be read.
+//
+// Its controls, by object name: "chkEnabled"; the schedule kinds
+// "optSetSchedule", "optIncrementSchedule", "optManualSchedule",
+// "optCalendarSchedule"; the unit "optDays", "optHours", "optMinutes"; the
+// interval "optEveryUnit", "optEveryInterval", "txtInterval"; the start
+// "txtStartDate", "cmdDate", "txtStartTime", "cmdSpinUp", "cmdSpinDown"; the
+// calendar "chkMon" .. "chkSun", "cboMonthDay", "txtTimes", "txtCalendar";
+// "lblCurrentTime", "lblNextRuns"; the run choices "usrWizRunChoices".
 
 #include "operations/modWizardRules.h"
 #include "shared/Clock.h"
@@ -38,37 +46,8 @@ public:
     explicit usrWizTimer(const Clock& clock = SystemClock::Instance(), QWidget* parent = nullptr);
     ~usrWizTimer() override;
 
-    QCheckBox* Check1 = nullptr;     // "Enabled"
-    QRadioButton* Option6 = nullptr; // "Set Schedule"
-    QRadioButton* Option4 = nullptr; // "Increment Schedule"
-    QRadioButton* Option3 = nullptr; // "Manual Schedule"
-    QRadioButton* Option9 = nullptr; // "Calendar Schedule"
-    QGroupBox* Frame3 = nullptr;     // the unit group
-    QLabel* Label2 = nullptr;        // "Increment Type:"
-    QRadioButton* Option5 = nullptr; // "Day"
-    QRadioButton* Option7 = nullptr; // "Hour"
-    QRadioButton* Option8 = nullptr; // "Minute"
-    QGroupBox* Frame2 = nullptr;     // "Day Increment"
-    QRadioButton* Option1 = nullptr; // "Perform operation every day."
-    QRadioButton* Option2 = nullptr; // "Perform operation every"
-    QLineEdit* txtDays = nullptr;
-    QLabel* Label3 = nullptr;               // "days"
-    QGroupBox* Frame1 = nullptr;            // "Starting Date and Time"
-    QLabel* Label7 = nullptr;               // "Starting Date:"
-    QLineEdit* Text2 = nullptr;             // the date, month first
-    QPushButton* Command1 = nullptr;        // "&Date"
-    QLabel* Label4 = nullptr;               // "Perform operation at:"
-    QLineEdit* Text1 = nullptr;             // the time
-    QToolButton* SpinUp = nullptr;          // the spinner's upper arrow: +1 minute
-    QToolButton* SpinDown = nullptr;        // its lower arrow: -1 minute
-    QGroupBox* Frame4 = nullptr;            // "Calendar", shown for a calendar schedule
-    std::array<QCheckBox*, 7> chkWeekday{}; // Monday first
-    QComboBox* cboMonthDay = nullptr;       // items carry CalendarChoice::monthDay
-    QLineEdit* txtTimes = nullptr;          // times of day
-    QLineEdit* txtCalendar = nullptr;       // the expression
-    QLabel* Label1 = nullptr;               // the clock
-    QLabel* lblNextRuns = nullptr;          // the next moments, or why there are none
-    usrWizRunChoices* RunChoices = nullptr; // missed runs and retries, under the schedule
+    usrWizRunChoices& RunChoices() { return *runChoices_; }
+    const usrWizRunChoices& RunChoices() const { return *runChoices_; }
 
     bool Enabled() const;
     void SetEnabled(bool enabled);
@@ -94,14 +73,14 @@ public:
     void ShowStoredInterval();
 
     QTime SpinBase() const { return spinBase_; }
-    // The spinner moved by v (1 upper arrow, -1 lower arrow).
-    void VScroll1_Change(int v);
-    // The "&Date" button.
-    void Command1_Click();
+    // The spinner moved by v minutes (1 upper arrow, -1 lower arrow).
+    void SpinMinutes(int v);
+    // The "&Date" button: the picker, then the date written month first.
+    void PickDate();
     // The picker, once the "&Date" button has made it.
     frmDate* DatePicker() const { return datePicker_; }
     // One tick of the clock: the clock label and the preview.
-    void Timer1_Timer();
+    void Tick();
     void RefreshPreview();
 
     // The schedule as the service would read it from the boxes as they stand.
@@ -115,9 +94,41 @@ private:
     void SetScheduleMode();
     void SetIncrementUnit();
 
+    QCheckBox* chkEnabled_ = nullptr;
+    QRadioButton* optSetSchedule_ = nullptr;
+    QRadioButton* optIncrementSchedule_ = nullptr;
+    QRadioButton* optManualSchedule_ = nullptr;
+    QRadioButton* optCalendarSchedule_ = nullptr;
+    QGroupBox* fraIncrementType_ = nullptr;
+    QLabel* lblIncrementType_ = nullptr;
+    QRadioButton* optDays_ = nullptr;
+    QRadioButton* optHours_ = nullptr;
+    QRadioButton* optMinutes_ = nullptr;
+    QGroupBox* fraInterval_ = nullptr;         // titled by the unit: "Day Increment" ...
+    QRadioButton* optEveryUnit_ = nullptr;     // "Perform operation every day."
+    QRadioButton* optEveryInterval_ = nullptr; // "Perform operation every"
+    QLineEdit* txtInterval_ = nullptr;
+    QLabel* lblIntervalUnit_ = nullptr; // "days"
+    QGroupBox* fraStart_ = nullptr;     // "Starting Date and Time", "Next Runs"
+    QLabel* lblStartDate_ = nullptr;
+    QLineEdit* txtStartDate_ = nullptr; // the date, month first
+    QPushButton* cmdDate_ = nullptr;
+    QLabel* lblStartTime_ = nullptr;
+    QLineEdit* txtStartTime_ = nullptr;
+    QToolButton* cmdSpinUp_ = nullptr;   // +1 minute
+    QToolButton* cmdSpinDown_ = nullptr; // -1 minute
+    QGroupBox* fraCalendar_ = nullptr;
+    std::array<QCheckBox*, 7> chkWeekday_{}; // Monday first: "chkMon" .. "chkSun"
+    QComboBox* cboMonthDay_ = nullptr;       // items carry CalendarChoice::monthDay
+    QLineEdit* txtTimes_ = nullptr;          // times of day
+    QLineEdit* txtCalendar_ = nullptr;       // the expression
+    QLabel* lblCurrentTime_ = nullptr;
+    QLabel* lblNextRuns_ = nullptr; // the next moments, or why there are none
+    usrWizRunChoices* runChoices_ = nullptr;
+
     const Clock& clock_;
     QTime spinBase_;
-    QTimer* timer1_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
     frmDate* datePicker_ = nullptr;
     QString choiceProblem_; // why the simple controls write no expression
 };

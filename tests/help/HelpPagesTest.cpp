@@ -194,7 +194,7 @@ std::string WithCrLf(const std::string& text) {
 // A call of an annotated procedure with a value of each parameter's type, in
 // the form the service runs it.
 std::string SampleCall(const std::string& language, const clsProcedure& procedure,
-                       const std::string& file) {
+                       const clsAnnotationCatalogue& catalogue, const std::string& file) {
     std::vector<std::string> arguments;
     for (const auto& parameter : procedure.Parameters) {
         const QString type = QString::fromStdString(parameter->ParamType).toLower();
@@ -208,7 +208,7 @@ std::string SampleCall(const std::string& language, const clsProcedure& procedur
         } else if (type == "browse") {
             arguments.push_back("\"" + file + "\"");
         } else {
-            const auto* enumerator = AnnotatedEnumerators().Item(parameter->ParamType);
+            const auto* enumerator = catalogue.Enumerators().Item(parameter->ParamType);
             if (enumerator == nullptr || enumerator->EnumValues.Empty()) return {};
             arguments.push_back(enumerator->EnumValues.Item(1)->EnumValue);
         }
@@ -222,8 +222,7 @@ std::string SampleCall(const std::string& language, const clsProcedure& procedur
 
 class ScriptExampleTest : public testing::TestWithParam<ScriptExample> {
 protected:
-    void SetUp() override { ClearScriptInfo(); }
-    void TearDown() override { ClearScriptInfo(); }
+    clsAnnotationCatalogue catalogue;
 };
 
 std::string ExampleName(const testing::TestParamInfo<ScriptExample>& example) {
@@ -238,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(EveryExample, ScriptExampleTest, testing::ValuesIn(AllE
 TEST_P(ScriptExampleTest, AnnotationsParseAndEveryProcedureRuns) {
     const ScriptExample& example = GetParam();
     const std::string code = WithCrLf(example.text);
-    ASSERT_EQ(ParseScript(example.language, code), 0) << example.text;
-    ASSERT_FALSE(AnnotatedProcedures().Empty()) << "an example without an annotated procedure";
+    ASSERT_EQ(ParseScript(example.language, code, catalogue), 0) << example.text;
+    ASSERT_FALSE(catalogue.Procedures().Empty()) << "an example without an annotated procedure";
 
     clsScriptControl script{ScriptHost{}};
     ASSERT_TRUE(script.SetLanguage(example.language));
@@ -247,9 +246,9 @@ TEST_P(ScriptExampleTest, AnnotationsParseAndEveryProcedureRuns) {
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const auto& procedure : AnnotatedProcedures()) {
+    for (const auto& procedure : catalogue.Procedures()) {
         const std::string file = folder.filePath("out.txt").toStdString();
-        const std::string call = SampleCall(example.language, *procedure, file);
+        const std::string call = SampleCall(example.language, *procedure, catalogue, file);
         SCOPED_TRACE(call);
         ASSERT_NE(call, "") << "a parameter type names no declared enumeration";
         EXPECT_TRUE(script.ExecuteStatement(call))

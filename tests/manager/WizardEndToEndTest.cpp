@@ -9,6 +9,7 @@
 #include "shared/clsDBSettings.h"
 #include "shared/modConfig.h"
 #include "shared/modServiceControl.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -57,10 +58,8 @@ protected:
         std::error_code ec;
         fs::create_hard_link(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc", ec);
         if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc");
-        ClearScriptInfo();
     }
     void TearDown() override {
-        ClearScriptInfo();
         if (ServiceProcessId(folder.path()) > 0) {
             const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), Direct());
             EXPECT_TRUE(stopped.ok) << stopped.description;
@@ -89,7 +88,8 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
             " = ? WHERE ID = 1;",
         {c.language, script});
     ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
-    ASSERT_EQ(ParseScript(c.language, script), 0);
+    clsAnnotationCatalogue catalogue;
+    ASSERT_EQ(ParseScript(c.language, script, catalogue), 0);
 
     // An emptied lock file says the service is stopped, so the start never
     // counts the services other tests run at the same time.
@@ -97,18 +97,20 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const auto started = ControlService(ServiceCommand::Start, folder.path(), Direct());
     ASSERT_TRUE(started.ok) << started.description << Log();
 
-    frmWizard wizard(
-        db, [this](std::string_view message) { settings.Message(kServiceReceiver, message); });
-    wizard.usrWizOperation1->SetDescription(QStringLiteral("Probe it's"));
-    wizard.usrWizOperation1->SetProcedure("Probe");
-    ASSERT_EQ(wizard.usrWizOperation1->Parameters()->topLevelItemCount(), 1);
-    usrWizOperation::SetRowValue(*wizard.usrWizOperation1->Parameters()->topLevelItem(0),
+    frmWizard wizard(db, catalogue, [this](std::string_view message) {
+        settings.Message(kServiceReceiver, message);
+    });
+    OperationPage(wizard).SetDescription(QStringLiteral("Probe it's"));
+    OperationPage(wizard).SetProcedure("Probe");
+    ASSERT_EQ(OperationPage(wizard).Parameters()->topLevelItemCount(), 1);
+    usrWizOperation::SetRowValue(*OperationPage(wizard).Parameters()->topLevelItem(0),
                                  QString::fromStdString(kTyped));
-    wizard.Command1_Click(0); // Next
-    ASSERT_EQ(wizard.ShowingPage(), QLatin1String("usrwiztimer"));
-    wizard.usrWizTimer1->Check1->setChecked(true);
-    wizard.usrWizTimer1->Option3->click(); // manual: it runs when asked
-    wizard.Command1_Click(0);              // Finish
+    ClickNext(wizard); // Next
+    ASSERT_EQ(wizard.CurrentPage(), WizardPage::Schedule);
+    Control<QCheckBox>(SchedulePage(wizard), "chkEnabled").setChecked(true);
+    Control<QRadioButton>(SchedulePage(wizard), "optManualSchedule")
+        .click();      // manual: it runs when asked
+    ClickNext(wizard); // Finish
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     ASSERT_TRUE(wizard.Saved());
 

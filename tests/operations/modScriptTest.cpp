@@ -31,8 +31,7 @@ template <class T> std::vector<std::string> DescribeAll(const KeyedCollection<T>
 
 class ParseScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearScriptInfo(); }
-    void TearDown() override { ClearScriptInfo(); }
+    clsAnnotationCatalogue catalogue;
 };
 
 struct AnnotationCase {
@@ -171,25 +170,25 @@ TEST_F(ParseScriptTest, AnnotationLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearScriptInfo();
-        EXPECT_EQ(ParseScript(c.language, c.script), c.result);
-        EXPECT_EQ(DescribeAll(AnnotatedProcedures()), c.procedures);
-        EXPECT_EQ(DescribeAll(AnnotatedEnumerators()), c.enumerators);
+        catalogue.Clear();
+        EXPECT_EQ(ParseScript(c.language, c.script, catalogue), c.result);
+        EXPECT_EQ(DescribeAll(catalogue.Procedures()), c.procedures);
+        EXPECT_EQ(DescribeAll(catalogue.Enumerators()), c.enumerators);
     }
 }
 
 TEST_F(ParseScriptTest, CollectionsAreKeyedWithoutCaseAndCleared) {
-    EXPECT_EQ(AddProcedure("First"), 1);
-    EXPECT_EQ(AddProcedure("Second"), 2);
-    EXPECT_EQ(AddProcedure("FIRST"), 0);
-    EXPECT_EQ(AnnotatedProcedures().Item("second")->ProcedureName, "Second");
-    EXPECT_EQ(AddEnumerator("IconTypes"), 1);
-    EXPECT_TRUE(EnumeratorExists("icontypes"));
-    EXPECT_FALSE(EnumeratorExists("Undeclared"));
-    ClearScriptInfo();
-    EXPECT_TRUE(AnnotatedProcedures().Empty());
-    EXPECT_TRUE(AnnotatedEnumerators().Empty());
-    EXPECT_FALSE(EnumeratorExists("IconTypes"));
+    EXPECT_EQ(catalogue.AddProcedure("First"), 1);
+    EXPECT_EQ(catalogue.AddProcedure("Second"), 2);
+    EXPECT_EQ(catalogue.AddProcedure("FIRST"), 0);
+    EXPECT_EQ(catalogue.Procedures().Item("second")->ProcedureName, "Second");
+    EXPECT_EQ(catalogue.AddEnumerator("IconTypes"), 1);
+    EXPECT_TRUE(catalogue.EnumeratorExists("icontypes"));
+    EXPECT_FALSE(catalogue.EnumeratorExists("Undeclared"));
+    catalogue.Clear();
+    EXPECT_TRUE(catalogue.Procedures().Empty());
+    EXPECT_TRUE(catalogue.Enumerators().Empty());
+    EXPECT_FALSE(catalogue.EnumeratorExists("IconTypes"));
 }
 
 TEST_F(ParseScriptTest, DefaultScripts) {
@@ -204,10 +203,10 @@ TEST_F(ParseScriptTest, DefaultScripts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript(c.language, c.script), 0);
+        catalogue.Clear();
+        ASSERT_EQ(ParseScript(c.language, c.script, catalogue), 0);
         const std::string s = c.soundFile, f = c.fileName;
-        EXPECT_EQ(DescribeAll(AnnotatedProcedures()),
+        EXPECT_EQ(DescribeAll(catalogue.Procedures()),
                   (std::vector<std::string>{
                       "Popup_Window(Message:String,Title:String,Icon:IconTypes,)",
                       "Popup_Window_with_Sound(Message:String,Title:String,Icon:IconTypes," + s +
@@ -216,21 +215,35 @@ TEST_F(ParseScriptTest, DefaultScripts) {
                       "Play_Sound(SoundFile:Browse,Loop_Enabled:Boolean,Loop_Times:Numeric,)",
                       "Open_Website(WebLink:String,)",
                   }));
-        EXPECT_EQ(DescribeAll(AnnotatedEnumerators()),
+        EXPECT_EQ(DescribeAll(catalogue.Enumerators()),
                   (std::vector<std::string>{
                       "IconTypes{Information=64,Exclamation=48,Critical=16,}",
                       "FocusTypes{Normal_Focus=1,Normal_No_Focus=4,Minimized_Focus=2,"
                       "Minimized_No_Focus=6,Maximized_Focus=3,Hidden=0,}",
                   }));
-        EXPECT_TRUE(EnumeratorExists("ICONTYPES"));
+        EXPECT_TRUE(catalogue.EnumeratorExists("ICONTYPES"));
         // Every shown name comes back from its display.
-        for (const auto& procedure : AnnotatedProcedures())
+        for (const auto& procedure : catalogue.Procedures())
             for (const auto& parameter : procedure->Parameters)
                 EXPECT_EQ(KeyName(DisplayName(parameter->ParamName)), parameter->ParamName);
-        for (const auto& enumerator : AnnotatedEnumerators())
+        for (const auto& enumerator : catalogue.Enumerators())
             for (const auto& member : enumerator->EnumValues)
                 EXPECT_EQ(KeyName(DisplayName(member->EnumName)), member->EnumName);
     }
+}
+
+// Each reader of a script has its own catalogue: filling one leaves another
+// as it was, and a name one holds is still new to the other.
+TEST(AnnotationCatalogue, EachReaderHasItsOwn) {
+    clsAnnotationCatalogue manager;
+    clsAnnotationCatalogue command;
+    ASSERT_EQ(ParseScript("VBScript", "'Cronsage:Sub:Nightly(Count:Numeric)", manager), 0);
+    EXPECT_TRUE(command.Procedures().Empty());
+    ASSERT_EQ(ParseScript("JScript", "//Cronsage:Function:Nightly()", command), 0);
+    EXPECT_EQ(manager.Procedures().Item("Nightly")->Parameters.Count(), 1u);
+    EXPECT_EQ(command.Procedures().Item("Nightly")->Parameters.Count(), 0u);
+    command.Clear();
+    EXPECT_EQ(manager.Procedures().Count(), 1u);
 }
 
 TEST(NameForms, DisplayAndKey) {

@@ -136,6 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
         NumericCase{"NonAsciiDigit", "\xd9\xa3", false}, NumericCase{"Expression", "1+1", false}),
     CaseName<NumericCase>);
 
+// What the number field lets through as it is typed.
+class IsNumericPrefixTest : public ::testing::TestWithParam<NumericCase> {};
+
+TEST_P(IsNumericPrefixTest, TakesWhatCanStillBecomeANumber) {
+    const NumericCase& c = GetParam();
+    EXPECT_EQ(IsNumericPrefix(c.text), c.numeric);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IsNumericPrefixTest,
+    ::testing::Values(
+        NumericCase{"Empty", "", true}, NumericCase{"Sign", "-", true},
+        NumericCase{"Point", ".", true}, NumericCase{"SignAndPoint", "+.", true},
+        NumericCase{"TrailingPoint", "1.", true}, NumericCase{"BareE", "2E", true},
+        NumericCase{"ExponentSign", "2e-", true}, NumericCase{"Number", "-1.5e3", true},
+        NumericCase{"BlankBefore", " 4", true}, NumericCase{"Letter", "1a", false},
+        NumericCase{"ThousandsSeparator", "1,", false}, NumericCase{"TwoPoints", "1.2.", false},
+        NumericCase{"DoubleSign", "--", false}, NumericCase{"PointAfterE", "1e.", false},
+        NumericCase{"SecondE", "1e2e", false}, NumericCase{"BlankBetween", "1 2", false},
+        NumericCase{"Hexadecimal", "&H", false}, NumericCase{"LineBreakBetween", "1\n2", false}),
+    CaseName<NumericCase>);
+
 // ---- Boolean load rule, the same as the service's ----
 
 struct BooleanCase {

@@ -15,6 +15,8 @@
 #include "manager/wizard/frmDate.h"
 #include "manager/wizard/frmEditParam.h"
 #include "manager/wizard/frmWizard.h"
+#include "manager/wizard/usrWizOperation.h"
+#include "manager/wizard/usrWizTimer.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modConfig.h"
 #include "shared/modDatabaseFactory.h"
@@ -30,12 +32,14 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -43,6 +47,28 @@
 
 namespace cronsage {
 namespace {
+
+// The wizard's controls by object name, as its tests reach them.
+template <class T> T& Control(const QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        std::cerr << "manager_screens: no control named " << name << "\n";
+        std::abort();
+    }
+    return *found;
+}
+
+usrWizOperation& OperationPage(const frmWizard& wizard) {
+    return Control<usrWizOperation>(wizard, "usrWizOperation");
+}
+
+usrWizTimer& SchedulePage(const frmWizard& wizard) {
+    return Control<usrWizTimer>(wizard, "usrWizTimer");
+}
+
+void ClickNext(const frmWizard& wizard) {
+    Control<QPushButton>(wizard, "cmdNext").click();
+}
 
 constexpr int kSettleMs = 400;
 
@@ -225,14 +251,27 @@ int main(int argc, char** argv) {
         clsDBConnection scaledDb(appFolder);
         static std::unique_ptr<frmWizard> scaledWizard;
         walk.Add([&] {
-            scaledWizard = std::make_unique<frmWizard>(scaledDb, ServiceMessenger{},
+            scaledWizard = std::make_unique<frmWizard>(scaledDb, w.Annotations, ServiceMessenger{},
                                                        SystemClock::Instance(), &w);
-            scaledWizard->usrWizOperation1->SetDescription(QStringLiteral("Evening chime"));
-            scaledWizard->usrWizOperation1->SetProcedure("Popup_Window");
+            OperationPage(*scaledWizard).SetDescription(QStringLiteral("Evening chime"));
+            // First as an operation whose procedure the script no longer declares.
+            OperationPage(*scaledWizard).SetProcedure("Disk_Report");
             scaledWizard->show();
-            scaledWizard->Command1_Click(0);
-            scaledWizard->usrWizTimer1->SetScheduleType(2);
-            scaledWizard->usrWizTimer1->Timer1_Timer();
+        });
+        walk.Add([&, suffix] {
+            walk.Shot(QStringLiteral("wizard-operation") + suffix + QStringLiteral(".png"));
+        });
+        walk.Add([&, suffix] {
+            frmEditParam editor(w.Annotations, scaledWizard.get());
+            editor.EditParameter("Popup_Window_with_Sound", "Loop_Times", QStringLiteral("2"));
+            walk.ShootWhileOpen(QStringLiteral("param-number") + suffix + QStringLiteral(".png"));
+            RunModal(editor);
+        });
+        walk.Add([&] {
+            OperationPage(*scaledWizard).SetProcedure("Popup_Window");
+            ClickNext(*scaledWizard);
+            SchedulePage(*scaledWizard).SetScheduleType(2);
+            SchedulePage(*scaledWizard).Tick();
         });
         walk.Add([&, suffix] {
             walk.Shot(QStringLiteral("wizard-schedule") + suffix + QStringLiteral(".png"));
@@ -384,64 +423,80 @@ int main(int argc, char** argv) {
     clsDBConnection wizardDb(appFolder);
     std::unique_ptr<frmWizard> wizard;
     walk.Add([&] {
-        wizard =
-            std::make_unique<frmWizard>(wizardDb, ServiceMessenger{}, SystemClock::Instance(), &w);
+        wizard = std::make_unique<frmWizard>(wizardDb, w.Annotations, ServiceMessenger{},
+                                             SystemClock::Instance(), &w);
         wizard->setWindowTitle(QStringLiteral("New Operation"));
-        wizard->usrWizOperation1->SetDescription(QStringLiteral("Evening chime"));
-        wizard->usrWizOperation1->SetProcedure("Popup_Window_with_Sound");
+        OperationPage(*wizard).SetDescription(QStringLiteral("Evening chime"));
+        OperationPage(*wizard).SetProcedure("Popup_Window_with_Sound");
         const QStringList values{"Time to stop for today.",     "Reminder",      "Information",
                                  "/usr/share/sounds/chime.wav", "Yes (Enabled)", "2"};
-        QTreeWidget* list = wizard->usrWizOperation1->Parameters();
+        QTreeWidget* list = OperationPage(*wizard).Parameters();
         for (int i = 0; i < list->topLevelItemCount() && i < values.size(); ++i)
             usrWizOperation::SetRowValue(*list->topLevelItem(i), values[i]);
         list->setCurrentItem(list->topLevelItem(0));
         wizard->show();
     });
     walk.Add([&] { walk.Shot("wizard-operation.png"); });
+    // An operation whose procedure the script no longer declares.
+    std::unique_ptr<frmWizard> orphan;
     walk.Add([&] {
-        wizard->Command1_Click(0);
-        usrWizTimer& page = *wizard->usrWizTimer1;
+        orphan = std::make_unique<frmWizard>(wizardDb, w.Annotations, ServiceMessenger{},
+                                             SystemClock::Instance(), &w);
+        orphan->setWindowTitle(QStringLiteral("Edit Operation"));
+        OperationPage(*orphan).SetDescription(QStringLiteral("Old disk report"));
+        OperationPage(*orphan).SetProcedure("Disk_Report");
+        orphan->show();
+    });
+    walk.Add([&] { walk.Shot("wizard-missing-procedure.png"); });
+    walk.Add([&] {
+        orphan->hide();
+        orphan.reset();
+    });
+    walk.Add([&] {
+        ClickNext(*wizard);
+        usrWizTimer& page = SchedulePage(*wizard);
         page.SetScheduleType(2);
         page.SetExecuteDate(QStringLiteral("12/24/2030"));
         page.SetExecuteTime(QStringLiteral("6:00 PM"));
-        page.Timer1_Timer();
+        page.Tick();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-set.png"); });
     walk.Add([&] {
-        usrWizTimer& page = *wizard->usrWizTimer1;
+        usrWizTimer& page = SchedulePage(*wizard);
         page.SetScheduleType(1);
         page.SetIncrementType(1);
         page.SetIncrementInterval(2);
         page.SetExecuteDate(QStringLiteral("3/9/2025"));
         page.SetExecuteTime(QStringLiteral("9:30 AM"));
-        page.Timer1_Timer();
+        page.Tick();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-increment.png"); });
     walk.Add([&] {
-        wizard->usrWizTimer1->SetScheduleType(0);
-        wizard->usrWizTimer1->Timer1_Timer();
+        SchedulePage(*wizard).SetScheduleType(0);
+        SchedulePage(*wizard).Tick();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-manual.png"); });
     walk.Add([&] {
-        usrWizTimer& page = *wizard->usrWizTimer1;
+        usrWizTimer& page = SchedulePage(*wizard);
         page.SetScheduleType(3);
-        page.chkWeekday[2]->setChecked(false);
-        page.chkWeekday[4]->setChecked(false);
-        page.cboMonthDay->setCurrentIndex(page.cboMonthDay->findData(CalendarChoice::kWeek1));
-        page.txtTimes->setText(QStringLiteral("8:00, 12:00, 18:00"));
+        Control<QCheckBox>(page, "chkWed").setChecked(false);
+        Control<QCheckBox>(page, "chkFri").setChecked(false);
+        QComboBox& monthDay = Control<QComboBox>(page, "cboMonthDay");
+        monthDay.setCurrentIndex(monthDay.findData(CalendarChoice::kWeek1));
+        Control<QLineEdit>(page, "txtTimes").setText(QStringLiteral("8:00, 12:00, 18:00"));
         page.WriteCalendar();
-        page.Timer1_Timer();
+        page.Tick();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-calendar.png"); });
     walk.Add([&] {
-        wizard->usrWizTimer1->SetCalendar(QStringLiteral("Funday 09:00 Europe/Berlin"));
-        wizard->usrWizTimer1->Timer1_Timer();
+        SchedulePage(*wizard).SetCalendar(QStringLiteral("Funday 09:00 Europe/Berlin"));
+        SchedulePage(*wizard).Tick();
     });
     walk.Add([&] { walk.Shot("wizard-schedule-calendar-error.png"); });
     walk.Add([&] {
-        wizard->usrWizTimer1->SetScheduleType(2);
+        SchedulePage(*wizard).SetScheduleType(2);
         walk.ShootWhileOpen("date-picker.png");
-        wizard->usrWizTimer1->Command1_Click();
+        SchedulePage(*wizard).PickDate();
     });
     struct EditorShot {
         const char* file;
@@ -457,7 +512,7 @@ int main(int argc, char** argv) {
     };
     for (const EditorShot& shot : editors) {
         walk.Add([&, shot] {
-            frmEditParam editor(wizard.get());
+            frmEditParam editor(w.Annotations, wizard.get());
             editor.EditParameter("Popup_Window_with_Sound", shot.param,
                                  QString::fromUtf8(shot.value));
             walk.ShootWhileOpen(QString::fromLatin1(shot.file));

@@ -7,6 +7,7 @@
 #include "operations/modScriptStore.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RowName.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -44,53 +45,55 @@ void PrintTo(const AgreementCase& row, std::ostream* os) {
 
 const AgreementCase kCases[] = {
     {"untouched schedule", [](usrWizTimer&) {}, {"--once", "3/10/2025 1:00 PM"}},
-    {"manual", [](usrWizTimer& page) { page.Option3->click(); }, {"--manual"}},
+    {"manual",
+     [](usrWizTimer& page) { Control<QRadioButton>(page, "optManualSchedule").click(); },
+     {"--manual"}},
     {"every five hours",
      [](usrWizTimer& page) {
-         page.Option4->click();
-         page.Option7->click();
-         page.Option2->click();
-         page.txtDays->setText("5");
+         Control<QRadioButton>(page, "optIncrementSchedule").click();
+         Control<QRadioButton>(page, "optHours").click();
+         Control<QRadioButton>(page, "optEveryInterval").click();
+         Control<QLineEdit>(page, "txtInterval").setText("5");
      },
      {"--every", "5", "hours"}},
     {"every minute from a start",
      [](usrWizTimer& page) {
-         page.Option4->click();
-         page.Option8->click();
-         page.Text2->setText("2025-04-01");
-         page.Text1->setText("9:30 PM");
+         Control<QRadioButton>(page, "optIncrementSchedule").click();
+         Control<QRadioButton>(page, "optMinutes").click();
+         Control<QLineEdit>(page, "txtStartDate").setText("2025-04-01");
+         Control<QLineEdit>(page, "txtStartTime").setText("9:30 PM");
      },
      {"--every", "1", "minute", "--start", "2025-04-01 9:30 PM"}},
     {"set moment",
      [](usrWizTimer& page) {
-         page.Text2->setText("4/1/2025");
-         page.Text1->setText("21:30");
+         Control<QLineEdit>(page, "txtStartDate").setText("4/1/2025");
+         Control<QLineEdit>(page, "txtStartTime").setText("21:30");
      },
      {"--once", "4/1/2025 21:30"}},
     {"calendar",
      [](usrWizTimer& page) {
-         page.Option9->click();
-         page.txtCalendar->setText("Sat 10:00");
+         Control<QRadioButton>(page, "optCalendarSchedule").click();
+         Control<QLineEdit>(page, "txtCalendar").setText("Sat 10:00");
      },
      {"--calendar", "Sat 10:00"}},
     {"disabled manual",
      [](usrWizTimer& page) {
-         page.Option3->click();
-         page.Check1->setChecked(false);
+         Control<QRadioButton>(page, "optManualSchedule").click();
+         Control<QCheckBox>(page, "chkEnabled").setChecked(false);
      },
      {"--manual", "--disabled"}},
     {"missed runs made up and retries",
      [](usrWizTimer& page) {
-         page.Option3->click();
-         page.RunChoices->cboMissed->setCurrentIndex(1);
-         page.RunChoices->spnRetries->setValue(3);
-         page.RunChoices->spnRetryDelay->setValue(20);
+         Control<QRadioButton>(page, "optManualSchedule").click();
+         Control<QComboBox>(page.RunChoices(), "cboMissed").setCurrentIndex(1);
+         Control<QSpinBox>(page.RunChoices(), "spnRetries").setValue(3);
+         Control<QSpinBox>(page.RunChoices(), "spnRetryDelay").setValue(20);
      },
      {"--manual", "--missed", "run-once", "--retries", "3", "--retry-delay", "20"}},
     {"retries at the suggested delay",
      [](usrWizTimer& page) {
-         page.Option3->click();
-         page.RunChoices->spnRetries->setValue(2);
+         Control<QRadioButton>(page, "optManualSchedule").click();
+         Control<QSpinBox>(page.RunChoices(), "spnRetries").setValue(2);
      },
      {"--manual", "--retries", "2"}},
 };
@@ -121,14 +124,13 @@ std::vector<std::string> StoredRows(const std::string& folder) {
 class CtlWizardAgreementTest : public ::testing::TestWithParam<AgreementCase> {
 protected:
     void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
+        ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0);
         clsDBConnection db(byCtl.path());
         clsDBSettings settings(db);
         ASSERT_EQ(StoreScriptText(db, settings, "VBScript", kScript), "");
     }
-    void TearDown() override { ClearScriptInfo(); }
 
+    clsAnnotationCatalogue catalogue;
     TempAppFolder byWizard;
     TempAppFolder byCtl;
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
@@ -139,18 +141,18 @@ TEST_P(CtlWizardAgreementTest, SameRows) {
     const AgreementCase& c = GetParam();
     {
         clsDBConnection db(byWizard.path());
-        frmWizard wizard(db, {}, clock);
-        wizard.usrWizOperation1->SetDescription(QStringLiteral("Job"));
-        wizard.usrWizOperation1->SetProcedure("All_Kinds");
-        QTreeWidget* list = wizard.usrWizOperation1->Parameters();
+        frmWizard wizard(db, catalogue, {}, clock);
+        OperationPage(wizard).SetDescription(QStringLiteral("Job"));
+        OperationPage(wizard).SetProcedure("All_Kinds");
+        QTreeWidget* list = OperationPage(wizard).Parameters();
         const QString values[] = {QStringLiteral("Yes (Enabled)"), QStringLiteral(" 42 "),
                                   QStringLiteral("it's \"here\""), QStringLiteral("/srv/a b"),
                                   QStringLiteral("Critical")};
         for (int row = 0; row < 5; ++row)
             usrWizOperation::SetRowValue(*list->topLevelItem(row), values[row]);
-        wizard.Command1_Click(0);
-        c.schedule(*wizard.usrWizTimer1);
-        wizard.Command1_Click(0);
+        ClickNext(wizard);
+        c.schedule(SchedulePage(wizard));
+        ClickNext(wizard);
         ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     }
     std::ostringstream out;

@@ -5,12 +5,14 @@
 
 #include "operations/modScript.h"
 #include "shared/modMessageBox.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -29,30 +31,35 @@ const std::string kScript =
 
 class EditParamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
-    }
-    void TearDown() override { ClearScriptInfo(); }
+    void SetUp() override { ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0); }
 
-    frmEditParam editor;
+    clsAnnotationCatalogue catalogue;
+    frmEditParam editor{catalogue};
     ScopedScriptedMessageBox boxes;
 };
 
-enum class Shown { Choice, Text, File, None };
+enum class Shown { Choice, Number, Text, File, None };
 
 Shown VisibleEditor(const frmEditParam& editor) {
-    const bool choice = !editor.cmbParamValue->isHidden();
-    const bool text = !editor.txtParamValue->isHidden();
-    const bool file = !editor.txtFileName->isHidden() && !editor.BrowseButton1->isHidden();
-    if (choice + text + file + !editor.BrowseButton1->isHidden() > 1 + file) return Shown::None;
-    return choice ? Shown::Choice : text ? Shown::Text : file ? Shown::File : Shown::None;
+    const bool choice = !Control<QComboBox>(editor, "cmbParamValue").isHidden();
+    const bool number = !Control<QLineEdit>(editor, "txtNumber").isHidden();
+    const bool text = !Control<QPlainTextEdit>(editor, "txtParamValue").isHidden();
+    const bool file = !Control<QLineEdit>(editor, "txtFileName").isHidden() &&
+                      !Control<BrowseButton>(editor, "cmdBrowse").isHidden();
+    if (choice + number + text + file + !Control<BrowseButton>(editor, "cmdBrowse").isHidden() >
+        1 + file)
+        return Shown::None;
+    return choice   ? Shown::Choice
+           : number ? Shown::Number
+           : text   ? Shown::Text
+           : file   ? Shown::File
+                    : Shown::None;
 }
 
 QStringList Choices(const frmEditParam& editor) {
     QStringList items;
-    for (int i = 0; i < editor.cmbParamValue->count(); ++i)
-        items << editor.cmbParamValue->itemText(i);
+    for (int i = 0; i < Control<QComboBox>(editor, "cmbParamValue").count(); ++i)
+        items << Control<QComboBox>(editor, "cmbParamValue").itemText(i);
     return items;
 }
 
@@ -73,7 +80,7 @@ TEST_P(EditorKindTest, ShowsTheTypesEditorWithTheCurrentValue) {
     editor.EditParameter("every_kind", c.param, c.current);
     EXPECT_EQ(VisibleEditor(editor), c.editor);
     EXPECT_EQ(Choices(editor), c.choices);
-    EXPECT_EQ(editor.lblParamName->text(), c.label);
+    EXPECT_EQ(Control<QLabel>(editor, "lblParamName").text(), c.label);
     EXPECT_TRUE(boxes->boxes.empty());
     editor.accept();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -89,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Loop Enabled", ""},
         EditorCase{"BooleanFindsShownValue", "loop_enabled", " yes (enabled) ", Shown::Choice,
                    kYesNo, "Loop Enabled", "Yes (Enabled)"},
-        EditorCase{"Number", "Times", "12", Shown::Text, {}, "Times", "12"},
+        EditorCase{"Number", "Times", "12", Shown::Number, {}, "Times", "12"},
         EditorCase{"TextOfSeveralLines",
                    "Text",
                    "one\r\ntwo \xe2\x82\xac",
@@ -143,7 +150,7 @@ class NumericCheckTest : public EditParamTest, public ::testing::WithParamInterf
 TEST_P(NumericCheckTest, RefusesWhatIsNoNumber) {
     const NumericCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Times", "1");
-    editor.txtParamValue->setPlainText(c.typed);
+    Control<QLineEdit>(editor, "txtNumber").setText(c.typed);
     editor.setResult(-1);
     editor.accept();
     EXPECT_EQ(editor.result() == QDialog::Accepted, c.accepted);
@@ -164,6 +171,40 @@ INSTANTIATE_TEST_SUITE_P(Typed, NumericCheckTest,
                                            NumericCase{"Hexadecimal", "&H10", false}),
                          CaseName<NumericCase>);
 
+// A numeric parameter is edited in one line that takes only what can still
+// become a number by the service's rule: other keys are refused as typed.
+struct TypingCase {
+    const char* name;
+    const char* keys;
+    const char* shown;
+};
+
+class NumberTypingTest : public EditParamTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(NumberTypingTest, TakesOnlyNumbers) {
+    const TypingCase& c = GetParam();
+    editor.EditParameter("Every_Kind", "Times", "");
+    QLineEdit* number = &Control<QLineEdit>(editor, "txtNumber");
+    EXPECT_FALSE(number->isHidden());
+    EXPECT_TRUE(Control<QPlainTextEdit>(editor, "txtParamValue").isHidden())
+        << "one line, not the text box";
+    QTest::keyClicks(number, QString::fromUtf8(c.keys));
+    EXPECT_EQ(number->text().toStdString(), c.shown);
+    editor.accept();
+    EXPECT_EQ(editor.Value().toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NumberTypingTest,
+                         ::testing::Values(TypingCase{"Digits", "42", "42"},
+                                           TypingCase{"SignFractionExponent", "-4.5e+1", "-4.5e+1"},
+                                           TypingCase{"LeadingPoint", ".5", ".5"},
+                                           TypingCase{"LettersBetween", "12ab3", "123"},
+                                           TypingCase{"ThousandsSeparator", "1,000", "1000"},
+                                           TypingCase{"SecondPoint", "1.2.3", "1.23"},
+                                           TypingCase{"Hexadecimal", "&H10", "10"},
+                                           TypingCase{"SignInTheMiddle", "1-2", "12"}),
+                         CaseName<TypingCase>);
+
 struct BrowseCase {
     const char* name;
     QString chosen;
@@ -176,13 +217,14 @@ TEST_P(BrowseTest, ChosenFileReplacesTheName) {
     const BrowseCase& c = GetParam();
     editor.EditParameter("Every_Kind", "Sound_File", "/old.wav");
     QString askedTitle;
-    editor.BrowseButton1->SetChooser([&](QWidget*, const QString& title, const QString&, int) {
-        askedTitle = title;
-        return c.chosen;
-    });
-    editor.BrowseButton1->click();
+    Control<BrowseButton>(editor, "cmdBrowse")
+        .SetChooser([&](QWidget*, const QString& title, const QString&, int) {
+            askedTitle = title;
+            return c.chosen;
+        });
+    Control<BrowseButton>(editor, "cmdBrowse").click();
     EXPECT_EQ(askedTitle, "Browse for File");
-    EXPECT_EQ(editor.txtFileName->text(), c.after);
+    EXPECT_EQ(Control<QLineEdit>(editor, "txtFileName").text(), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, BrowseTest,

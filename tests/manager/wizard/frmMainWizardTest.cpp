@@ -7,6 +7,7 @@
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modMessageBox.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -82,11 +83,11 @@ protected:
 
 TEST_F(MainWizardTest, NewOperationIsSavedAnnouncedAndListed) {
     fill = [](frmWizard& wizard) {
-        EXPECT_EQ(wizard.usrWizOperation1->Description(), "New Operation");
-        wizard.usrWizOperation1->SetDescription("Greeting");
-        wizard.usrWizOperation1->SetProcedure("Say_Hello");
-        wizard.Command1_Click(0);
-        wizard.Command1_Click(0);
+        EXPECT_EQ(OperationPage(wizard).Description(), "New Operation");
+        OperationPage(wizard).SetDescription("Greeting");
+        OperationPage(wizard).SetProcedure("Say_Hello");
+        ClickNext(wizard);
+        ClickNext(wizard);
     };
     window->Toolbar1_ButtonClick("add");
     EXPECT_EQ(captions, std::vector<std::string>{"New Operation"});
@@ -112,11 +113,11 @@ TEST_F(MainWizardTest, EditOpensTheSelectedOperationAndRefreshesTheList) {
     window->RefreshOperationList();
     window->SelectIndex(1);
     fill = [](frmWizard& wizard) {
-        EXPECT_EQ(wizard.usrWizOperation1->Description(), "Before");
-        EXPECT_EQ(wizard.usrWizTimer1->ExecuteDate(), "3/9/2030");
-        wizard.usrWizOperation1->SetDescription("After");
-        wizard.Command1_Click(0);
-        wizard.Command1_Click(0);
+        EXPECT_EQ(OperationPage(wizard).Description(), "Before");
+        EXPECT_EQ(SchedulePage(wizard).ExecuteDate(), "3/9/2030");
+        OperationPage(wizard).SetDescription("After");
+        ClickNext(wizard);
+        ClickNext(wizard);
     };
     window->lstObjects_DblClick();
     EXPECT_EQ(captions, std::vector<std::string>{"Edit Operation"});
@@ -135,10 +136,10 @@ TEST_F(MainWizardTest, EditOfAWideIdLeavesTheOperationOfItsLowHalfAlone) {
     window->SelectIndex(2);
     fill = [](frmWizard& wizard) {
         EXPECT_EQ(wizard.EditID, kWide);
-        EXPECT_EQ(wizard.usrWizOperation1->Description(), "Wide");
-        wizard.usrWizOperation1->SetDescription("Edited");
-        wizard.Command1_Click(0);
-        wizard.Command1_Click(0);
+        EXPECT_EQ(OperationPage(wizard).Description(), "Wide");
+        OperationPage(wizard).SetDescription("Edited");
+        ClickNext(wizard);
+        ClickNext(wizard);
     };
     window->EditOperation();
     Recordset rs;

@@ -5,11 +5,13 @@
 
 #include "manager/modModal.h"
 #include "manager/wizard/frmDate.h"
+#include "manager/wizard/frmEditParam.h"
 #include "manager/wizard/usrWizRunChoices.h"
 #include "operations/modScript.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modMessageBox.h"
 #include "shared/modOperationRow.h"
+#include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -77,35 +80,30 @@ private:
 class WizardTest : public ::testing::Test {
 public:
     static void SetValue(frmWizard& wizard, int row, const QString& value) {
-        usrWizOperation::SetRowValue(*wizard.usrWizOperation1->Parameters()->topLevelItem(row),
-                                     value);
+        usrWizOperation::SetRowValue(*OperationPage(wizard).Parameters()->topLevelItem(row), value);
     }
 
 protected:
-    void SetUp() override {
-        ClearScriptInfo();
-        ASSERT_EQ(ParseScript("VBScript", kScript), 0);
-    }
-    void TearDown() override { ClearScriptInfo(); }
+    void SetUp() override { ASSERT_EQ(ParseScript("VBScript", kScript, catalogue), 0); }
 
     std::unique_ptr<frmWizard> Make() {
         auto wizard = std::make_unique<frmWizard>(
-            db, [this](std::string_view text) { sent.emplace_back(text); }, clock);
+            db, catalogue, [this](std::string_view text) { sent.emplace_back(text); }, clock);
         return wizard;
     }
 
     // A new operation named name running All_Kinds with valid values.
     std::unique_ptr<frmWizard> Filled(const QString& name = QStringLiteral("Probe")) {
         auto wizard = Make();
-        wizard->usrWizOperation1->SetDescription(name);
-        wizard->usrWizOperation1->SetProcedure("All_Kinds");
+        OperationPage(*wizard).SetDescription(name);
+        OperationPage(*wizard).SetProcedure("All_Kinds");
         SetValue(*wizard, 1, QStringLiteral("0"));
         return wizard;
     }
 
     static void Finish(frmWizard& wizard) {
-        if (wizard.ShowingPage() == QLatin1String("usrwizoperation")) wizard.Command1_Click(0);
-        wizard.Command1_Click(0);
+        if (wizard.CurrentPage() == WizardPage::Operation) ClickNext(wizard);
+        ClickNext(wizard);
     }
 
     std::vector<std::int64_t> Ids() {
@@ -155,6 +153,7 @@ protected:
         return id;
     }
 
+    clsAnnotationCatalogue catalogue;
     TempAppFolder folder;
     clsDBConnection db{folder.path()};
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
@@ -214,7 +213,7 @@ class WizardScheduleTest : public WizardTest, public ::testing::WithParamInterfa
 TEST_P(WizardScheduleTest, StoresTheSchedule) {
     const ScheduleCase& c = GetParam();
     auto wizard = Filled(QStringLiteral("O'Neil's run"));
-    c.set(*wizard->usrWizTimer1);
+    c.set(SchedulePage(*wizard));
     Finish(*wizard);
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     EXPECT_EQ(Stored(Ids().front()).operation, c.operation);
@@ -228,35 +227,37 @@ INSTANTIATE_TEST_SUITE_P(
                      {"O'Neil's run", "All_Kinds", "2", "3/10/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{"EveryFiveHours",
                      [](usrWizTimer& page) {
-                         page.Option4->click();
-                         page.Option7->click();
-                         page.Option2->click();
-                         page.txtDays->setText("5");
+                         Control<QRadioButton>(page, "optIncrementSchedule").click();
+                         Control<QRadioButton>(page, "optHours").click();
+                         Control<QRadioButton>(page, "optEveryInterval").click();
+                         Control<QLineEdit>(page, "txtInterval").setText("5");
                      },
                      {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "1", "5", "True"}},
         ScheduleCase{"IntervalOfOneIsEveryUnit",
                      [](usrWizTimer& page) {
-                         page.Option4->click();
-                         page.Option2->click();
-                         page.txtDays->setText("1");
+                         Control<QRadioButton>(page, "optIncrementSchedule").click();
+                         Control<QRadioButton>(page, "optEveryInterval").click();
+                         Control<QLineEdit>(page, "txtInterval").setText("1");
                      },
                      {"O'Neil's run", "All_Kinds", "1", "3/10/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{"DisabledManual",
                      [](usrWizTimer& page) {
-                         page.Check1->setChecked(false);
-                         page.Option3->click();
-                         page.Text2->clear();
+                         Control<QCheckBox>(page, "chkEnabled").setChecked(false);
+                         Control<QRadioButton>(page, "optManualSchedule").click();
+                         Control<QLineEdit>(page, "txtStartDate").clear();
                      },
                      {"O'Neil's run", "All_Kinds", "0", "", "1:00 PM", "2", "1", "False"}},
         ScheduleCase{"IsoDateStoredMonthFirst",
-                     [](usrWizTimer& page) { page.Text2->setText("2025-12-01"); },
+                     [](usrWizTimer& page) {
+                         Control<QLineEdit>(page, "txtStartDate").setText("2025-12-01");
+                     },
                      {"O'Neil's run", "All_Kinds", "2", "12/1/2025", "1:00 PM", "2", "1", "True"}},
         ScheduleCase{
             "SpinnerAcrossMidnight",
             [](usrWizTimer& page) {
                 page.SetExecuteDate("3/11/2025");
                 page.SetExecuteTime("11:59 PM");
-                page.SpinUp->click();
+                Control<QToolButton>(page, "cmdSpinUp").click();
             },
             {"O'Neil's run", "All_Kinds", "2", "3/11/2025", "12:00 AM", "2", "1", "True"}}),
     CaseName<ScheduleCase>);
@@ -276,14 +277,14 @@ class IntervalBoxTest : public WizardTest, public ::testing::WithParamInterface<
 TEST_P(IntervalBoxTest, ShowsWhatIsStored) {
     const IntervalBoxCase& c = GetParam();
     auto wizard = Filled();
-    usrWizTimer& page = *wizard->usrWizTimer1;
-    page.Option4->click();
-    page.Option8->click();
-    page.Option2->click();
-    page.txtDays->setText(QString::fromUtf8(c.typed));
-    Q_EMIT page.txtDays->editingFinished();
-    EXPECT_EQ(page.Option1->isChecked(), c.everyUnit);
-    EXPECT_EQ(page.txtDays->text().toStdString(), c.shown);
+    usrWizTimer& page = SchedulePage(*wizard);
+    Control<QRadioButton>(page, "optIncrementSchedule").click();
+    Control<QRadioButton>(page, "optMinutes").click();
+    Control<QRadioButton>(page, "optEveryInterval").click();
+    Control<QLineEdit>(page, "txtInterval").setText(QString::fromUtf8(c.typed));
+    Q_EMIT Control<QLineEdit>(page, "txtInterval").editingFinished();
+    EXPECT_EQ(Control<QRadioButton>(page, "optEveryUnit").isChecked(), c.everyUnit);
+    EXPECT_EQ(Control<QLineEdit>(page, "txtInterval").text().toStdString(), c.shown);
     EXPECT_EQ(page.Fields().incrementInterval, c.stored);
 }
 
@@ -297,13 +298,13 @@ INSTANTIATE_TEST_SUITE_P(Boxes, IntervalBoxTest,
 // The interval group's title follows the unit, as its texts do.
 TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
     auto wizard = Filled();
-    usrWizTimer& page = *wizard->usrWizTimer1;
-    page.Option4->click();
-    for (const auto& [unit, title] : {std::pair{page.Option7, "Hour Increment"},
-                                      {page.Option8, "Minute Increment"},
-                                      {page.Option5, "Day Increment"}}) {
-        unit->click();
-        EXPECT_EQ(page.Frame2->title().toStdString(), title);
+    usrWizTimer& page = SchedulePage(*wizard);
+    Control<QRadioButton>(page, "optIncrementSchedule").click();
+    for (const auto& [unit, title] : {std::pair{"optHours", "Hour Increment"},
+                                      {"optMinutes", "Minute Increment"},
+                                      {"optDays", "Day Increment"}}) {
+        Control<QRadioButton>(page, unit).click();
+        EXPECT_EQ(Control<QGroupBox>(page, "fraInterval").title().toStdString(), title);
     }
 }
 
@@ -311,24 +312,28 @@ TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
 // it, and Finish stores it with the schedule code 3.
 TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
     auto wizard = Filled();
-    usrWizTimer& page = *wizard->usrWizTimer1;
-    page.Option9->click();
-    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon..Fri 09:00") << "the controls' start";
-    page.chkWeekday[1]->setChecked(false);
-    page.cboMonthDay->setCurrentIndex(page.cboMonthDay->findData(CalendarChoice::kLastWeek));
-    page.txtTimes->setText("17:00");
+    usrWizTimer& page = SchedulePage(*wizard);
+    Control<QRadioButton>(page, "optCalendarSchedule").click();
+    EXPECT_EQ(Control<QLineEdit>(page, "txtCalendar").text().toStdString(), "Mon..Fri 09:00")
+        << "the controls' start";
+    Control<QCheckBox>(page, "chkTue").setChecked(false);
+    Control<QComboBox>(page, "cboMonthDay")
+        .setCurrentIndex(
+            Control<QComboBox>(page, "cboMonthDay").findData(CalendarChoice::kLastWeek));
+    Control<QLineEdit>(page, "txtTimes").setText("17:00");
     page.WriteCalendar();
-    EXPECT_EQ(page.txtCalendar->text().toStdString(), "Mon,Wed..Fri *-*~07/1 17:00");
-    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Next runs:"))
-        << page.lblNextRuns->text().toStdString();
-    page.txtTimes->setText("8:15, 9:30");
+    EXPECT_EQ(Control<QLineEdit>(page, "txtCalendar").text().toStdString(),
+              "Mon,Wed..Fri *-*~07/1 17:00");
+    EXPECT_TRUE(Control<QLabel>(page, "lblNextRuns").text().startsWith("Next runs:"))
+        << Control<QLabel>(page, "lblNextRuns").text().toStdString();
+    Control<QLineEdit>(page, "txtTimes").setText("8:15, 9:30");
     page.WriteCalendar();
-    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"));
-    page.txtCalendar->setText("Sat *-*-01..07 10:00");
-    EXPECT_TRUE(page.lblNextRuns->text().startsWith("Times of day in one"))
+    EXPECT_TRUE(Control<QLabel>(page, "lblNextRuns").text().startsWith("Times of day in one"));
+    Control<QLineEdit>(page, "txtCalendar").setText("Sat *-*-01..07 10:00");
+    EXPECT_TRUE(Control<QLabel>(page, "lblNextRuns").text().startsWith("Times of day in one"))
         << "the controls' complaint stays until the expression is typed";
     page.SetCalendar("Mon 25:00");
-    EXPECT_EQ(page.lblNextRuns->text().toStdString(),
+    EXPECT_EQ(Control<QLabel>(page, "lblNextRuns").text().toStdString(),
               "The expression cannot be read: hour 25 is out of range (00..23) (column 5).");
     page.SetCalendar("Sat *-*-01..07 10:00");
     Finish(*wizard);
@@ -343,15 +348,15 @@ TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
 // back when it is edited.
 TEST_F(WizardTest, RunChoicesAreStoredAndLoaded) {
     auto wizard = Filled();
-    usrWizRunChoices& choices = *wizard->usrWizTimer1->RunChoices;
+    usrWizRunChoices& choices = SchedulePage(*wizard).RunChoices();
     EXPECT_EQ(choices.MissedRuns(), kMissedSkip) << "skip by default";
     EXPECT_EQ(choices.RetryCount(), 0);
     EXPECT_EQ(choices.RetryDelayMinutes(), 0) << "no delay without retries";
-    EXPECT_FALSE(choices.spnRetryDelay->isEnabled());
-    choices.cboMissed->setCurrentIndex(1);
-    choices.spnRetries->setValue(3);
-    EXPECT_TRUE(choices.spnRetryDelay->isEnabled());
-    choices.spnRetryDelay->setValue(15);
+    EXPECT_FALSE(Control<QSpinBox>(choices, "spnRetryDelay").isEnabled());
+    Control<QComboBox>(choices, "cboMissed").setCurrentIndex(1);
+    Control<QSpinBox>(choices, "spnRetries").setValue(3);
+    EXPECT_TRUE(Control<QSpinBox>(choices, "spnRetryDelay").isEnabled());
+    Control<QSpinBox>(choices, "spnRetryDelay").setValue(15);
     Finish(*wizard);
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     Recordset rs;
@@ -364,7 +369,7 @@ TEST_F(WizardTest, RunChoicesAreStoredAndLoaded) {
     auto again = Make();
     again->EditID = rs.field(0)->toInt64();
     ASSERT_EQ(again->LoadOperation(), "");
-    const usrWizRunChoices& loaded = *again->usrWizTimer1->RunChoices;
+    const usrWizRunChoices& loaded = SchedulePage(*again).RunChoices();
     EXPECT_EQ(loaded.MissedRuns(), kMissedRunOnce);
     EXPECT_EQ(loaded.RetryCount(), 3);
     EXPECT_EQ(loaded.RetryDelayMinutes(), 15);
@@ -402,10 +407,10 @@ class WizardStartTest : public WizardTest, public ::testing::WithParamInterface<
 TEST_P(WizardStartTest, NewScheduleStartsAnHourAhead) {
     clock.Set(GetParam().now);
     auto wizard = Filled();
-    EXPECT_EQ(wizard->usrWizTimer1->ExecuteDate().toStdString(), GetParam().date);
-    EXPECT_EQ(wizard->usrWizTimer1->ExecuteTime().toStdString(), GetParam().time);
+    EXPECT_EQ(SchedulePage(*wizard).ExecuteDate().toStdString(), GetParam().date);
+    EXPECT_EQ(SchedulePage(*wizard).ExecuteTime().toStdString(), GetParam().time);
     clock.AdvanceSecs(20 * 60); // a slow user
-    wizard->usrWizTimer1->Option6->click();
+    Control<QRadioButton>(SchedulePage(*wizard), "optSetSchedule").click();
     Finish(*wizard);
     EXPECT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     EXPECT_EQ(Ids().size(), 1u);
@@ -427,9 +432,9 @@ TEST_F(WizardTest, FinishAsksBeforeSavingAPassedMoment) {
     for (const int answer : {vbNo, vbYes}) {
         boxes->boxes.clear();
         auto wizard = Filled();
-        wizard->usrWizTimer1->Option6->click();
-        wizard->usrWizTimer1->SetExecuteDate("3/10/2025");
-        wizard->usrWizTimer1->SetExecuteTime("11:00 AM");
+        Control<QRadioButton>(SchedulePage(*wizard), "optSetSchedule").click();
+        SchedulePage(*wizard).SetExecuteDate("3/10/2025");
+        SchedulePage(*wizard).SetExecuteTime("11:00 AM");
         boxes->answers.push_back(answer);
         Finish(*wizard);
         ASSERT_EQ(boxes->boxes.size(), 1u);
@@ -448,8 +453,8 @@ TEST_F(WizardTest, LoadedTimeIsTheSpinnersBase) {
     auto wizard = Make();
     wizard->EditID = id;
     ASSERT_EQ(wizard->LoadOperation(), "");
-    wizard->usrWizTimer1->SpinUp->click();
-    EXPECT_EQ(wizard->usrWizTimer1->ExecuteTime(), "12:00 PM");
+    Control<QToolButton>(SchedulePage(*wizard), "cmdSpinUp").click();
+    EXPECT_EQ(SchedulePage(*wizard).ExecuteTime(), "12:00 PM");
 }
 
 TEST_F(WizardTest, FailedLoadShowsTheBoxAndDiscardsTheWizard) {
@@ -458,7 +463,7 @@ TEST_F(WizardTest, FailedLoadShowsTheBoxAndDiscardsTheWizard) {
         Insert({"Old", "All_Kinds", 2, "4/1/2025", "9:00 AM", 2, 1, true}, {{9, 3, "lost"}});
     int shown = 0;
     ScopedModalRunner runner([&](QDialog&) { return ++shown, int(QDialog::Rejected); });
-    RunEditOperationWizard(db, {}, id, nullptr, clock);
+    RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].text.rfind("There was an error loading the operation.", 0), 0u);
@@ -474,7 +479,7 @@ struct RefusalCase {
     const char* name;
     std::function<void(frmWizard&)> spoil;
     const char* message; // its beginning
-    const char* page;
+    WizardPage page;
 };
 
 class WizardRefusalTest : public WizardTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -488,7 +493,7 @@ TEST_P(WizardRefusalTest, RefusesAndWritesNothing) {
     EXPECT_EQ(boxes->boxes[0].text.substr(0, std::string(c.message).size()), c.message);
     EXPECT_EQ(boxes->boxes[0].title, "Operation");
     EXPECT_EQ(boxes->boxes[0].icon, vbInformation);
-    EXPECT_EQ(wizard->ShowingPage().toStdString(), c.page);
+    EXPECT_EQ(wizard->CurrentPage(), c.page);
     EXPECT_FALSE(wizard->Saved());
     EXPECT_TRUE(Ids().empty());
     EXPECT_TRUE(sent.empty());
@@ -497,44 +502,50 @@ TEST_P(WizardRefusalTest, RefusesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, WizardRefusalTest,
     ::testing::Values(
-        RefusalCase{"EmptyName", [](frmWizard& w) { w.usrWizOperation1->SetDescription(""); },
-                    "You must enter a name for this operation.", "usrwiztimer"},
+        RefusalCase{"EmptyName", [](frmWizard& w) { OperationPage(w).SetDescription(""); },
+                    "You must enter a name for this operation.", WizardPage::Schedule},
         RefusalCase{"NoProcedure",
-                    [](frmWizard& w) { w.usrWizOperation1->Combo1->setCurrentIndex(-1); },
-                    "You must specify what this operation should do.", "usrwiztimer"},
+                    [](frmWizard& w) {
+                        Control<QComboBox>(OperationPage(w), "cboProcedure").setCurrentIndex(-1);
+                    },
+                    "You must specify what this operation should do.", WizardPage::Schedule},
         RefusalCase{"NoSuchDate",
-                    [](frmWizard& w) { w.usrWizTimer1->Text2->setText("13/13/2025"); },
-                    "The starting date \"13/13/2025\" cannot be read.", "usrwiztimer"},
+                    [](frmWizard& w) {
+                        Control<QLineEdit>(SchedulePage(w), "txtStartDate").setText("13/13/2025");
+                    },
+                    "The starting date \"13/13/2025\" cannot be read.", WizardPage::Schedule},
         RefusalCase{"UnreadableTime",
-                    [](frmWizard& w) { w.usrWizTimer1->Text1->setText("noonish"); },
-                    "The time \"noonish\" cannot be read.", "usrwiztimer"},
+                    [](frmWizard& w) {
+                        Control<QLineEdit>(SchedulePage(w), "txtStartTime").setText("noonish");
+                    },
+                    "The time \"noonish\" cannot be read.", WizardPage::Schedule},
         RefusalCase{"IntervalTooLarge",
                     [](frmWizard& w) {
-                        w.usrWizTimer1->Option4->click();
-                        w.usrWizTimer1->Option2->click();
-                        w.usrWizTimer1->txtDays->setText("40000");
+                        Control<QRadioButton>(SchedulePage(w), "optIncrementSchedule").click();
+                        Control<QRadioButton>(SchedulePage(w), "optEveryInterval").click();
+                        Control<QLineEdit>(SchedulePage(w), "txtInterval").setText("40000");
                     },
-                    "The interval must be a whole number from 2 to 32767.", "usrwiztimer"},
+                    "The interval must be a whole number from 2 to 32767.", WizardPage::Schedule},
         RefusalCase{"UnreadableCalendar",
                     [](frmWizard& w) {
-                        w.usrWizTimer1->Option9->click();
-                        w.usrWizTimer1->SetCalendar("Funday 09:00");
+                        Control<QRadioButton>(SchedulePage(w), "optCalendarSchedule").click();
+                        SchedulePage(w).SetCalendar("Funday 09:00");
                     },
                     "The calendar expression \"Funday 09:00\" cannot be read: 'Funday' is not "
                     "a weekday.",
-                    "usrwiztimer"},
+                    WizardPage::Schedule},
         RefusalCase{"EmptyCalendar",
                     [](frmWizard& w) {
-                        w.usrWizTimer1->Option9->click();
-                        w.usrWizTimer1->SetCalendar(" ");
+                        Control<QRadioButton>(SchedulePage(w), "optCalendarSchedule").click();
+                        SchedulePage(w).SetCalendar(" ");
                     },
-                    "Enter a calendar expression", "usrwiztimer"},
+                    "Enter a calendar expression", WizardPage::Schedule},
         RefusalCase{"NumberWithThousandsSeparator",
                     [](frmWizard& w) { WizardTest::SetValue(w, 1, "1,000"); },
-                    "The value of \"Count\" must be a number", "usrwizoperation"},
+                    "The value of \"Count\" must be a number", WizardPage::Operation},
         RefusalCase{"UndeclaredEnumeration",
-                    [](frmWizard& w) { w.usrWizOperation1->SetProcedure("Bad_Enum"); },
-                    "Enumerator not found: Colours", "usrwizoperation"}),
+                    [](frmWizard& w) { OperationPage(w).SetProcedure("Bad_Enum"); },
+                    "Enumerator not found: Colours", WizardPage::Operation}),
     CaseName<RefusalCase>);
 
 TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
@@ -548,7 +559,7 @@ TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
     auto wizard = Make();
     wizard->EditID = id;
     ASSERT_EQ(wizard->LoadOperation(), "");
-    wizard->usrWizOperation1->SetDescription("Changed");
+    OperationPage(*wizard).SetDescription("Changed");
     Finish(*wizard);
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].text, "The operation could not be saved: disk full.");
@@ -576,7 +587,7 @@ TEST_P(WizardCancelTest, AsksFirst) {
     if (c.closeBox)
         wizard->close();
     else
-        wizard->Command1_Click(2);
+        Control<QPushButton>(*wizard, "cmdCancel").click();
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].text, "Are you sure you want to cancel?");
     EXPECT_EQ(boxes->boxes[0].title, "Cancel");
@@ -597,16 +608,157 @@ INSTANTIATE_TEST_SUITE_P(Answers, WizardCancelTest,
 
 TEST_F(WizardTest, NextAndBackSwitchPagesAndCaptions) {
     auto wizard = Filled();
-    EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
-    EXPECT_FALSE(wizard->Command1[1]->isEnabled());
-    wizard->Command1_Click(0);
-    EXPECT_EQ(wizard->ShowingPage(), "usrwiztimer");
-    EXPECT_EQ(wizard->Command1[0]->text(), "&Finish");
-    EXPECT_TRUE(wizard->Command1[1]->isEnabled());
-    wizard->Command1_Click(1);
-    EXPECT_EQ(wizard->ShowingPage(), "usrwizoperation");
-    EXPECT_EQ(wizard->Command1[0]->text(), "&Next >");
-    EXPECT_FALSE(wizard->Command1[1]->isEnabled());
+    const QPushButton& next = Control<QPushButton>(*wizard, "cmdNext");
+    const QPushButton& back = Control<QPushButton>(*wizard, "cmdBack");
+    EXPECT_EQ(wizard->CurrentPage(), WizardPage::Operation);
+    EXPECT_FALSE(back.isEnabled());
+    ClickNext(*wizard);
+    EXPECT_EQ(wizard->CurrentPage(), WizardPage::Schedule);
+    EXPECT_EQ(next.text(), "&Finish");
+    EXPECT_TRUE(back.isEnabled());
+    ClickBack(*wizard);
+    EXPECT_EQ(wizard->CurrentPage(), WizardPage::Operation);
+    EXPECT_EQ(next.text(), "&Next >");
+    EXPECT_FALSE(back.isEnabled());
+}
+
+// ---- The operation page as a person meets it ----
+
+// However the wizard opens, the name is focused with its text selected, so
+// typing replaces it.
+struct OpenCase {
+    const char* name;
+    bool edit;
+    const char* selected;
+};
+
+class WizardOpenTest : public WizardTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(WizardOpenTest, TheNameIsFocusedAndSelected) {
+    const std::int64_t id = Insert({"Nightly report", "No_Params", 0, "", "", 2, 1, true}, {});
+    QWidget* focused = nullptr;
+    QString selected;
+    QLineEdit* nameField = nullptr;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<frmWizard&>(dialog);
+        nameField = &Control<QLineEdit>(OperationPage(wizard), "txtName");
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        focused = QApplication::focusWidget();
+        selected = nameField->selectedText();
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    if (GetParam().edit)
+        RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
+    else
+        RunNewOperationWizard(db, catalogue, {}, nullptr, clock);
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(focused, nameField);
+    EXPECT_EQ(selected.toStdString(), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WizardOpenTest,
+                         ::testing::Values(OpenCase{"New", false, "New Operation"},
+                                           OpenCase{"Edit", true, "Nightly report"}),
+                         CaseName<OpenCase>);
+
+// Enter (either key) in the parameter list opens the selected parameter in
+// the editor, as a double click does, rather than moving on to the schedule.
+struct EnterCase {
+    const char* name;
+    Qt::Key key;
+};
+
+class WizardEnterTest : public WizardTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(WizardEnterTest, EditsTheSelectedParameter) {
+    auto wizard = Filled();
+    wizard->show();
+    QApplication::setActiveWindow(wizard.get());
+    QTreeWidget* list = OperationPage(*wizard).Parameters();
+    list->setCurrentItem(list->topLevelItem(2));
+    list->setFocus();
+    std::vector<QString> opened;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<frmEditParam*>(&dialog))
+            opened.push_back(Control<QLabel>(*editor, "lblParamName").text());
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(list, GetParam().key);
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("Message")});
+    EXPECT_EQ(wizard->CurrentPage(), WizardPage::Operation);
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WizardEnterTest,
+                         ::testing::Values(EnterCase{"Return", Qt::Key_Return},
+                                           EnterCase{"Enter", Qt::Key_Enter}),
+                         CaseName<EnterCase>);
+
+// An operation whose procedure the script no longer declares is said on the
+// operation page as soon as it opens, with or without parameter values, and
+// Next keeps the user there until another procedure is chosen.
+struct MissingCase {
+    const char* name;
+    std::vector<std::vector<DbValue>> params;
+};
+
+class WizardMissingProcedureTest : public WizardTest,
+                                   public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(WizardMissingProcedureTest, IsSaidOnTheOperationPage) {
+    const std::int64_t id = Insert(
+        {"Old report", "Gone_Report", 2, "4/1/2030", "9:00 AM", 2, 1, true}, GetParam().params);
+    std::string note;
+    WizardPage page = WizardPage::Schedule;
+    std::vector<MessageBoxRequest> shownBoxes;
+    ScopedModalRunner runner([&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<frmWizard&>(dialog);
+        wizard.show();
+        auto* label = wizard.findChild<QLabel*>(QStringLiteral("lblMissingProcedure"));
+        if (label != nullptr && label->isVisibleTo(&wizard)) note = label->text().toStdString();
+        ClickNext(wizard);
+        page = wizard.CurrentPage();
+        shownBoxes = boxes->boxes;
+        wizard.hide();
+        return int(QDialog::Rejected);
+    });
+    RunEditOperationWizard(db, catalogue, {}, id, nullptr, clock);
+    EXPECT_EQ(note, "The procedure \"Gone Report\" no longer exists in the script. Choose what "
+                    "this operation should do.");
+    EXPECT_EQ(page, WizardPage::Operation);
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].text, note);
+    EXPECT_EQ(shownBoxes[0].title, "Operation");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WizardMissingProcedureTest,
+                         ::testing::Values(MissingCase{"WithoutParameters", {}},
+                                           MissingCase{"WithParameters",
+                                                       {{1, 3, "kept"}, {2, 2, "7"}}}),
+                         CaseName<MissingCase>);
+
+// Choosing another procedure takes the note away and Finish saves it.
+TEST_F(WizardTest, ChoosingAnotherProcedureForAMissingOneSaves) {
+    const std::int64_t id =
+        Insert({"Old report", "Gone_Report", 0, "", "", 2, 1, true}, {{1, 3, "kept"}});
+    auto wizard = Make();
+    wizard->EditID = id;
+    ASSERT_EQ(wizard->LoadOperation(), "");
+    wizard->show();
+    auto* label = wizard->findChild<QLabel*>(QStringLiteral("lblMissingProcedure"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisibleTo(wizard.get()));
+    QComboBox* procedures = &Control<QComboBox>(OperationPage(*wizard), "cboProcedure");
+    procedures->setCurrentIndex(procedures->findData(QStringLiteral("No_Params")));
+    Q_EMIT procedures->activated(procedures->currentIndex());
+    EXPECT_FALSE(label->isVisibleTo(wizard.get()));
+    Finish(*wizard);
+    ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
+    EXPECT_EQ(Stored(id).operation[1], "No_Params");
+    EXPECT_TRUE(Stored(id).params.empty());
 }
 
 // ---- The date picker ----
@@ -624,8 +776,8 @@ class DatePickerTest : public WizardTest, public ::testing::WithParamInterface<P
 TEST_P(DatePickerTest, WritesMonthFirst) {
     const PickCase& c = GetParam();
     auto wizard = Make();
-    usrWizTimer& page = *wizard->usrWizTimer1;
-    page.Text2->setText(c.before);
+    usrWizTimer& page = SchedulePage(*wizard);
+    Control<QLineEdit>(page, "txtStartDate").setText(c.before);
     QDate openedOn;
     ScopedModalRunner runner([&](QDialog& dialog) {
         auto& picker = dynamic_cast<frmDate&>(dialog);
@@ -634,9 +786,9 @@ TEST_P(DatePickerTest, WritesMonthFirst) {
         c.ok ? picker.accept() : picker.reject();
         return picker.result();
     });
-    page.Command1_Click();
+    page.PickDate();
     EXPECT_EQ(openedOn, c.opensOn);
-    EXPECT_EQ(page.Text2->text().toStdString(), c.after);
+    EXPECT_EQ(Control<QLineEdit>(page, "txtStartDate").text().toStdString(), c.after);
     EXPECT_FALSE(page.DatePicker()->isVisible());
 }
 
@@ -654,7 +806,7 @@ TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
     if (!QLocale::system().dateFormat(QLocale::ShortFormat).startsWith(QLatin1Char('d')))
         GTEST_SKIP() << "needs a day-first system locale";
     auto wizard = Filled();
-    EXPECT_EQ(wizard->usrWizTimer1->ExecuteDate(), "3/10/2025");
+    EXPECT_EQ(SchedulePage(*wizard).ExecuteDate(), "3/10/2025");
     ScopedModalRunner runner([&](QDialog& dialog) {
         auto& picker = dynamic_cast<frmDate&>(dialog);
         EXPECT_EQ(picker.SelectedDate(), QDate(2025, 3, 10));
@@ -662,8 +814,8 @@ TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
         picker.accept();
         return picker.result();
     });
-    wizard->usrWizTimer1->Command1_Click();
-    wizard->usrWizTimer1->SetExecuteTime("9:00 AM");
+    SchedulePage(*wizard).PickDate();
+    SchedulePage(*wizard).SetExecuteTime("9:00 AM");
     Finish(*wizard);
     ASSERT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text;
     EXPECT_EQ(Stored(Ids().front()).operation[3], "1/5/2030");
