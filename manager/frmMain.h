@@ -6,6 +6,11 @@
 // messages are taken when the database was written (MessageWake), the service
 // buttons follow the service's lock file; both are also looked at once a
 // minute. The 250 ms tick runs only where the app folder cannot be watched.
+//
+// One class over several files: frmMain.cpp (loading, layout, closing,
+// help), frmMainList.cpp (the list, its refresh and the commands on the
+// selection), frmMainService.cpp (service commands, its state, the messages),
+// frmMainScript.cpp (the script), frmMainEdit.cpp (Edit menu and console).
 
 #include "manager/ManagerContext.h"
 #include "manager/frmMainControls.h"
@@ -149,6 +154,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static const QString kTitle;
+    // One line on standard error, which the desktop session keeps.
+    static void LogLine(const std::string& text);
+
     void ConnectCommands();
     void ConnectEditCommands();
     bool txtDebug_Event(QEvent* event);
