@@ -19,6 +19,7 @@
 #include "shared/modServiceControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -173,6 +174,19 @@ void frmMain::ConnectCommands() {
 
 // ---- Loading, layout and closing ----
 
+void frmMain::Raise() {
+    if (unloaded_) return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    // A box or dialog the window shows stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void frmMain::Load() {
     // What is loaded now is what a waiting reload would load: it has been seen.
     context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND lower(trim(MessageText)) "
@@ -181,10 +195,7 @@ void frmMain::Load() {
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
     wake_ = std::make_unique<MessageWake>(context_.db, context_.appFolder, Timer1);
-    wake_->OnLook = [this] {
-        LookAtQueue();
-        runColumns_->RefreshIfRunsChanged();
-    };
+    wake_->OnLook = [this] { DatabaseWritten(); };
     wake_->OnMinute = [this] { ChangeServiceButton(); };
     wake_->OnLog = [](const std::string& line) { LogLine(line); };
     wake_->WatchFile(std::string(kServiceLockFile), [this] { ChangeServiceButton(); });

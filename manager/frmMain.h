@@ -50,6 +50,10 @@ public:
     clsScriptControl ScriptControl1;
     IntervalTimer Timer1;
 
+    // A second start for the same folder: the window shown and in front
+    // (before the box it shows, if any), no longer minimized.
+    void Raise();
+
     // Loading: timer, script view, language, colours, layout settings, list,
     // script text and engine, service buttons. Shows nothing but script errors.
     void Load();
@@ -85,10 +89,15 @@ public:
 
     // Service control, commands and status.
     void Toolbar1_ButtonClick(const QString& key);
-    // Everything the tick looks at: the service buttons, the title, the queue.
+    // Everything the tick looks at: the service buttons, the title, the
+    // queue and the runs.
     void Timer1_OnTicking();
     // Takes the waiting messages while the window is shown.
     void LookAtQueue();
+    // What a write to the database wakes (MessageWake, or the tick where the
+    // folder cannot be watched): the messages, and the rows of the
+    // operations whose run the service recorded since the last look.
+    void DatabaseWritten();
     // What wakes the looks at the queue; null before Load.
     const MessageWake* Wake() const { return wake_.get(); }
     void ChangeServiceButton();
@@ -96,7 +105,8 @@ public:
     void HandleMessage(const std::string& text);
     // A restore or reset replaced the data: the list and the script again.
     void ReloadReplacedData();
-    void ShowScriptError(const ErrorReport& error, std::string_view heading = kRunErrorHeading);
+    // heading empty: the one that fits the report (ErrorHeading).
+    void ShowScriptError(const ErrorReport& error, std::string_view heading = {});
     void SendMessage(std::string_view text);
     void RunSelected();
     void StopOperation();

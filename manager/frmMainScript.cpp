@@ -44,7 +44,8 @@ constexpr SyntaxColors kSyntaxColors[] = {
 void frmMain::ShowScriptError(const ErrorReport& error, std::string_view heading) {
     // Negative numbers (raised errors, component results) are errors too.
     if (error.number == 0) return;
-    MsgBox(ErrorBoxText(error, heading), kErrorBoxTitle, vbOKOnly, vbCritical);
+    MsgBox(ErrorBoxText(error, heading.empty() ? ErrorHeading(error) : heading), kErrorBoxTitle,
+           vbOKOnly, vbCritical);
     MarkFault(error);
 }
 

@@ -79,7 +79,13 @@ void frmMain::ServiceControlFinished(ServiceCommand command, bool ok, const QStr
 void frmMain::Timer1_OnTicking() {
     ChangeServiceButton();
     UpdateTitle();
+    DatabaseWritten();
+}
+
+void frmMain::DatabaseWritten() {
     LookAtQueue();
+    // A run the service recorded shows in its row now, not at the minute.
+    runColumns_->RefreshIfRunsChanged();
 }
 
 void frmMain::LookAtQueue() {

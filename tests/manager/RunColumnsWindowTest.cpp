@@ -153,6 +153,40 @@ TEST_F(RunColumnsWindowTest, AnEndedRunShowsWithoutWaitingForTheMinute) {
     EXPECT_EQ(Cell(0, 7), QStringLiteral("1000: it broke"));
 }
 
+// The service records a run: the wake that follows the write (or the tick
+// where the folder cannot be watched) refreshes that row's Next Run, Last Run
+// and Last Result at once, under the fake clock, the other rows untouched.
+class RunEndWakeTest : public RunColumnsWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunEndWakeTest, AnEndedRunRefreshesItsRowOnTheWake) {
+    const auto hourly = AddOperation("a hourly", 1);
+    const auto other = AddOperation("b hourly", 1);
+    Record(other, 30, 1000);
+    frmMain& w = Open();
+    const QString nextBefore = Cell(0, 5);
+    const QString otherLast = Cell(1, 6);
+    ASSERT_EQ(Cell(0, 6), QString());
+    ASSERT_EQ(Cell(1, 7), QStringLiteral("1000: it broke"));
+
+    // An hour on, the service ran the first operation and recorded it.
+    clock.Set(kNow.addSecs(3600));
+    Record(hourly, -60);
+    if (GetParam())
+        w.Timer1.OnTicking();
+    else
+        w.DatabaseWritten();
+    EXPECT_NE(Cell(0, 5), nextBefore) << "the next moment after the run";
+    EXPECT_FALSE(Cell(0, 6).isEmpty());
+    EXPECT_EQ(Cell(0, 7), QStringLiteral("OK"));
+    EXPECT_EQ(Cell(1, 6), otherLast);
+    EXPECT_EQ(Cell(1, 7), QStringLiteral("1000: it broke"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, RunEndWakeTest, ::testing::Values(false, true),
+                         [](const auto& row) {
+                             return std::string(row.param ? "Tick" : "DatabaseWrite");
+                         });
+
 TEST_F(RunColumnsWindowTest, RunColumnWidthsStayInTheUsersSettingsNotTheDatabase) {
     AddOperation("a", 1);
     frmMain& w = Open();
