@@ -122,9 +122,7 @@ void frmMain::ApplyServiceButtons(ServiceButtons buttons) {
     pause->setVisible(buttons.stop || buttons.paused);
     pause->setCheckable(true);
     pause->setChecked(buttons.paused);
-    pause->setToolTip(buttons.paused
-                          ? QStringLiteral("Continue the Cronsage Service (it is paused)")
-                          : QStringLiteral("Pause the Cronsage Service"));
+    pause->setToolTip(CommandToolTip(buttons.paused ? *mnuServiceContinue : *mnuServicePause));
     if (!runner_->Busy()) SetServiceCommandsEnabled(true);
 }
 
