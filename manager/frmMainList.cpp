@@ -26,8 +26,8 @@ constexpr int kEnabledColumn = 1;
 constexpr int kEnabledRole = Qt::UserRole + 1; // the stored Enabled, as a bool
 
 // A row of the list, sorted by any column: texts as the user's language
-// orders them, Enabled by its state. Next Run and Last Run are written
-// year first, so their texts sort by time.
+// orders them, Enabled by its state, Next Run and Last Run by their moments
+// (their texts are in the locale's form).
 class OperationItem final : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
@@ -35,6 +35,9 @@ public:
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
         if (column == kEnabledColumn)
             return data(column, kEnabledRole).toBool() < other.data(column, kEnabledRole).toBool();
+        if (column == clsRunColumns::kNextRunColumn || column == clsRunColumns::kLastRunColumn)
+            return data(column, clsRunColumns::kMomentRole).toDateTime() <
+                   other.data(column, clsRunColumns::kMomentRole).toDateTime();
         return QString::localeAwareCompare(text(column), other.text(column)) < 0;
     }
 };
