@@ -248,10 +248,18 @@ std::unique_ptr<QSettings> clsRunColumns::UserSettings() const {
 
 void clsRunColumns::RestoreWidths() {
     const auto user = UserSettings();
-    for (int column = kFirstColumn; column <= kLastResultColumn; ++column)
+    // Without a width of the user's, a moment column fits the locale's form
+    // of a wide moment (its text is as long as the locale makes it).
+    const QString wide =
+        MomentText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QTimeZone::systemTimeZone());
+    const int momentWidth = list_.fontMetrics().horizontalAdvance(wide) + 24;
+    for (int column = kFirstColumn; column <= kLastResultColumn; ++column) {
+        const int fallback = column == kNextRunColumn || column == kLastRunColumn
+                                 ? std::max(kDefaultWidth, momentWidth)
+                                 : kDefaultWidth;
         list_.setColumnWidth(
-            column,
-            std::max(0, user->value(kWidthKeys[column - kFirstColumn], kDefaultWidth).toInt()));
+            column, std::max(0, user->value(kWidthKeys[column - kFirstColumn], fallback).toInt()));
+    }
 }
 
 void clsRunColumns::StoreWidths() {

@@ -138,7 +138,8 @@ changed, run and watched, and where the shared script is written.
 The manager works on the database cronsage.mdb in its data folder: the
 programs' own folder when it holds that file (a portable folder), else each
 user's ~/.local/share/cronsage (XDG_DATA_HOME), where the first start makes
-it. One copy runs per data folder; while it runs, another start ends at once.
+it. One copy runs per data folder; while it runs, another start brings its
+window to the front and ends.
 The service (CronsageSvc) runs the operations whether the manager is open or
 not.
 
