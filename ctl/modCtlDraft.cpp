@@ -49,8 +49,8 @@ std::optional<std::string> ShownBoolean(std::string_view text) {
 }
 
 StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogue& annotations,
-                          const OperationRow& row,
-                          const std::vector<LoadedParam>& params, bool keepUnnamedValues) {
+                          const OperationRow& row, const std::vector<LoadedParam>& params,
+                          bool keepUnnamedValues) {
     StoredDraft result;
     OperationDraft& draft = result.draft;
     draft = FreshDraft(context);
@@ -89,7 +89,8 @@ StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogu
             break;
         case 4: {
             const EnumShown shown = EnumShownValue(
-                declared ? annotations.Enumerators().Item(declared->ParamType) : nullptr, param.value);
+                declared ? annotations.Enumerators().Item(declared->ParamType) : nullptr,
+                param.value);
             target.shown = shown.shown;
             if (keepUnnamedValues) target.kept = shown.kept;
             break;

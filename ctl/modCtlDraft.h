@@ -26,8 +26,7 @@ OperationDraft FreshDraft(const CtlContext& context);
 std::vector<DraftParam> FreshParams(const clsProcedure& procedure);
 
 // A declared procedure by its written or its shown name; null when none is.
-const clsProcedure* FindProcedure(const clsAnnotationCatalogue& annotations,
-                                  std::string_view name);
+const clsProcedure* FindProcedure(const clsAnnotationCatalogue& annotations, std::string_view name);
 
 // The declared procedures' names, joined by ", " ("none" when there are none).
 std::string ProcedureList(const clsAnnotationCatalogue& annotations);
@@ -47,8 +46,8 @@ struct StoredDraft {
     std::string error; // a stored parameter the procedure does not declare
 };
 StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogue& annotations,
-                          const OperationRow& row,
-                          const std::vector<LoadedParam>& params, bool keepUnnamedValues);
+                          const OperationRow& row, const std::vector<LoadedParam>& params,
+                          bool keepUnnamedValues);
 
 // The wizard's checks of a whole operation (operations/modOperationDraft),
 // two-digit years read against the machine's year.

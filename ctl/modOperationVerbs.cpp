@@ -335,10 +335,10 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
         return CtlError(context, verb, "There was an error loading the operation: " + stored.error);
     OperationDraft& draft = stored.draft;
     if (!stored.procedureDeclared && !read.Has("--procedure")) {
-        return CtlError(context, verb,
-                        "the active " + language + " script declares no procedure \"" +
-                            row.procName +
-                            "\"; choose one with --procedure (declared: " + ProcedureList(annotations) + ")");
+        return CtlError(
+            context, verb,
+            "the active " + language + " script declares no procedure \"" + row.procName +
+                "\"; choose one with --procedure (declared: " + ProcedureList(annotations) + ")");
     }
     if (auto refused = ApplyOptions(read, language, annotations, draft))
         return Refuse(context, verb, *refused);

@@ -5,42 +5,33 @@
 #include "manager/history/clsRunColumns.h"
 #include "manager/history/frmHistory.h"
 #include "manager/modEngine.h"
-#include "manager/modIcons.h"
 #include "manager/modLayout.h"
 #include "manager/modManager.h"
-#include "manager/modManagerMessage.h"
 #include "manager/wizard/frmWizard.h"
-#include "operations/modOperationStore.h"
 #include "operations/modScript.h"
 #include "operations/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/MessageWake.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
-#include "shared/modCommon.h"
 #include "shared/modConfig.h"
-#include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
-#include "shared/modRunHistory.h"
 #include "shared/modServiceControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
-#include <array>
 #include <iostream>
 
 namespace cronsage {
@@ -48,57 +39,15 @@ namespace cronsage {
 namespace {
 
 constexpr int kTickMs = 250;
-constexpr int kEnabledColumn = 1;
-constexpr int kEnabledRole = Qt::UserRole + 1; // the stored Enabled, as a bool
 constexpr int kDesignColumns = 5;    // the rest are the run columns
 constexpr int kSplitterHeight = 100; // twips
-const QString kTitle = QStringLiteral("Cronsage");
-const QString kModifiedTitle = QStringLiteral("Cronsage*");
-constexpr const char* kUnknownProcedure = "N/A or Unknown";
-constexpr std::int32_t kParseErrorNumber = kAnnotationErrorNumber;
-// A literal's view, so its text ends in a null.
-constexpr const char* kParseErrorDescription = kAnnotationErrorDescription.data();
 // The smallest window a stored layout can restore to.
 constexpr QSize kMinimumWindow(320, 240);
-
-// A row of the list, sorted by any column: texts as the user's language
-// orders them, Enabled by its state. Next Run and Last Run are written
-// year first, so their texts sort by time.
-class OperationItem final : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == kEnabledColumn)
-            return data(column, kEnabledRole).toBool() < other.data(column, kEnabledRole).toBool();
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-    }
-};
-
-// One line on standard error, which the desktop session keeps.
-void LogLine(const std::string& text) {
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    if (line.size() > 300) line = line.substr(0, 300) + "...";
-    std::cerr << "Cronsage: " << line << std::endl;
-}
 
 QRect Pixels(const TwipsRect& twips) {
     return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top),
                  std::max(0, TwipsToPixels(twips.width)), std::max(0, TwipsToPixels(twips.height)));
 }
-
-// The colours of each language's syntax classes 1 to 7.
-struct SyntaxColors {
-    const char* language;
-    std::array<const char*, 7> colors;
-};
-constexpr SyntaxColors kSyntaxColors[] = {
-    // Annotations in purple: red would read as a fault.
-    {"VBScript", {"7B2FBE", "008000", "202020", "808080", "800000", "000080", "000000"}},
-    {"JScript", {"7B2FBE", "008000", "800000", "808080", "000080", "000000", "000000"}},
-};
 
 // A rectangle moved and shrunk onto the screen it mostly lies on (else the
 // primary one), never smaller than the minimum window.
@@ -114,6 +63,17 @@ QRect OnScreen(QRect rect) {
 }
 
 } // namespace
+
+const QString frmMain::kTitle = QStringLiteral("Cronsage");
+
+// One line on standard error, which the desktop session keeps.
+void frmMain::LogLine(const std::string& text) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (line.size() > 300) line = line.substr(0, 300) + "...";
+    std::cerr << "Cronsage: " << line << std::endl;
+}
 
 frmMain::frmMain(ManagerContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)) {
@@ -214,6 +174,19 @@ void frmMain::ConnectCommands() {
 
 // ---- Loading, layout and closing ----
 
+void frmMain::Raise() {
+    if (unloaded_) return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    // A box or dialog the window shows stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void frmMain::Load() {
     // What is loaded now is what a waiting reload would load: it has been seen.
     context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND lower(trim(MessageText)) "
@@ -222,10 +195,7 @@ void frmMain::Load() {
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
     wake_ = std::make_unique<MessageWake>(context_.db, context_.appFolder, Timer1);
-    wake_->OnLook = [this] {
-        LookAtQueue();
-        runColumns_->RefreshIfRunsChanged();
-    };
+    wake_->OnLook = [this] { DatabaseWritten(); };
     wake_->OnMinute = [this] { ChangeServiceButton(); };
     wake_->OnLog = [](const std::string& line) { LogLine(line); };
     wake_->WatchFile(std::string(kServiceLockFile), [this] { ChangeServiceButton(); });
@@ -479,576 +449,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) Layout();
     if (watched == txtDebug && txtDebug_Event(event)) return true;
     return QMainWindow::eventFilter(watched, event);
-}
-
-// ---- The operation list ----
-
-void frmMain::RefreshOperationList() {
-    const int remembered = SelectedIndex();
-    lstObjects->clear();
-    const OperationListRead read = ReadOperationList(context_.db);
-    if (!read.error.empty())
-        MsgBox("The operations cannot be read: " + read.error + ".", kTitle.toStdString(), vbOKOnly,
-               vbExclamation);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(read.rows.size()));
-    const QIcon icon = ItemIcon();
-    const QBrush disabledText = lstObjects->palette().brush(QPalette::Disabled, QPalette::Text);
-    // Every cell is filled before the items enter the list: a cell set
-    // afterwards costs a change notice each.
-    runColumns_->SetRows(read.rows);
-    const auto runTexts = runColumns_->TextsOf(read.rows);
-    for (size_t i = 0; i < read.rows.size(); ++i) {
-        const OperationListRow& row = read.rows[i];
-        const bool enabled = row.enabled == "True";
-        auto* item = new OperationItem(QStringList{
-            QString::fromStdString(row.name), QString(), QString::fromStdString(row.procedure),
-            QString::fromStdString(row.type), QString::fromStdString(row.schedule), runTexts[i][0],
-            runTexts[i][1], runTexts[i][2]});
-        item->setIcon(0, icon);
-        item->setData(0, Qt::UserRole, qlonglong{row.id});
-        // Enabled as a check mark the list shows but does not take clicks on.
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        item->setCheckState(kEnabledColumn, enabled ? Qt::Checked : Qt::Unchecked);
-        item->setData(kEnabledColumn, kEnabledRole, enabled);
-        item->setToolTip(kEnabledColumn,
-                         enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
-        // A cut cell shows its whole text on hover.
-        for (int column : {0, 2, 3, 4})
-            item->setToolTip(column, item->text(column));
-        if (!enabled)
-            for (int column = 0; column < lstObjects->columnCount(); ++column)
-                item->setForeground(column, disabledText);
-        runColumns_->DecorateResult(*item);
-        items.append(item);
-    }
-    lstObjects->addTopLevelItems(items);
-    SelectIndex(std::min(remembered, lstObjects->topLevelItemCount()));
-}
-
-void frmMain::RefreshRunColumns() {
-    runColumns_->Refresh();
-}
-
-void frmMain::ShowHistory() {
-    const auto selected = lstObjects->selectedItems();
-    if (selected.isEmpty()) {
-        MsgBox("Please select an operation to see its runs.", "Operation History", vbOKOnly,
-               vbInformation);
-        return;
-    }
-    frmHistory box(context_.db, selected.front()->data(0, Qt::UserRole).toLongLong(),
-                   selected.front()->text(0).toStdString(), QTimeZone::systemTimeZone(), this);
-    box.exec();
-}
-
-int frmMain::SelectedIndex() const {
-    const auto selected = lstObjects->selectedItems();
-    if (selected.isEmpty()) return 0;
-    return lstObjects->indexOfTopLevelItem(selected.front()) + 1;
-}
-
-std::optional<std::int64_t> frmMain::SelectedTag() const {
-    const auto selected = lstObjects->selectedItems();
-    if (selected.isEmpty()) return std::nullopt;
-    return selected.front()->data(0, Qt::UserRole).toLongLong();
-}
-
-void frmMain::SelectIndex(int index) {
-    if (index <= 0 || index > lstObjects->topLevelItemCount()) {
-        lstObjects->clearSelection();
-        return;
-    }
-    QTreeWidgetItem* item = lstObjects->topLevelItem(index - 1);
-    lstObjects->setCurrentItem(item);
-    item->setSelected(true);
-    lstObjects->scrollToItem(item);
-}
-
-void frmMain::lstObjects_MouseDown(int button, const QPoint& globalAt) {
-    if (button != 2) return;
-    RefreshOperationMenu(true);
-    popupShowing_ = true;
-    context_.seams.popupMenu(*mnuOperation, globalAt);
-    popupShowing_ = false;
-    mnuDash2->setVisible(true);
-    mnuExit->setVisible(true);
-    RefreshOperationMenu(false);
-}
-
-void frmMain::lstObjects_DblClick() {
-    if (SelectedIndex() > 0) EditOperation();
-}
-
-void frmMain::NewOperation() {
-    RunNewOperationWizard(
-        context_.db, Annotations, [this](std::string_view text) { SendMessage(text); }, this);
-    // Finished or cancelled, the list shows what is stored now.
-    RefreshOperationList();
-}
-
-void frmMain::EditOperation() {
-    const auto tag = SelectedTag();
-    if (!tag) {
-        MsgBox("Please select an operation to edit.", "Edit Operation", vbOKOnly, vbInformation);
-        return;
-    }
-    RunEditOperationWizard(
-        context_.db, Annotations, [this](std::string_view text) { SendMessage(text); }, *tag, this);
-    RefreshOperationList();
-}
-
-// ---- Service control, commands and status ----
-
-void frmMain::Toolbar1_ButtonClick(const QString& key) {
-    if (key == QLatin1String("servicestart"))
-        ControlService(ServiceCommand::Start);
-    else if (key == QLatin1String("servicestop"))
-        ControlService(ServiceCommand::Stop);
-    else if (key == QLatin1String("servicepause"))
-        ControlService(buttons_.paused ? ServiceCommand::Continue : ServiceCommand::Pause);
-    else if (key == QLatin1String("add"))
-        NewOperation();
-    else if (key == QLatin1String("edit"))
-        EditOperation();
-    else if (key == QLatin1String("delete"))
-        RemoveOperation();
-    else if (key == QLatin1String("runselected"))
-        RunSelected();
-    else if (key == QLatin1String("stop"))
-        StopOperation();
-    else if (key == QLatin1String("save"))
-        UpdateCommand();
-}
-
-void frmMain::ControlService(ServiceCommand command) {
-    if (!runner_->Run(command)) return;
-    // One request at a time; the buttons come back with its outcome.
-    SetServiceCommandsEnabled(false);
-}
-
-void frmMain::SetServiceCommandsEnabled(bool enabled) {
-    for (const char* key : {"servicestart", "servicestop", "servicepause"})
-        Button(key)->setEnabled(enabled);
-    mnuServiceStart->setEnabled(enabled && buttons_.start);
-    mnuServiceStop->setEnabled(enabled && (buttons_.stop || buttons_.paused));
-    mnuServicePause->setEnabled(enabled && buttons_.stop);
-    mnuServiceContinue->setEnabled(enabled && buttons_.paused);
-}
-
-bool frmMain::ServiceControlBusy() const {
-    return runner_->Busy();
-}
-
-void frmMain::ServiceControlFinished(ServiceCommand command, bool ok, const QString& description) {
-    // The service also reports its pause; the window need not wait for that.
-    if (ok && command == ServiceCommand::Pause)
-        buttons_ = ApplyServiceStatus(buttons_, "paused");
-    else if (ok && command == ServiceCommand::Continue)
-        buttons_ = ApplyServiceStatus(buttons_, "resumed");
-    // A start or stop that ended is looked at again: the lock file's last
-    // change may have come before the lock was let go.
-    ApplyServiceButtons(cronsage::ChangeServiceButton(buttons_, context_.seams.serviceRunning()));
-    SetServiceCommandsEnabled(true);
-    if (!ok) MsgBox(description.toStdString(), kTitle.toStdString(), vbOKOnly, vbExclamation);
-}
-
-void frmMain::Timer1_OnTicking() {
-    ChangeServiceButton();
-    UpdateTitle();
-    LookAtQueue();
-}
-
-void frmMain::LookAtQueue() {
-    // Hidden, the messages wait for the window (Load shows no box).
-    if (!isVisible()) return;
-    if (!context_.settings.MessageWaiting(kManagerReceiver)) return;
-    for (const std::string& text : context_.settings.MessageQueue(kManagerReceiver, -1))
-        HandleMessage(text);
-}
-
-void frmMain::UpdateTitle() {
-    const bool modified = CodeEdit1->Modified();
-    if (modified && windowTitle() != kModifiedTitle)
-        setWindowTitle(kModifiedTitle);
-    else if (!modified && windowTitle() != kTitle)
-        setWindowTitle(kTitle);
-}
-
-void frmMain::StopLooking() {
-    if (wake_) wake_->Stop();
-    Timer1.SetEnabled(false);
-}
-
-void frmMain::ChangeServiceButton() {
-    ApplyServiceButtons(cronsage::ChangeServiceButton(buttons_, context_.seams.serviceRunning()));
-}
-
-void frmMain::ApplyServiceButtons(ServiceButtons buttons) {
-    buttons_ = buttons;
-    Button("servicestart")->setVisible(buttons.start);
-    Button("servicestop")->setVisible(buttons.stop);
-    // The pause button pauses a running service and continues a paused one.
-    QAction* pause = Button("servicepause");
-    pause->setVisible(buttons.stop || buttons.paused);
-    pause->setCheckable(true);
-    pause->setChecked(buttons.paused);
-    pause->setToolTip(buttons.paused
-                          ? QStringLiteral("Continue the Cronsage Service (it is paused)")
-                          : QStringLiteral("Pause the Cronsage Service"));
-    if (!runner_->Busy()) SetServiceCommandsEnabled(true);
-}
-
-void frmMain::HandleMessage(const std::string& text) {
-    const ManagerMessage message = ReadManagerMessage(text);
-    switch (message.kind) {
-    case ManagerMessage::Kind::Error:
-        // The run is in the history before the service reports it.
-        RefreshRunColumns();
-        if (!isActiveWindow() && context_.seams.notify && message.report.number != 0)
-            context_.seams.notify("Cronsage: " + message.report.proc + " failed",
-                                  ErrorBoxText(message.report));
-        ShowScriptError(message.report);
-        break;
-    case ManagerMessage::Kind::Status:
-        ApplyServiceButtons(ApplyServiceStatus(buttons_, message.argument));
-        break;
-    case ManagerMessage::Kind::MalformedError:
-        LogLine("ignored " + message.problem + ": \"" + text + "\"");
-        break;
-    case ManagerMessage::Kind::Reload:
-        ReloadReplacedData();
-        break;
-    case ManagerMessage::Kind::Ignored:
-        break;
-    }
-}
-
-void frmMain::ReloadReplacedData() {
-    RefreshOperationList();
-    RefreshRunColumns();
-    // Edits not yet stored are the user's: they stay unless the user lets
-    // the restored script replace them.
-    if (CodeEdit1->Modified() &&
-        MsgBox("The data was restored or reset by another program.\r\n\r\nLoad the restored "
-               "script and lose your changes to the script?",
-               kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
-        return;
-    CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
-    CodeEdit1->SetText(QString::fromStdString(
-        LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
-    CodeEdit1->SetModified(false);
-    CheckStoredScript();
-    RefreshScriptMenu();
-    SetSyntaxColors();
-}
-
-void frmMain::ShowScriptError(const ErrorReport& error, std::string_view heading) {
-    // Negative numbers (raised errors, component results) are errors too.
-    if (error.number == 0) return;
-    MsgBox(ErrorBoxText(error, heading), kErrorBoxTitle, vbOKOnly, vbCritical);
-    MarkFault(error);
-}
-
-void frmMain::MarkFault(const ErrorReport& error) {
-    if (error.line > 0 && EditorShown()) {
-        CodeEdit1->GoToPosition(error.line, error.column);
-        CodeEdit1->SetMarkedLine(error.line);
-    }
-}
-
-void frmMain::SendMessage(std::string_view text) {
-    if (!context_.seams.serviceRunning()) return;
-    context_.settings.Message(kServiceReceiver, text);
-}
-
-void frmMain::RunSelected() {
-    UpdateCommand();
-    const auto tag = SelectedTag();
-    if (!tag) {
-        MsgBox("Please select an operation to run.", "Run Operation", vbOKOnly, vbInformation);
-        return;
-    }
-    // One run at a time: a request for a busy operation would only be
-    // recorded as skipped.
-    if (const RunRequestState state = RunRequestStateOf(context_.db, *tag);
-        state != RunRequestState::Free) {
-        const std::string name = lstObjects->selectedItems().front()->text(0).toStdString();
-        MsgBox("\"" + name + "\"" +
-                   (state == RunRequestState::Running
-                        ? " is still running. It is not started again until this run ends."
-                        : " is already waiting to run. It is not queued a second time."),
-               "Run Operation", vbOKOnly, vbInformation);
-        return;
-    }
-    SendMessage(std::string(kVerbStartOperation) + ":" + std::to_string(*tag));
-}
-
-void frmMain::StopOperation() {
-    SendMessage(kVerbStopOperations);
-}
-
-void frmMain::ChangeEnabled() {
-    const auto tag = SelectedTag();
-    if (!tag) {
-        MsgBox("Please select an operation to change its status.", "Enable/Disable Operation",
-               vbOKOnly, vbInformation);
-        return;
-    }
-    // The stored state decides, not a caption set for an earlier selection.
-    const auto stored = StoredEnabled(context_.db, *tag);
-    if (!stored) {
-        RefreshOperationList();
-        return;
-    }
-    const std::string why = SetOperationEnabled(context_.db, *tag, !*stored);
-    if (!why.empty()) {
-        MsgBox("The operation could not be changed: " + why + ".", "Enable/Disable Operation",
-               vbOKOnly, vbExclamation);
-        return;
-    }
-    SendMessage(std::string(kVerbUpdateOperation) + ":" + std::to_string(*tag));
-    RefreshOperationList();
-}
-
-void frmMain::RemoveOperation() {
-    const auto tag = SelectedTag();
-    if (!tag) {
-        MsgBox("Please select an operation to delete.", "Delete Operation", vbOKOnly,
-               vbInformation);
-        return;
-    }
-    // The operation goes with its whole history and there is no undo: asked
-    // first, No being the default.
-    const auto selected = lstObjects->selectedItems();
-    const std::string name = selected.isEmpty() ? "" : selected.front()->text(0).toStdString();
-    const auto runs = ReadRunHistory(context_.db, *tag).size();
-    std::string question = "Delete '" + name + "'";
-    if (runs == 1)
-        question += " and its recorded run";
-    else if (runs > 1)
-        question += " and its " + std::to_string(runs) + " recorded runs";
-    question += "?\r\n\r\nThis cannot be undone.";
-    if (MsgBox(question, "Delete Operation", vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
-        return;
-    const std::string why = DeleteOperation(context_.db, *tag);
-    if (!why.empty()) {
-        MsgBox("The operation could not be deleted: " + why + ".", "Delete Operation", vbOKOnly,
-               vbExclamation);
-        return;
-    }
-    SendMessage(std::string(kVerbRemoveOperation) + ":" + std::to_string(*tag));
-    RefreshOperationList();
-}
-
-void frmMain::RefreshOperationMenu(bool popup) {
-    const auto selected = lstObjects->selectedItems();
-    const bool any = !selected.isEmpty();
-    mnuConfig->setEnabled(any && kWizardAvailable);
-    mnuRemove->setEnabled(any);
-    mnuDisable->setEnabled(any);
-    mnuRunSelected->setEnabled(any);
-    mnuHistory->setEnabled(any);
-    // The toolbar's commands on the selection follow it too, rather than
-    // answering a click with "Please select an operation".
-    for (const char* key : {"edit", "delete", "runselected"})
-        Button(key)->setEnabled(any && (kWizardAvailable || std::string_view(key) != "edit"));
-    if (any) {
-        const QVariant enabled = selected.front()->data(kEnabledColumn, kEnabledRole);
-        if (enabled.isValid())
-            mnuDisable->setText(enabled.toBool() ? QStringLiteral("Disa&ble")
-                                                 : QStringLiteral("Ena&ble"));
-    }
-    mnuDash2->setVisible(!popup);
-    mnuExit->setVisible(!popup);
-}
-
-// ---- The script ----
-
-std::optional<ErrorReport> frmMain::CheckScriptCode() {
-    Annotations.Clear();
-    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
-    const std::string code = CodeEdit1->Text().toStdString();
-    ScriptControl1.ClearError();
-    ScriptControl1.Reset();
-    std::optional<ErrorReport> raised;
-    if (ScriptControl1.SetLanguage(language) && ScriptControl1.AddCode(code)) {
-        if (ParseScript(language, code, Annotations) == 0) return std::nullopt;
-        raised = ErrorReport{kUnknownProcedure,    kParseErrorNumber,     0, 0,
-                             kTitle.toStdString(), kParseErrorDescription};
-    }
-    PumpMessages();
-    const ScriptErrorInfo& engine = ScriptControl1.Error();
-    if (engine.number != 0)
-        raised = ErrorReport{kUnknownProcedure, engine.number, engine.line,
-                             engine.column,     engine.source, engine.description};
-    ScriptControl1.ClearError();
-    if (!raised)
-        raised = ErrorReport{kUnknownProcedure,
-                             kParseErrorNumber,
-                             0,
-                             0,
-                             kTitle.toStdString(),
-                             "The script could not be loaded."};
-    return raised;
-}
-
-bool frmMain::UpdateScriptCode() {
-    const auto fault = CheckScriptCode();
-    if (!fault) return true;
-    ShowScriptError(*fault, kCompileErrorHeading);
-    return false;
-}
-
-void frmMain::CheckStoredScript() {
-    const auto fault = CheckScriptCode();
-    if (fault) ShowScriptError(*fault, kCompileErrorHeading);
-    ShowStoredScriptFault(fault);
-}
-
-void frmMain::ShowStoredScriptFault(const std::optional<ErrorReport>& fault) {
-    storedFault_ = fault;
-    barScriptFault->setVisible(fault.has_value());
-    if (!fault) return;
-    std::string text = "The service runs no operation: the stored " +
-                       CodeEdit1->ScriptLanguage().toStdString() + " script does not load";
-    if (fault->line > 0) {
-        text += " (line " + std::to_string(fault->line);
-        if (fault->column > 0) text += ", column " + std::to_string(fault->column);
-        text += ")";
-    }
-    text += ": " + fault->description;
-    lblScriptFault->setText(QString::fromStdString(text));
-    lblScriptFault->setToolTip(lblScriptFault->text());
-    cmdScriptFault->setText(fault->line > 0 ? QStringLiteral("&Go to Line %1").arg(fault->line)
-                                            : QStringLiteral("&Show Script"));
-}
-
-void frmMain::GoToStoredScriptFault() {
-    if (!storedFault_) return;
-    if (!EditorShown()) ViewScriptCommand();
-    MarkFault(*storedFault_);
-    CodeEdit1->setFocus();
-}
-
-bool frmMain::StoreScript(const char* title) {
-    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
-    const std::string text = CodeEdit1->Text().toStdString();
-    std::string why =
-        StoreScriptText(context_.db, context_.settings, language, text, StoreOver::NotReplaced);
-    if (why == kScriptReplaced) {
-        // A restore or reset the manager has not shown yet: never stored
-        // over without the user's word.
-        if (MsgBox("The data was restored or reset by another program since the script was "
-                   "loaded.\r\n\r\nStore your script over the restored one?",
-                   title, vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
-            return false;
-        why = StoreScriptText(context_.db, context_.settings, language, text);
-    }
-    if (why.empty()) return true;
-    MsgBox("The script could not be stored: " + why + ".", title, vbOKOnly, vbExclamation);
-    return false;
-}
-
-void frmMain::UpdateCommand() {
-    if (!UpdateScriptCode()) return;
-    if (CodeEdit1->Modified()) {
-        if (!StoreScript("Cronsage")) return;
-        CodeEdit1->SetModified(false);
-        UpdateTitle();
-    }
-    // What is stored now loads.
-    ShowStoredScriptFault(std::nullopt);
-    SendMessage(kVerbUpdateScript);
-}
-
-void frmMain::SwitchLanguage(const QString& language) {
-    if (CodeEdit1->Modified()) {
-        // Edits are stored only when they compile, as Update stores them: a
-        // stored script that does not load leaves the service nothing to run.
-        if (const auto fault = CheckScriptCode()) {
-            const std::string from = CodeEdit1->ScriptLanguage().toStdString();
-            const int answer = MsgBox(
-                ErrorBoxText(*fault, kCompileErrorHeading) + "\r\nYour changes to the " + from +
-                    " script are not stored while it does not compile.\r\n\r\nDiscard your "
-                    "changes and switch to " +
-                    language.toStdString() + "?\r\n(No: keep them and go to the fault to fix it.)",
-                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbExclamation);
-            if (answer != vbYes) {
-                MarkFault(*fault);
-                RefreshScriptMenu();
-                return;
-            }
-        } else if (!StoreScript("Cronsage")) {
-            RefreshScriptMenu();
-            return;
-        }
-        CodeEdit1->SetModified(false);
-        UpdateTitle();
-    }
-    context_.settings.SetSetting("Language", language.toStdString());
-    if (context_.db.lastErrorNumber() != 0) {
-        MsgBox("The language could not be stored: " + context_.db.lastErrorDescription() + ".",
-               kTitle.toStdString(), vbOKOnly, vbExclamation);
-        RefreshScriptMenu();
-        return;
-    }
-    CodeEdit1->SetScriptLanguage(language);
-    CodeEdit1->SetText(
-        QString::fromStdString(LoadScriptText(context_.settings, language.toStdString())));
-    CodeEdit1->SetModified(false);
-    UpdateTitle();
-    CheckStoredScript();
-    // The service follows the stored language even when the script has a
-    // fault: its engine and its argument lists switch together.
-    SendMessage(kVerbUpdateScript);
-    SendMessage(kVerbUpdateOperations);
-    RefreshScriptMenu();
-    SetSyntaxColors();
-}
-
-void frmMain::ViewScriptCommand() {
-    const bool shown = !EditorShown();
-    ApplyScriptView(shown);
-    context_.settings.SetSetting("ShowScript", shown);
-    if (shown) {
-        splitterTop_ = ScaleHeight() / 2;
-        splitterShare_ = 0.5;
-    }
-    Layout();
-    mnuEdit->menuAction()->setVisible(EditorShown());
-    RefreshScriptMenu();
-}
-
-void frmMain::ApplyScriptView(bool shown) {
-    CodeEdit1->setVisible(shown);
-    txtDebug->setVisible(shown);
-    mnuViewScript->setChecked(shown);
-    mnuEdit->menuAction()->setVisible(shown);
-    ButtonAt(11)->setVisible(shown);
-    ButtonAt(12)->setVisible(shown);
-}
-
-void frmMain::SetSyntaxColors() {
-    const QString language = CodeEdit1->ScriptLanguage();
-    for (const SyntaxColors& colors : kSyntaxColors) {
-        if (language != QLatin1String(colors.language)) continue;
-        for (int index = 1; index <= 7; ++index)
-            CodeEdit1->SetSyntaxColor(
-                index, QString::fromLatin1(colors.colors[static_cast<std::size_t>(index - 1)]));
-    }
-}
-
-void frmMain::RefreshScriptMenu() {
-    const QString language = CodeEdit1->ScriptLanguage();
-    mnuJavaScript->setChecked(language == QLatin1String("JScript"));
-    mnuVBScript->setChecked(language == QLatin1String("VBScript"));
-    const bool shown = EditorShown();
-    mnuViewScript->setChecked(shown);
-    mnuUpdate->setEnabled(shown);
-    mnuJavaScript->setEnabled(shown);
-    mnuVBScript->setEnabled(shown);
 }
 
 // ---- Help ----

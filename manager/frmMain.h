@@ -6,6 +6,11 @@
 // messages are taken when the database was written (MessageWake), the service
 // buttons follow the service's lock file; both are also looked at once a
 // minute. The 250 ms tick runs only where the app folder cannot be watched.
+//
+// One class over several files: frmMain.cpp (loading, layout, closing,
+// help), frmMainList.cpp (the list, its refresh and the commands on the
+// selection), frmMainService.cpp (service commands, its state, the messages),
+// frmMainScript.cpp (the script), frmMainEdit.cpp (Edit menu and console).
 
 #include "manager/ManagerContext.h"
 #include "manager/frmMainControls.h"
@@ -48,6 +53,10 @@ public:
     // What the script's annotations declare; handed to the wizard.
     clsAnnotationCatalogue Annotations;
 
+    // A second start for the same folder: the window shown and in front
+    // (before the box it shows, if any), no longer minimized.
+    void Raise();
+
     // Loading: timer, script view, language, colours, layout settings, list,
     // script text and engine, service buttons. Shows nothing but script errors.
     void Load();
@@ -83,10 +92,15 @@ public:
 
     // Service control, commands and status.
     void Toolbar1_ButtonClick(const QString& key);
-    // Everything the tick looks at: the service buttons, the title, the queue.
+    // Everything the tick looks at: the service buttons, the title, the
+    // queue and the runs.
     void Timer1_OnTicking();
     // Takes the waiting messages while the window is shown.
     void LookAtQueue();
+    // What a write to the database wakes (MessageWake, or the tick where the
+    // folder cannot be watched): the messages, and the rows of the
+    // operations whose run the service recorded since the last look.
+    void DatabaseWritten();
     // What wakes the looks at the queue; null before Load.
     const MessageWake* Wake() const { return wake_.get(); }
     void ChangeServiceButton();
@@ -94,7 +108,8 @@ public:
     void HandleMessage(const std::string& text);
     // A restore or reset replaced the data: the list and the script again.
     void ReloadReplacedData();
-    void ShowScriptError(const ErrorReport& error, std::string_view heading = kRunErrorHeading);
+    // heading empty: the one that fits the report (ErrorHeading).
+    void ShowScriptError(const ErrorReport& error, std::string_view heading = {});
     void SendMessage(std::string_view text);
     void RunSelected();
     void StopOperation();
@@ -152,6 +167,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static const QString kTitle;
+    // One line on standard error, which the desktop session keeps.
+    static void LogLine(const std::string& text);
+
     void ConnectCommands();
     void ConnectEditCommands();
     bool txtDebug_Event(QEvent* event);

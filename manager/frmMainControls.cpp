@@ -193,24 +193,28 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     QMenuBar* bar = window.menuBar();
     mnuOperation = bar->addMenu(QStringLiteral("&Operation"));
     mnuOperation->setObjectName(QStringLiteral("mnuOperation"));
-    mnuWizard = Item(mnuOperation, "mnuWizard", "&Wizard", QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuConfig = Item(mnuOperation, "mnuConfig", "&Config", QKeySequence(Qt::CTRL | Qt::Key_E));
-    mnuRemove = Item(mnuOperation, "mnuRemove", "Remo&ve", QKeySequence(Qt::Key_Delete));
+    // Each command has one name, which its toolbar button's tooltip repeats.
+    mnuWizard =
+        Item(mnuOperation, "mnuWizard", "&New Operation...", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuConfig =
+        Item(mnuOperation, "mnuConfig", "&Edit Operation...", QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuRemove = Item(mnuOperation, "mnuRemove", "&Delete Operation", QKeySequence(Qt::Key_Delete));
     mnuDash6 = Separator(mnuOperation, "mnuDash6");
     mnuDisable = Item(mnuOperation, "mnuDisable", "Disa&ble", QKeySequence(Qt::CTRL | Qt::Key_B));
     mnuDash237 = Separator(mnuOperation, "mnuDash237");
-    mnuRunSelected = Item(mnuOperation, "mnuRunSelected", "&Run", QKeySequence(Qt::Key_F5));
+    mnuRunSelected =
+        Item(mnuOperation, "mnuRunSelected", "&Run Operation", QKeySequence(Qt::Key_F5));
     mnuHistory = Item(mnuOperation, "mnuHistory", "&History...");
     mnuDash2 = Separator(mnuOperation, "mnuDash2");
     mnuExit = Item(mnuOperation, "mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     mnuService = bar->addMenu(QStringLiteral("Se&rvice"));
     mnuService->setObjectName(QStringLiteral("mnuService"));
-    mnuServiceStart = Item(mnuService, "mnuServiceStart", "&Start");
-    mnuServiceStop = Item(mnuService, "mnuServiceStop", "S&top");
+    mnuServiceStart = Item(mnuService, "mnuServiceStart", "&Start Service");
+    mnuServiceStop = Item(mnuService, "mnuServiceStop", "S&top Service");
     Separator(mnuService, "mnuDash11");
-    mnuServicePause = Item(mnuService, "mnuServicePause", "&Pause");
-    mnuServiceContinue = Item(mnuService, "mnuServiceContinue", "&Continue");
+    mnuServicePause = Item(mnuService, "mnuServicePause", "&Pause Service");
+    mnuServiceContinue = Item(mnuService, "mnuServiceContinue", "&Continue Service");
 
     mnuScript = bar->addMenu(QStringLiteral("&Script"));
     mnuScript->setObjectName(QStringLiteral("mnuScript"));
@@ -218,7 +222,7 @@ void frmMainControls::BuildControls(QMainWindow& window) {
         Item(mnuScript, "mnuViewScript", "View &Script", QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuViewScript->setCheckable(true);
     mnuDash3 = Separator(mnuScript, "mnuDash3");
-    mnuUpdate = Item(mnuScript, "mnuUpdate", "&Update", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuUpdate = Item(mnuScript, "mnuUpdate", "&Update Script", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuDash1 = Separator(mnuScript, "mnuDash1");
     mnuVBScript = Item(mnuScript, "mnuVBScript", "&VBScript");
     mnuVBScript->setCheckable(true);
@@ -259,6 +263,32 @@ void frmMainControls::BuildControls(QMainWindow& window) {
     mnuDocumentation = Item(mnuHelp, "mnuDocumentation", "&Documentation...");
     mnuHalvorn = Item(mnuHelp, "mnuHalvorn", "Cronsage on the &Web...");
     mnuAbout = Item(mnuHelp, "mnuAbout", "&About...");
+
+    for (const QString& key : ToolbarButtonKeys())
+        if (QAction* command = MenuCommand(key)) Button(key)->setToolTip(CommandToolTip(*command));
+}
+
+QAction* frmMainControls::MenuCommand(const QString& key) const {
+    const std::pair<const char*, QAction*> commands[] = {{"servicestop", mnuServiceStop},
+                                                         {"servicestart", mnuServiceStart},
+                                                         {"servicepause", mnuServicePause},
+                                                         {"add", mnuWizard},
+                                                         {"edit", mnuConfig},
+                                                         {"delete", mnuRemove},
+                                                         {"runselected", mnuRunSelected},
+                                                         {"save", mnuUpdate}};
+    for (const auto& [name, command] : commands)
+        if (key == QLatin1String(name)) return command;
+    return nullptr;
+}
+
+QString CommandToolTip(const QAction& command) {
+    // The name as the menu shows it, without its access key and dots.
+    QString tip = command.iconText();
+    if (!command.shortcut().isEmpty())
+        tip += QStringLiteral(" (") + command.shortcut().toString(QKeySequence::NativeText) +
+               QStringLiteral(")");
+    return tip;
 }
 
 } // namespace cronsage

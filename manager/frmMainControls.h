@@ -62,6 +62,10 @@ inline const std::vector<QString>& ToolbarButtonKeys() {
     return keys;
 }
 
+// A toolbar button's tooltip: its menu command's name (without the access
+// key and the dots), and its shortcut when it has one.
+QString CommandToolTip(const QAction& command);
+
 class frmMainControls {
 public:
     QToolBar* Toolbar1 = nullptr;
@@ -125,6 +129,9 @@ public:
     QAction* Button(const QString& key) const;
     // The toolbar button at a 1-based index, separators counted.
     QAction* ButtonAt(int index) const;
+    // The menu command a toolbar button stands for (the pause button's while
+    // the service runs); nullptr for a button without one.
+    QAction* MenuCommand(const QString& key) const;
 
 protected:
     // Creates every control in window (its central widget holds the list,

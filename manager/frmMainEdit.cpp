@@ -3,6 +3,7 @@
 #include "manager/find/frmFind.h"
 #include "manager/frmMain.h"
 #include "manager/modConsole.h"
+#include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
 
 #include <QAction>
@@ -194,13 +195,13 @@ void frmMain::RunConsoleLine() {
     const ScriptErrorInfo& error = ScriptControl1.Error();
     // A fault inside a procedure of the script has its line there, which is
     // marked; one in the console's own line has none, and no column either
-    // (it would be read as the script's). The JScript engine tells the two
-    // apart; the VBScript engine's lines of a console statement are not the
-    // script's, so they are not shown.
-    const bool inScript = error.line > 0 && CodeEdit1->ScriptLanguage() == QLatin1String("JScript");
+    // (it would be read as the script's). Both engines tell the two apart.
+    const bool inScript = error.line > 0;
+    // A fault of the line itself is no run of a procedure: its own heading.
     if (error.number != 0)
         ShowScriptError({txtDebug->text().toStdString(), error.number, inScript ? error.line : 0,
-                         inScript ? error.column : 0, error.source, error.description});
+                         inScript ? error.column : 0, error.source, error.description},
+                        inScript ? std::string_view() : kConsoleErrorHeading);
     ScriptControl1.ClearError();
     if (txtDebug->text().isEmpty()) SetDebugPreview();
 }

@@ -2,6 +2,7 @@
 
 #include "gui/QtMessageBoxFace.h"
 #include "gui/modDisplay.h"
+#include "manager/clsRaiseChannel.h"
 #include "manager/frmMain.h"
 #include "manager/modIcons.h"
 #include "shared/clsDBConnection.h"
@@ -33,6 +34,7 @@ void StartFailure(const std::string& reason) {
 ManagerProgram::ManagerProgram() = default;
 
 ManagerProgram::~ManagerProgram() {
+    raiser.reset();
     window.reset();
     settings.reset();
     db.reset();
@@ -64,6 +66,8 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     program.lock = std::make_unique<clsInstanceLock>(appFolder + std::string(kManagerLockFile));
     switch (program.lock->state()) {
     case clsInstanceLock::State::HeldElsewhere:
+        // The running manager's window comes up instead of a second one.
+        clsRaiseChannel::AskToRaise(appFolder);
         return ManagerStart::AlreadyRunning;
     case clsInstanceLock::State::Failed:
         StartFailure("The manager cannot start. " +
@@ -88,6 +92,11 @@ ManagerStart StartManager(const std::string& appFolder, ManagerSeams seams,
     if (!seams.notify) seams.notify = real.notify;
     program.window = std::make_unique<frmMain>(
         ManagerContext{appFolder, *program.db, *program.settings, std::move(seams)});
+    // Listening before Load: a start while Load shows a box finds the window.
+    frmMain* window = program.window.get();
+    program.raiser = std::make_unique<clsRaiseChannel>(appFolder, [window] { window->Raise(); });
+    if (!program.raiser->Listening())
+        std::cerr << "Cronsage: " << program.raiser->Error().toStdString() << '\n';
     program.window->Load();
     program.window->show();
     return ManagerStart::Started;
@@ -129,7 +138,8 @@ changed, run and watched, and where the shared script is written.
 The manager works on the database cronsage.mdb in its data folder: the
 programs' own folder when it holds that file (a portable folder), else each
 user's ~/.local/share/cronsage (XDG_DATA_HOME), where the first start makes
-it. One copy runs per data folder; while it runs, another start ends at once.
+it. One copy runs per data folder; while it runs, another start brings its
+window to the front and ends.
 The service (CronsageSvc) runs the operations whether the manager is open or
 not.
 

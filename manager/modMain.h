@@ -16,6 +16,7 @@ namespace cronsage {
 
 class clsDBConnection;
 class clsDBSettings;
+class clsRaiseChannel;
 class frmMain;
 
 // What a started manager holds, released in reverse order.
@@ -29,11 +30,13 @@ struct ManagerProgram {
     std::unique_ptr<clsDBConnection> db;
     std::unique_ptr<clsDBSettings> settings;
     std::unique_ptr<frmMain> window;
+    // Where a second start of the manager for the folder asks for the window.
+    std::unique_ptr<clsRaiseChannel> raiser;
 };
 
 enum class ManagerStart {
     Started,        // the window is loaded and shown
-    AlreadyRunning, // another copy runs: end at once, silently
+    AlreadyRunning, // another copy runs: its window was asked to come up; end silently
     Failed,         // the reason was shown in a box
 };
 

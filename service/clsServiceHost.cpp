@@ -18,7 +18,6 @@ namespace {
 // "Invalid procedure call or argument", which the manager shows like any
 // script error.
 constexpr std::int32_t kRefusedNumber = 5;
-constexpr const char* kRefusedSource = "Cronsage service";
 
 } // namespace
 
@@ -157,7 +156,8 @@ void clsServiceHost::Run(const std::string& procedureText,
 }
 
 void clsServiceHost::ReportRefusal(const std::string& procedure, const std::string& why) {
-    Report(ErrorReport{procedure, kRefusedNumber, 0, 0, kRefusedSource, "not run: " + why});
+    Report(ErrorReport{procedure, kRefusedNumber, 0, 0, std::string(kServiceRefusalSource),
+                       "not run: " + why});
 }
 
 void clsServiceHost::SetManagerProbe(std::function<bool()> managerRunning) {

@@ -2,6 +2,16 @@
 
 namespace cronsage {
 
+std::string_view ErrorHeading(const ErrorReport& error) {
+    if (error.source == kServiceRefusalSource) return kRefusedErrorHeading;
+    if (error.source.ends_with(" compilation error")) return kCompileErrorHeading;
+    return kRunErrorHeading;
+}
+
+std::string ErrorBoxText(const ErrorReport& error) {
+    return ErrorBoxText(error, ErrorHeading(error));
+}
+
 std::string ErrorBoxText(const ErrorReport& error, std::string_view heading) {
     std::string text = std::string(heading) + "\r\n\r\n";
     text += "Procedure: " + error.proc + "\r\n";

@@ -197,6 +197,11 @@ CodeEdit::CodeEdit(QWidget* parent)
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEdit::UpdateGutter);
     connect(document(), &QTextDocument::contentsChanged, this, &CodeEdit::OnContentsChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEdit::UpdateMark);
+    // A new step where undone ones were: their carets are no longer theirs.
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        stepCarets_.erase(stepCarets_.lower_bound(document()->availableUndoSteps()),
+                          stepCarets_.end());
+    });
     UpdateGutterWidth();
     ApplyColors();
 }
@@ -215,6 +220,7 @@ QString CodeEdit::Text() const {
 
 void CodeEdit::SetText(const QString& text) {
     // Replacing empties the document first; only the outcome is a change.
+    stepCarets_.clear();
     settingText_ = true;
     setPlainText(ToLf(text));
     settingText_ = false;
@@ -306,11 +312,35 @@ bool CodeEdit::CanRedo() const {
 }
 
 void CodeEdit::Undo() {
+    const int step = document()->availableUndoSteps();
     undo();
+    if (const auto carets = stepCarets_.find(step); carets != stepCarets_.end())
+        SetCaret(carets->second.first);
 }
 
 void CodeEdit::Redo() {
     redo();
+    const int step = document()->availableUndoSteps();
+    if (const auto carets = stepCarets_.find(step); carets != stepCarets_.end())
+        SetCaret(carets->second.second);
+}
+
+CodeEdit::CaretPlace CodeEdit::Caret() const {
+    const QTextCursor cursor = textCursor();
+    return {cursor.anchor(), cursor.position()};
+}
+
+void CodeEdit::KeepCaretsOfLastStep(CaretPlace before, CaretPlace after) {
+    stepCarets_[document()->availableUndoSteps()] = {before, after};
+}
+
+void CodeEdit::SetCaret(CaretPlace place) {
+    const int end = std::max(0, document()->characterCount() - 1);
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(place.anchor, 0, end));
+    cursor.setPosition(std::clamp(place.position, 0, end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void CodeEdit::GoToPosition(int line, int column) {
@@ -495,6 +525,13 @@ void CodeEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void CodeEdit::keyPressEvent(QKeyEvent* event) {
+    if (!isReadOnly() && (event == QKeySequence::Undo || event == QKeySequence::Redo)) {
+        if (event == QKeySequence::Undo)
+            Undo();
+        else
+            Redo();
+        return;
+    }
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -591,6 +628,8 @@ void CodeEdit::CommentLines(bool comment) {
     const bool wasSelection = before.hasSelection();
     const int caretBlock = before.block().blockNumber();
     int caretColumn = before.positionInBlock();
+    const int steps = document()->availableUndoSteps();
+    const CaretPlace caretBefore = Caret();
 
     QTextCursor edit(document());
     edit.beginEditBlock();
@@ -624,6 +663,7 @@ void CodeEdit::CommentLines(bool comment) {
         after.setPosition(block.position() + std::clamp(caretColumn, 0, block.length() - 1));
     }
     setTextCursor(after);
+    if (document()->availableUndoSteps() > steps) KeepCaretsOfLastStep(caretBefore, Caret());
 }
 
 bool CodeEdit::IsCodeCharacter(const QTextBlock& block, int offset) const {

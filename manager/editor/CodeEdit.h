@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <array>
+#include <map>
 #include <utility>
 
 class QPaintEvent;
@@ -74,8 +75,20 @@ public:
 
     bool CanUndo() const;
     bool CanRedo() const;
+    // Undo and Redo from the menu or the keys: a step of a command over many
+    // lines (comment, Replace All) puts the caret back where it was before or
+    // after that command, not where its last change was.
     void Undo();
     void Redo();
+    // The caret and the selection's other end, in document positions.
+    struct CaretPlace {
+        int anchor = 0;
+        int position = 0;
+    };
+    CaretPlace Caret() const;
+    // The last undo step was made by a command: undone, the caret (and
+    // selection) goes back to before; redone, to after.
+    void KeepCaretsOfLastStep(CaretPlace before, CaretPlace after);
 
     // Comments (true) or uncomments (false) every line the selection touches,
     // or the caret's line, with the language's mark ("'" or "//") after the
@@ -146,6 +159,10 @@ private:
     bool applyingColors_ = false; // ApplyColors is setting the palette
     QString shadow_;              // the document's raw text, to tell edits from restyling
     int markedLine_ = 0;
+    // The carets around command steps, by their place on the undo stack
+    // (the count of steps to undo once the step is done).
+    std::map<int, std::pair<CaretPlace, CaretPlace>> stepCarets_;
+    void SetCaret(CaretPlace place);
     bool modified_ = false;
     bool settingText_ = false;
 };

@@ -129,17 +129,24 @@ bool clsFindModel::Matches(const QString& selected, const FindOptions& options) 
     return !options.what.isEmpty() && selected.compare(options.what, CaseOf(options)) == 0;
 }
 
-QString clsFindModel::ReplaceEvery(const QString& text, const FindOptions& options, int* count) {
+QString clsFindModel::ReplaceEvery(const QString& text, const FindOptions& options, int* count,
+                                   int* position) {
     int replaced = 0;
     QString result;
+    const int where = position ? *position : 0;
     if (!options.what.isEmpty()) {
         const Qt::CaseSensitivity cs = CaseOf(options);
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(options.what, 0, cs); at >= 0;
              at = text.indexOf(options.what, from, cs)) {
             result += QStringView(text).mid(from, at - from);
+            const qsizetype end = at + options.what.size();
+            if (position && end <= where)
+                *position += static_cast<int>(options.with.size() - options.what.size());
+            else if (position && at < where)
+                *position = static_cast<int>(result.size());
             result += options.with;
-            from = at + options.what.size();
+            from = end;
             ++replaced;
         }
         result += QStringView(text).mid(from);
@@ -178,18 +185,22 @@ std::optional<TextEdit> clsFindModel::Replace(const QString& text, TextSelection
 }
 
 std::optional<TextEdit> clsFindModel::ReplaceAll(const QString& text, TextSelection selection,
-                                                 const FindOptions& options) {
+                                                 const FindOptions& options, int* replaced) {
     const int total = static_cast<int>(text.size());
     int count = 0;
+    if (replaced) *replaced = 0;
     if (options.scope == FindScope::AllText) {
-        QString result = ReplaceEvery(text, options, &count);
+        int caret = Clamped(selection, total).start;
+        QString result = ReplaceEvery(text, options, &count, &caret);
+        if (replaced) *replaced = count;
         if (count == 0) return std::nullopt;
-        return TextEdit{{0, total}, std::move(result), {0, 0}};
+        return TextEdit{{0, total}, std::move(result), {caret, 0}};
     }
     // A captured selection is worked on again whatever its start, also one
     // at the very first character.
     const TextSelection region = Clamped(captured_.length > 0 ? captured_ : selection, total);
     QString result = ReplaceEvery(text.mid(region.start, region.length), options, &count);
+    if (replaced) *replaced = count;
     if (count == 0) return std::nullopt;
     const TextSelection after{region.start, static_cast<int>(result.size())};
     captured_ = after;

@@ -78,8 +78,11 @@ public:
     static bool Matches(const QString& selected, const FindOptions& options);
 
     // The text with every occurrence of the find text replaced, left to
-    // right without overlaps; unchanged for an empty find text.
-    static QString ReplaceEvery(const QString& text, const FindOptions& options, int* count);
+    // right without overlaps; unchanged for an empty find text. position, if
+    // given, moves with the text around it (one inside an occurrence goes to
+    // the start of its replacement).
+    static QString ReplaceEvery(const QString& text, const FindOptions& options, int* count,
+                                int* position = nullptr);
 
     // "&Replace": the edit that replaces the selection when it is the find
     // text, none otherwise. The selection after it is where the next search
@@ -88,11 +91,13 @@ public:
     std::optional<TextEdit> Replace(const QString& text, TextSelection selection,
                                     const FindOptions& options);
 
-    // "Replace &All": the edit over the whole text, or over the captured
-    // selection (else the current one) in "Selected &Text" mode, which then
-    // stays selected and captured; none when nothing would change.
+    // "Replace &All": the edit over the whole text, the caret kept where it
+    // was in the text around it; or over the captured selection (else the
+    // current one) in "Selected &Text" mode, which then stays selected and
+    // captured; none when nothing would change. count: how many occurrences
+    // were replaced.
     std::optional<TextEdit> ReplaceAll(const QString& text, TextSelection selection,
-                                       const FindOptions& options);
+                                       const FindOptions& options, int* count = nullptr);
 
 private:
     bool Forward(const FindOptions& options) const;

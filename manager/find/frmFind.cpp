@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <string>
 
 namespace cronsage {
 
@@ -35,6 +37,7 @@ constexpr int kReplaceHeight = 2310;
 
 constexpr const char* kNotFound = "No match found.";
 constexpr const char* kNotFoundTitle = "Notepad";
+constexpr const char* kReplacedTitle = "Replace All";
 
 TextSelection SelectionOf(const CodeEdit& editor) {
     return {editor.SelStart(), editor.SelLength()};
@@ -202,11 +205,21 @@ void frmFind::Command1_Click(int index) {
             ApplyEdit(*editor, *edit);
         FindNext();
         break;
-    case 3:
-        if (editor->Locked()) break;
-        if (const auto edit = model_.ReplaceAll(editor->Text(), SelectionOf(*editor), Options()))
+    case 3: {
+        if (editor->Locked() || Text1->text().isEmpty()) break;
+        int count = 0;
+        const CodeEdit::CaretPlace before = editor->Caret();
+        const int scrolled = editor->verticalScrollBar()->value();
+        if (const auto edit =
+                model_.ReplaceAll(editor->Text(), SelectionOf(*editor), Options(), &count)) {
             ApplyEdit(*editor, *edit);
+            // The caret and the view stay where they were; so does undo.
+            editor->verticalScrollBar()->setValue(scrolled);
+            editor->KeepCaretsOfLastStep(before, editor->Caret());
+        }
+        ShowReplaced(count);
         break;
+    }
     default:
         break;
     }
@@ -252,6 +265,21 @@ void frmFind::ApplyEdit(CodeEdit& editor, const TextEdit& edit) {
     editor.SetSelText(edit.text);
     editor.SetSelStart(edit.after.start);
     editor.SetSelLength(edit.after.length);
+}
+
+void frmFind::ShowReplaced(int count) {
+    if (count == 0) {
+        ShowNotFound();
+        return;
+    }
+    PumpMessages();
+    MsgBox(count == 1 ? std::string("1 occurrence replaced.")
+                      : std::to_string(count) + " occurrences replaced.",
+           kReplacedTitle, vbOKOnly, vbInformation);
+    if (!closed_) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmFind::ShowNotFound() {

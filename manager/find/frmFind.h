@@ -54,6 +54,8 @@ public:
     // A search by the chosen direction; a miss is reported.
     void FindNext();
     void ShowNotFound();
+    // After Replace All: how many were replaced, or the miss.
+    void ShowReplaced(int count);
     // The find-and-replace layout (true) or the find-only one.
     void ShowReplace(bool replace);
     bool ReplaceShown() const { return replaceShown_; }

@@ -4,7 +4,6 @@
 #include "shared/Application.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -18,6 +17,13 @@ namespace {
 // The box's measures, in twips.
 constexpr int kWidth = 6510;
 constexpr int kHeight = 3315;
+
+const QString kLicence =
+    QStringLiteral("Copyright (C) 2026 The Cronsage developers. All rights reserved: no terms "
+                   "for copying, changing or passing it on have been published yet.");
+const QString kCredits =
+    QStringLiteral("Built with Qt (LGPL 3), SQLCipher (BSD), Duktape (MIT), PCRE2 (BSD) and "
+                   "SDL2_mixer (zlib); thanks to their authors.");
 
 } // namespace
 
@@ -35,10 +41,7 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
     const QString version = QString::fromStdString(VersionNumbers());
     setWindowTitle(QStringLiteral("About Cronsage ") + version);
     setMinimumSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    // The window's own font and the desktop's palette, dark ones included.
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -48,14 +51,6 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
     Label2 = new QLabel(QStringLiteral("Version: ") + version, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
-    QFont serif = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    serif.setFamilies({QStringLiteral("serif")});
-    serif.setStyleHint(QFont::Serif);
-    serif.setPointSize(9);
-    Label2->setFont(serif);
-    QPalette grey = Label2->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    Label2->setPalette(grey);
 
     Label4 = new QLabel(QString::fromStdString(webSite_), this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -63,9 +58,9 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
     QFont underlined = Label4->font();
     underlined.setUnderline(true);
     Label4->setFont(underlined);
-    QPalette blue = Label4->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label4->setPalette(blue);
+    QPalette link = Label4->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    Label4->setPalette(link);
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->setVisible(!webSite_.empty());
     Label4->installEventFilter(this);
@@ -75,9 +70,17 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
     Label5->setAlignment(Qt::AlignCenter);
     Label5->setWordWrap(true);
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label5->setFont(serif);
-    Label5->setPalette(grey);
     Label5->setVisible(!dataFolder.empty());
+
+    lblLicence = new QLabel(kLicence, this);
+    lblLicence->setObjectName(QStringLiteral("lblLicence"));
+    lblCredits = new QLabel(kCredits, this);
+    lblCredits->setObjectName(QStringLiteral("lblCredits"));
+    for (QLabel* text : {lblLicence, lblCredits}) {
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
 
     Command1 = new QPushButton(QStringLiteral("&Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -92,6 +95,8 @@ frmAbout::frmAbout(std::string webSite, UrlOpener opener, QWidget* parent,
     layout->addWidget(Label2);
     layout->addWidget(Label5);
     layout->addWidget(Label4);
+    layout->addWidget(lblLicence);
+    layout->addWidget(lblCredits);
     layout->addStretch();
     layout->addLayout(buttons);
 }

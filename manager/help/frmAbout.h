@@ -25,6 +25,8 @@ public:
     QLabel* Label2 = nullptr; // the version line
     QLabel* Label4 = nullptr; // the web site
     QLabel* Label5 = nullptr; // the data folder
+    QLabel* lblLicence = nullptr;
+    QLabel* lblCredits = nullptr;
     QPushButton* Command1 = nullptr;
 
     // Opens the web site, as its menu command does.

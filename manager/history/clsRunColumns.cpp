@@ -1,5 +1,6 @@
 #include "manager/history/clsRunColumns.h"
 
+#include "manager/modMomentText.h"
 #include "operations/modRunColumns.h"
 #include "shared/Clock.h"
 #include "shared/modRunHistory.h"
@@ -54,13 +55,15 @@ std::array<QString, 3> clsRunColumns::Texts(std::int64_t id, const QDateTime& no
             retry != retries_.end() && retry->second >= now && (!when || retry->second < *when);
         if (retrying) when = retry->second;
         if (when)
-            texts[0] = when->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                       (retrying ? QStringLiteral(" (retry)") : QString());
+            texts[0] =
+                MomentText(*when, zone) + (retrying ? QStringLiteral(" (retry)") : QString());
+        moments_[id][0] = when ? *when : QDateTime();
         SetDue(id, when);
     }
     const auto run = last.find(id);
     if (run != last.end()) {
-        texts[1] = QString::fromStdString(RunStartText(run->second, zone));
+        texts[1] = MomentText(run->second.started, zone);
+        moments_[id][1] = run->second.started;
         texts[2] = QString::fromStdString(RunResultText(run->second));
         looks_[id] = static_cast<int>(RunLookOf(run->second));
     }
@@ -73,6 +76,7 @@ clsRunColumns::TextsOf(const std::vector<OperationListRow>& rows) {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    moments_.clear();
     ReadRetries();
     ClearDue(zone);
     std::vector<std::array<QString, 3>> texts;
@@ -87,6 +91,7 @@ void clsRunColumns::Refresh() {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     newestRun_ = NewestRunId(db_);
     const auto last = LastRuns(db_);
+    moments_.clear();
     ReadRetries();
     ClearDue(zone);
     items_.clear();
@@ -159,6 +164,7 @@ void clsRunColumns::Tick() {
         if (item == items_.end()) continue;
         const QString text = Texts(id, now, zone, kNoRuns)[0];
         if (item->second->text(kNextRunColumn) != text) item->second->setText(kNextRunColumn, text);
+        DecorateResult(*item->second);
         // The shown moment goes stale once it is past (a moment equal to now
         // is still the next); one already past needs no later look.
         if (const auto at = dueAt_.find(id); at != dueAt_.end() && at->second < now)
@@ -213,7 +219,13 @@ QIcon ResultDot(RunLook look, qreal ratio) {
 } // namespace
 
 void clsRunColumns::DecorateResult(QTreeWidgetItem& item) const {
-    const auto look = looks_.find(item.data(0, Qt::UserRole).toLongLong());
+    const std::int64_t id = item.data(0, Qt::UserRole).toLongLong();
+    if (const auto moments = moments_.find(id); moments != moments_.end()) {
+        for (int c = 0; c < 2; ++c)
+            if (item.data(kNextRunColumn + c, kMomentRole).toDateTime() != moments->second[c])
+                item.setData(kNextRunColumn + c, kMomentRole, moments->second[c]);
+    }
+    const auto look = looks_.find(id);
     if (look == looks_.end()) {
         if (!item.icon(kLastResultColumn).isNull()) item.setIcon(kLastResultColumn, QIcon());
         return;
@@ -236,10 +248,18 @@ std::unique_ptr<QSettings> clsRunColumns::UserSettings() const {
 
 void clsRunColumns::RestoreWidths() {
     const auto user = UserSettings();
-    for (int column = kFirstColumn; column <= kLastResultColumn; ++column)
+    // Without a width of the user's, a moment column fits the locale's form
+    // of a wide moment (its text is as long as the locale makes it).
+    const QString wide =
+        MomentText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QTimeZone::systemTimeZone());
+    const int momentWidth = list_.fontMetrics().horizontalAdvance(wide) + 24;
+    for (int column = kFirstColumn; column <= kLastResultColumn; ++column) {
+        const int fallback = column == kNextRunColumn || column == kLastRunColumn
+                                 ? std::max(kDefaultWidth, momentWidth)
+                                 : kDefaultWidth;
         list_.setColumnWidth(
-            column,
-            std::max(0, user->value(kWidthKeys[column - kFirstColumn], kDefaultWidth).toInt()));
+            column, std::max(0, user->value(kWidthKeys[column - kFirstColumn], fallback).toInt()));
+    }
 }
 
 void clsRunColumns::StoreWidths() {

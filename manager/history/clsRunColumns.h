@@ -43,6 +43,9 @@ public:
     static constexpr int kNextRunColumn = 5;
     static constexpr int kLastRunColumn = 6;
     static constexpr int kLastResultColumn = 7;
+    // Next Run and Last Run keep their moment here, so they sort by time
+    // whatever the locale's form of their text.
+    static constexpr int kMomentRole = Qt::UserRole + 2;
 
     // clock null: the machine's. userSettingsFile empty: the user's Qt
     // settings of Cronsage.
@@ -67,7 +70,8 @@ public:
     // Ticks once a minute from now on.
     void Start();
     // The Last Result cell's mark (a coloured dot by RunLookOf) for the row
-    // of item, from the runs read for its texts.
+    // of item, from the runs read for its texts; and the moments of Next Run
+    // and Last Run, by which they sort.
     void DecorateResult(QTreeWidgetItem& item) const;
     void RestoreWidths();
     void StoreWidths();
@@ -99,6 +103,8 @@ private:
     bool itemsStale_ = true;
     std::size_t rowsLookedAt_ = 0;
     std::unordered_map<std::int64_t, int> looks_; // RunLook by ID, for rows that ran
+    // The moments of Next Run and Last Run by ID, as last written.
+    std::unordered_map<std::int64_t, std::array<QDateTime, 2>> moments_;
 };
 
 } // namespace cronsage

@@ -1,5 +1,6 @@
 #include "manager/history/frmHistory.h"
 
+#include "manager/modMomentText.h"
 #include "operations/modRunColumns.h"
 #include "shared/modRunHistory.h"
 
@@ -31,10 +32,9 @@ frmHistory::frmHistory(clsDBConnection& db, std::int64_t operationId, const std:
     const auto runs = ReadRunHistory(db, operationId);
     QList<QTreeWidgetItem*> items;
     for (const RunRecord& run : runs) {
-        auto* item =
-            new QTreeWidgetItem(QStringList{QString::fromStdString(RunStartText(run, zone)),
-                                            QString::fromStdString(RunDurationText(run)),
-                                            QString::fromStdString(RunResultText(run))});
+        auto* item = new QTreeWidgetItem(QStringList{MomentText(run.started, zone),
+                                                     QString::fromStdString(RunDurationText(run)),
+                                                     QString::fromStdString(RunResultText(run))});
         item->setToolTip(2, QString::fromStdString(run.procedure));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);

@@ -62,11 +62,17 @@ bool VbsInterpreter::addCode(std::string_view utf8, ScriptErrorInfo& info) {
 }
 
 bool VbsInterpreter::executeStatement(std::string_view utf8, ScriptErrorInfo& info) {
-    return runText(utf8, VbsParseMode::Program, nullptr, info, false);
+    statementRun_ = true;
+    const bool ok = runText(utf8, VbsParseMode::Program, nullptr, info, false);
+    statementRun_ = false;
+    return ok;
 }
 
 bool VbsInterpreter::eval(std::string_view utf8, Variant& result, ScriptErrorInfo& info) {
-    return runText(utf8, VbsParseMode::Expression, &result, info, false);
+    statementRun_ = true;
+    const bool ok = runText(utf8, VbsParseMode::Expression, &result, info, false);
+    statementRun_ = false;
+    return ok;
 }
 
 namespace {
@@ -128,7 +134,10 @@ bool VbsInterpreter::callProcedure(std::string_view name, std::span<const Script
         }
         return true;
     };
-    return runText(text, VbsParseMode::Program, nullptr, info, false, takeValues);
+    statementRun_ = true;
+    const bool ok = runText(text, VbsParseMode::Program, nullptr, info, false, takeValues);
+    statementRun_ = false;
+    return ok;
 }
 
 bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* result,
@@ -140,6 +149,8 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     VbsParseError perr;
     if (!parseVBScript(src, mode, *unit, perr)) {
         fillCompileError(perr, src, info);
+        // A statement's own fault has no line of the script.
+        if (statementRun_) info.line = info.column = 0;
         return false;
     }
     if (prepare && !prepare(*unit)) {
@@ -158,6 +169,9 @@ bool VbsInterpreter::runText(std::string_view utf8, VbsParseMode mode, Variant* 
     callDepth_ = 0;
     bool ok = runUnit(*unit, nullptr, result);
     if (!ok) fillRuntimeError(info);
+    // Raised in the statement itself rather than in a procedure it called:
+    // no line of the script.
+    if (!ok && statementRun_ && errDepth_ == 0) info.line = info.column = 0;
     keep(std::move(unit));
     pending_ = ScriptError();
     return ok;
@@ -243,6 +257,7 @@ bool VbsInterpreter::raise(ScriptError e, const Expr* at) {
         errPositioned_ = true;
         errLine_ = at ? at->line : curLine_;
         errColumn_ = at ? at->column : curColumn_;
+        errDepth_ = callDepth_;
         if (at && at->line == 0) {
             errLine_ = curLine_;
             errColumn_ = curColumn_;

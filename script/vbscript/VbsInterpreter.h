@@ -222,6 +222,10 @@ private:
     bool errPositioned_ = false;
     int32_t errLine_ = 0;
     int32_t errColumn_ = 0;
+    int errDepth_ = 0; // the call depth where the error was positioned
+    // A statement or expression run against the script (the console's) is
+    // text of its own: its lines are no lines of the script.
+    bool statementRun_ = false;
     int32_t curLine_ = 0;
     int32_t curColumn_ = 0;
 

@@ -1,21 +1,21 @@
 '**********************************************************************************************************
-'Note: Any comment beginning with Cronsage is a functional Cronsage comment, they
-'are used to add GUI functionality to procedure/functions in the operation wizard
+'Note: A comment that begins with Cronsage is a functional Cronsage comment: it tells
+'the operation wizard about a function or an enumeration, so that the wizard can offer it.
 '
 '	Usage: 'Cronsage:Enum:Name(DisplayedEnum:Value, DisplayedEnum:Value, DisplayedEnum:Value, ....)
 '	Usage: 'Cronsage:Function:Name(DisplayedParam:Type, DisplayedParam:Type, DisplayedParam:Type, ....)
 '
-'Types for function parameters can be Boolean, Numeric, String, Browse, or <Enum Name>
-'The name field of functions must be the same as the actual scripted function
-'Declared Cronsage enumerators can be used in as types for function parameters
-'Underscores are replaced with spaces (" ") in display, double underscores are replaced with dashes (" - ")
+'A function parameter's type is Boolean, Numeric, String, Browse or the name of an enumeration.
+'The name in a Function comment must be the name of the scripted function itself.
+'Enumerations declared in Cronsage comments can be used as types of function parameters.
+'In the names shown, an underscore becomes a space (" ") and a double underscore a dash (" - ").
 '**********************************************************************************************************
 
-'############ Enum Examples: (The following enum examples are used in distributed Cronsage functions)
+'############ Enumeration examples (the functions below use them)
 'Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)
 'Cronsage:Enum:FocusTypes(Normal_Focus:1, Normal_No_Focus:4, Minimized_Focus:2, Minimized_No_Focus:6, Maximized_Focus:3, Hidden:0)
 
-'############ Function Examples: (The following function examples are distributed as Cronsage operations able to be scheduled)
+'############ Function examples (each can be scheduled as an operation)
 'Cronsage:Function:Popup_Window(Message:String, Title:String, Icon:IconTypes)
 Public Function Popup_Window(aMessage, aTitle, aIcon)
 	Set popup = CreateObject("DEVorad21.Window")

@@ -7,6 +7,7 @@
 #include "manager/modConsole.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
+#include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
@@ -212,6 +213,59 @@ TEST_F(EditWindowTest, CommentAndUncommentFromTheMenuInTheActiveLanguage) {
     EXPECT_TRUE(w.CodeEdit1->Text().contains("//function")) << "Undo takes one step back";
 }
 
+// Undo of Comment (and of Uncomment) puts the caret and the selection back
+// where they were before, from the menu and from the keys; Redo puts them
+// where the command left them. (The editor alone would leave the caret at the
+// last line it changed.)
+struct UndoCaretCase {
+    const char* name;
+    bool keys; // Ctrl+Z / Ctrl+Shift+Z in the editor, else the menu
+    int start; // the selection before the command
+    int length;
+};
+
+void PrintTo(const UndoCaretCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UndoCommentCaretTest : public EditWindowTest,
+                             public ::testing::WithParamInterface<UndoCaretCase> {};
+
+TEST_P(UndoCommentCaretTest, UndoAndRedoKeepTheCaret) {
+    frmMain& w = Open("VBScript");
+    const QString original = w.CodeEdit1->Text();
+    w.CodeEdit1->SetSelStart(GetParam().start);
+    w.CodeEdit1->SetSelLength(GetParam().length);
+    Q_EMIT w.mnuEdit->aboutToShow();
+    w.mnuComment->trigger();
+    ASSERT_NE(w.CodeEdit1->Text(), original);
+    const int afterStart = w.CodeEdit1->SelStart();
+    const int afterLength = w.CodeEdit1->SelLength();
+    auto undo = [&](bool back) {
+        if (GetParam().keys) {
+            QTest::keySequence(w.CodeEdit1, back ? QKeySequence::Undo : QKeySequence::Redo);
+        } else {
+            Q_EMIT w.mnuEdit->aboutToShow();
+            (back ? w.mnuUndo : w.mnuRedo)->trigger();
+        }
+    };
+    undo(true);
+    EXPECT_EQ(w.CodeEdit1->Text(), original);
+    EXPECT_EQ(w.CodeEdit1->SelStart(), GetParam().start);
+    EXPECT_EQ(w.CodeEdit1->SelLength(), GetParam().length);
+    undo(false);
+    EXPECT_NE(w.CodeEdit1->Text(), original);
+    EXPECT_EQ(w.CodeEdit1->SelStart(), afterStart);
+    EXPECT_EQ(w.CodeEdit1->SelLength(), afterLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UndoCommentCaretTest,
+                         ::testing::Values(UndoCaretCase{"CaretByMenu", false, 45, 0},
+                                           UndoCaretCase{"CaretByKeys", true, 45, 0},
+                                           UndoCaretCase{"LinesByMenu", false, 3, 60},
+                                           UndoCaretCase{"LinesByKeys", true, 3, 60}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // --- The immediate console -------------------------------------------------------------
 
 TEST_F(EditWindowTest, HintGivesWayToTheFirstCharacterAndComesBackWhenTheLineEmpties) {
@@ -311,45 +365,69 @@ INSTANTIATE_TEST_SUITE_P(
                 "VBScript",
                 "?1/0",
                 "? 1/0",
-                {"An error occurred while trying to run a scripted procedure.\r\n\r\n"
+                {"The line typed in the console failed.\r\n\r\n"
                  "Procedure: ? 1/0\r\nNumber: 11\r\nSource: VBScript runtime error\r\n"
                  "Description: Division by zero\r\n"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// A JScript fault inside a procedure the console called marks that line of
-// the script; one in the console's own code marks nothing.
+// A fault inside a procedure the console called marks that line of the
+// script (the run-time heading); one in the console's own line, which is no
+// line of the script, marks nothing and shows neither line nor column (the
+// console's heading). Both languages: the script's line 5 is the fault.
 struct ConsoleFaultCase {
     const char* name;
+    const char* language;
     const char* typed;
     int markedLine;
-    const char* lineText; // in the box, or "" for none
+    const char* lineText;    // in the box, or "" for none
+    const char* description; // in the box
 };
+
+void PrintTo(const ConsoleFaultCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ConsoleFaultLineTest : public EditWindowTest,
                              public ::testing::WithParamInterface<ConsoleFaultCase> {};
 
 TEST_P(ConsoleFaultLineTest, MarksTheRealLineOrNone) {
-    db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
-               {std::string("// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
-                            "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}")});
-    frmMain& w = Open("JScript");
+    const bool js = std::string_view(GetParam().language) == "JScript";
+    db.dbQuery(js ? "UPDATE Settings SET JScriptText = ? WHERE ID = 1;"
+                  : "UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+               {std::string(js ? "// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
+                                 "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}"
+                               : "' a comment\r\n'Cronsage:Function:Go()\r\nFunction Go()\r\n"
+                                 "  x = 1\r\n  Go = Divide_By(x, 0)\r\nEnd Function")});
+    frmMain& w = Open(GetParam().language);
     Console(QString::fromUtf8(GetParam().typed));
     ASSERT_EQ(boxes->boxes.size(), 1u);
     const std::string& text = boxes->boxes[0].text;
-    EXPECT_NE(text.find("'Divide_By' is undefined"), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().description), std::string::npos) << text;
     if (*GetParam().lineText) {
         EXPECT_NE(text.find(GetParam().lineText), std::string::npos) << text;
+        EXPECT_TRUE(text.starts_with(kRunErrorHeading)) << text;
     } else {
         EXPECT_EQ(text.find("Line: "), std::string::npos) << text;
         EXPECT_EQ(text.find("Column: "), std::string::npos) << "no column without a line";
+        EXPECT_TRUE(text.starts_with(kConsoleErrorHeading)) << text;
     }
     EXPECT_EQ(w.CodeEdit1->MarkedLine(), GetParam().markedLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ConsoleFaultLineTest,
-    ::testing::Values(ConsoleFaultCase{"InsideTheScript", "?Go()", 5, "Line: 5\r\n"},
-                      ConsoleFaultCase{"InTheConsoleLine", "!Divide_By(1, 2)", 0, ""}),
+    ::testing::Values(ConsoleFaultCase{"JsInsideTheScript", "JScript", "?Go()", 5, "Line: 5\r\n",
+                                       "'Divide_By' is undefined"},
+                      ConsoleFaultCase{"JsInTheConsoleLine", "JScript", "!Divide_By(1, 2)", 0, "",
+                                       "'Divide_By' is undefined"},
+                      ConsoleFaultCase{"VbInsideTheScript", "VBScript", "?Go()", 5, "Line: 5\r\n",
+                                       "Type mismatch: 'Divide_By'"},
+                      ConsoleFaultCase{"VbStatementInTheConsoleLine", "VBScript",
+                                       "!y = Divide_By(1, 2)", 0, "", "Type mismatch: 'Divide_By'"},
+                      ConsoleFaultCase{"VbExpressionInTheConsoleLine", "VBScript",
+                                       "?Divide_By(1, 2)", 0, "", "Type mismatch: 'Divide_By'"},
+                      ConsoleFaultCase{"VbSyntaxInTheConsoleLine", "VBScript", "!y = (", 0, "",
+                                       "Expected expression"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EditWindowTest, EnterOnTheHintShowsTheUsageBoxAlone) {

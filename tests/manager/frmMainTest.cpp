@@ -191,15 +191,11 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
 TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
     frmMain& w = Open();
     const std::vector<std::pair<QString, QString>> tips{
-        {"servicestop", "Stop the Cronsage Service"},
-        {"servicestart", "Starts the Cronsage Service"},
-        {"servicepause", "Pause the Cronsage Service"},
-        {"add", "Add Operation"},
-        {"edit", "Edit Operation"},
-        {"delete", "Delete Operation"},
-        {"runselected", "Run Only Selected Operations"},
-        {"stop", "Stop All Operations"},
-        {"save", "Update Code"}};
+        {"servicestop", "Stop Service"},       {"servicestart", "Start Service"},
+        {"servicepause", "Pause Service"},     {"add", "New Operation (Ctrl+N)"},
+        {"edit", "Edit Operation (Ctrl+E)"},   {"delete", "Delete Operation (Del)"},
+        {"runselected", "Run Operation (F5)"}, {"stop", "Stop All Operations"},
+        {"save", "Update Script (Ctrl+S)"}};
     for (const auto& [key, tip] : tips) {
         ASSERT_NE(w.Button(key), nullptr) << key.toStdString();
         EXPECT_EQ(w.Button(key)->toolTip(), tip);
@@ -208,14 +204,14 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
     for (int separator : {4, 8, 11})
         EXPECT_TRUE(w.ButtonAt(separator)->isSeparator()) << separator;
     const std::vector<std::tuple<QAction*, QString, QKeySequence>> items{
-        {w.mnuWizard, "&Wizard", QKeySequence("Ctrl+N")},
-        {w.mnuConfig, "&Config", QKeySequence("Ctrl+E")},
-        {w.mnuRemove, "Remo&ve", QKeySequence(Qt::Key_Delete)},
+        {w.mnuWizard, "&New Operation...", QKeySequence("Ctrl+N")},
+        {w.mnuConfig, "&Edit Operation...", QKeySequence("Ctrl+E")},
+        {w.mnuRemove, "&Delete Operation", QKeySequence(Qt::Key_Delete)},
         {w.mnuDisable, "Disa&ble", QKeySequence("Ctrl+B")},
-        {w.mnuRunSelected, "&Run", QKeySequence(Qt::Key_F5)},
+        {w.mnuRunSelected, "&Run Operation", QKeySequence(Qt::Key_F5)},
         {w.mnuExit, "E&xit", QKeySequence("Ctrl+Q")},
         {w.mnuViewScript, "View &Script", QKeySequence("Ctrl+V")},
-        {w.mnuUpdate, "&Update", QKeySequence("Ctrl+S")},
+        {w.mnuUpdate, "&Update Script", QKeySequence("Ctrl+S")},
         {w.mnuUndo, "&Undo", QKeySequence("Ctrl+Z")},
         {w.mnuFind, "&Find or Replace...", QKeySequence("Ctrl+F")}};
     for (const auto& [item, caption, keys] : items) {
@@ -223,6 +219,31 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTooltipsAndMenusTheirKeys) {
         EXPECT_EQ(item->shortcut(), keys) << caption.toStdString();
     }
     EXPECT_TRUE(w.mnuEdit->isEnabled());
+}
+
+// Each toolbar button is named as its menu command (without the access key
+// and the dots), with the command's shortcut; the pause button follows the
+// service: Pause Service while it runs, Continue Service while it is paused.
+TEST_F(MainWindowTest, EachToolbarTooltipIsItsMenuCommand) {
+    frmMain& w = Open();
+    int matched = 0;
+    for (const QString& key : ToolbarButtonKeys()) {
+        QAction* command = w.MenuCommand(key);
+        if (key.isEmpty() || !command) continue;
+        ++matched;
+        QString name = command->text();
+        name.remove(QLatin1Char('&'));
+        if (name.endsWith(QStringLiteral("..."))) name.chop(3);
+        const QString keys = command->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_EQ(w.Button(key)->toolTip(),
+                  keys.isEmpty() ? name : name + QStringLiteral(" (") + keys + QStringLiteral(")"))
+            << key.toStdString();
+    }
+    EXPECT_EQ(matched, 8) << "every button but the hidden stop has its command";
+    w.HandleMessage("status:paused");
+    EXPECT_EQ(w.Button("servicepause")->toolTip(), w.mnuServiceContinue->iconText());
+    w.HandleMessage("status:resumed");
+    EXPECT_EQ(w.Button("servicepause")->toolTip(), w.mnuServicePause->iconText());
 }
 
 // Commands on the selection are off without one; Shift+F10 opens the list's

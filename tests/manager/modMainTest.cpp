@@ -2,6 +2,7 @@
 // serve it is a start failure with the reason, never the password.
 #include "manager/modMain.h"
 
+#include "manager/clsRaiseChannel.h"
 #include "manager/frmMain.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsInstanceLock.h"
@@ -10,7 +11,11 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -94,6 +99,113 @@ TEST(StartManager, SecondCopyEndsSilentlyAndTheFirstKeepsItsWindow) {
     EXPECT_EQ(second.db, nullptr) << "the second copy does not even open the database";
     EXPECT_TRUE(boxes->boxes.empty());
     EXPECT_TRUE(first.window->isVisible());
+}
+
+// A second start for the folder brings the running window up (here from
+// minimized) and ends; the running manager answers on its folder's socket.
+TEST(StartManager, SecondStartRaisesTheRunningWindow) {
+    TempAppFolder folder;
+    ScopedScriptedMessageBox boxes;
+    ManagerProgram first;
+    ASSERT_EQ(StartManager(folder.path(), QuietSeams(), first), ManagerStart::Started);
+    ASSERT_TRUE(first.raiser && first.raiser->Listening()) << first.raiser->Error().toStdString();
+    EXPECT_TRUE(QFile::exists(clsRaiseChannel::SocketPath(folder.path())));
+    first.window->showMinimized();
+    ASSERT_TRUE(first.window->isMinimized());
+
+    ManagerProgram second;
+    EXPECT_EQ(StartManager(folder.path(), QuietSeams(), second), ManagerStart::AlreadyRunning);
+    EXPECT_EQ(second.raiser, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.raiser->Requests() == 1; }, 10000));
+    EXPECT_FALSE(first.window->isMinimized());
+    EXPECT_TRUE(first.window->isVisible());
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+// Each folder is its own instance: two run side by side, and a second start
+// for one raises that one only.
+TEST(StartManager, ManagersOfTwoFoldersRunSideBySide) {
+    TempAppFolder one;
+    TempAppFolder two;
+    ScopedScriptedMessageBox boxes;
+    ManagerProgram first;
+    ManagerProgram other;
+    ASSERT_EQ(StartManager(one.path(), QuietSeams(), first), ManagerStart::Started);
+    ASSERT_EQ(StartManager(two.path(), QuietSeams(), other), ManagerStart::Started);
+    EXPECT_NE(clsRaiseChannel::SocketPath(one.path()), clsRaiseChannel::SocketPath(two.path()));
+    ASSERT_TRUE(other.raiser->Listening());
+
+    ManagerProgram again;
+    EXPECT_EQ(StartManager(two.path(), QuietSeams(), again), ManagerStart::AlreadyRunning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.raiser->Requests() == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.raiser->Requests(), 0);
+    EXPECT_TRUE(first.window->isVisible());
+}
+
+// A manager that ended without removing its socket leaves the file; the next
+// one (it holds the lock) listens there all the same. Without a running
+// manager, nobody answers and the ask says so.
+TEST(RaiseChannel, ALeftSocketIsReplacedAndNobodyAnswersWithoutAManager) {
+    TempAppFolder folder;
+    const QString path = clsRaiseChannel::SocketPath(folder.path());
+    EXPECT_FALSE(clsRaiseChannel::AskToRaise(folder.path()));
+    {
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    int raised = 0;
+    clsRaiseChannel channel(folder.path(), [&] { ++raised; });
+    ASSERT_TRUE(channel.Listening()) << channel.Error().toStdString();
+    EXPECT_TRUE(clsRaiseChannel::AskToRaise(folder.path()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 10000));
+}
+
+// A folder whose socket path would pass the socket limit gets one in the
+// runtime folder, named after the folder.
+TEST(RaiseChannel, ALongFolderPathStillGetsASocket) {
+    TempAppFolder base(false);
+    std::string deep = base.path();
+    while (deep.size() < 140) {
+        deep += "a-rather-long-folder-name/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+    }
+    const QString path = clsRaiseChannel::SocketPath(deep);
+    EXPECT_FALSE(path.startsWith(QString::fromStdString(deep)));
+    EXPECT_EQ(path, clsRaiseChannel::SocketPath(deep)) << "the same folder, the same socket";
+    EXPECT_NE(path, clsRaiseChannel::SocketPath(deep + "b/"));
+    int raised = 0;
+    clsRaiseChannel channel(deep, [&] { ++raised; });
+    ASSERT_TRUE(channel.Listening()) << channel.Error().toStdString();
+    EXPECT_TRUE(clsRaiseChannel::AskToRaise(deep));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 10000));
+}
+
+// The real program in a portable folder of its own: a second start ends with
+// status 0 while the first runs on.
+TEST(ManagerProcess, SecondStartEndsWithZeroAndTheFirstRunsOn) {
+    TempAppFolder folder;
+    const QString program = QString::fromStdString(folder.path()) + QStringLiteral("Cronsage");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CRONSAGE_MANAGER_BINARY), program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(20000));
+    const QString socket = clsRaiseChannel::SocketPath(folder.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000))
+        << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(20000));
 }
 
 } // namespace

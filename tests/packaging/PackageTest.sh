@@ -36,7 +36,7 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Maintainer) =~ ^[^\<\>]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]] ||
     fail "the Maintainer is not a name and an address: $(dpkg-deb -f "$deb" Maintainer)"
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort >"$work/depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libsqlcipher0 libduktape207 \
+for package in libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libsqlcipher0 libduktape207 \
     libpcre2-16-0 libsdl2-mixer-2.0-0; do
     grep -qxF "$package" "$work/depends" || fail "Depends lacks $package"
 done

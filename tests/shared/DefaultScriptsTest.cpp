@@ -17,8 +17,9 @@ Lines header(const std::string& c) {
     const std::string marker = c + std::string(106, '*');
     return {
         marker,
-        c + "Note: Any comment beginning with Cronsage is a functional Cronsage comment, they",
-        c + "are used to add GUI functionality to procedure/functions in the operation wizard",
+        c + "Note: A comment that begins with Cronsage is a functional Cronsage comment: it tells",
+        c + "the operation wizard about a function or an enumeration, so that the wizard can offer "
+            "it.",
         c,
         c + "\tUsage: " + c +
             "Cronsage:Enum:Name(DisplayedEnum:Value, DisplayedEnum:Value, DisplayedEnum:Value, "
@@ -27,21 +28,21 @@ Lines header(const std::string& c) {
             "Cronsage:Function:Name(DisplayedParam:Type, DisplayedParam:Type, DisplayedParam:Type, "
             "....)",
         c,
-        c + "Types for function parameters can be Boolean, Numeric, String, Browse, or <Enum Name>",
-        c + "The name field of functions must be the same as the actual scripted function",
-        c + "Declared Cronsage enumerators can be used in as types for function parameters",
-        c + "Underscores are replaced with spaces (\" \") in display, double underscores are "
-            "replaced with dashes (\" - \")",
+        c + "A function parameter's type is Boolean, Numeric, String, Browse or the name of an "
+            "enumeration.",
+        c + "The name in a Function comment must be the name of the scripted function itself.",
+        c + "Enumerations declared in Cronsage comments can be used as types of function "
+            "parameters.",
+        c + "In the names shown, an underscore becomes a space (\" \") and a double underscore a "
+            "dash (\" - \").",
         marker,
         "",
-        c + "############ Enum Examples: (The following enum examples are used in distributed "
-            "Cronsage functions)",
+        c + "############ Enumeration examples (the functions below use them)",
         c + "Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)",
         c + "Cronsage:Enum:FocusTypes(Normal_Focus:1, Normal_No_Focus:4, Minimized_Focus:2, "
             "Minimized_No_Focus:6, Maximized_Focus:3, Hidden:0)",
         "",
-        c + "############ Function Examples: (The following function examples are distributed as "
-            "Cronsage operations able to be scheduled)",
+        c + "############ Function examples (each can be scheduled as an operation)",
     };
 }
 

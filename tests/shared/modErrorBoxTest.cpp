@@ -35,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "Description: Invalid pattern string\r\n"},
         ErrorBoxCase{"LineWithoutColumn",
                      {"Go", 1002, 3, 0, "JScript compilation error", "Syntax error"},
-                     kHead +
-                         "Procedure: Go\r\nNumber: 1002\r\nSource: JScript compilation error\r\n"
-                         "Line: 3\r\nDescription: Syntax error\r\n"},
+                     "The script does not compile.\r\n\r\n"
+                     "Procedure: Go\r\nNumber: 1002\r\nSource: JScript compilation error\r\n"
+                     "Line: 3\r\nDescription: Syntax error\r\n"},
         ErrorBoxCase{"NegativeNumbersAndPositionsShowTheNumberOnly",
                      {"Go", -2146828235, -1, -5, "Component", "it's gone"},
                      kHead + "Procedure: Go\r\nNumber: -2146828235\r\nSource: Component\r\n"
@@ -48,6 +48,40 @@ INSTANTIATE_TEST_SUITE_P(
             kHead + "Procedure: \r\nNumber: 2147483647\r\nSource: Quelle\r\nLine: 1\r\n"
                     "Column: 1\r\nDescription: Größe überschritten\r\n"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Each kind of fault gets the heading that fits it: a syntax error is no
+// failed run, nor is a run the service refused.
+struct HeadingCase {
+    const char* name;
+    const char* source;
+    std::string_view heading;
+};
+
+class ErrorHeadingTest : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(ErrorHeadingTest, FitsTheKindOfFault) {
+    const ErrorReport error{"Go", 1002, 3, 1, GetParam().source, "Syntax error"};
+    EXPECT_EQ(ErrorHeading(error), GetParam().heading);
+    EXPECT_TRUE(ErrorBoxText(error).starts_with(std::string(GetParam().heading) + "\r\n\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ErrorHeadingTest,
+    ::testing::Values(
+        HeadingCase{"VBScriptSyntax", "VBScript compilation error", kCompileErrorHeading},
+        HeadingCase{"JScriptSyntax", "JScript compilation error", kCompileErrorHeading},
+        HeadingCase{"VBScriptRunTime", "VBScript runtime error", kRunErrorHeading},
+        HeadingCase{"JScriptRunTime", "JScript runtime error", kRunErrorHeading},
+        HeadingCase{"Component", "Cronsage.Mail", kRunErrorHeading},
+        HeadingCase{"NoSource", "", kRunErrorHeading},
+        HeadingCase{"Refused", "Cronsage service", kRefusedErrorHeading}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ErrorBoxTextTest, AGivenHeadingIsKept) {
+    const ErrorReport error{"! x", 11, 0, 0, "VBScript runtime error", "Division by zero"};
+    EXPECT_TRUE(ErrorBoxText(error, kConsoleErrorHeading)
+                    .starts_with(std::string(kConsoleErrorHeading) + "\r\n\r\n"));
+}
 
 } // namespace
 } // namespace cronsage

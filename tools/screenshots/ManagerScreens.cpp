@@ -44,6 +44,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace cronsage {
 namespace {
@@ -226,7 +227,10 @@ int main(int argc, char** argv) {
     SetMessageBoxFace(std::make_shared<QtMessageBoxFace>());
 
     ManagerProgram program;
-    if (StartManager(appFolder, {}, program) != ManagerStart::Started) return 1;
+    // Column widths of the walk's own, not of whoever runs it.
+    ManagerSeams seams;
+    seams.userSettingsFile = appFolder + "screens-user.conf";
+    if (StartManager(appFolder, std::move(seams), program) != ManagerStart::Started) return 1;
     frmMain& w = *program.window;
     w.Timer1.SetEnabled(false); // the pictures show what loading set up
     Walk walk(w, QString::fromLocal8Bit(argv[2]));
@@ -385,8 +389,9 @@ int main(int argc, char** argv) {
     // The run columns, the history of the selected operation, the about box.
     walk.Add([&] {
         w.ViewScriptCommand();
-        w.lstObjects->setColumnWidth(5, 120);
-        w.lstObjects->setColumnWidth(6, 140);
+        // The moments in the locale's form, whole.
+        w.lstObjects->resizeColumnToContents(5);
+        w.lstObjects->resizeColumnToContents(6);
         w.lstObjects->setColumnWidth(7, 140);
         w.SelectIndex(2);
         w.RefreshRunColumns();

@@ -391,7 +391,28 @@ INSTANTIATE_TEST_SUITE_P(
                                     Options(u"dim", Down, Whole, false, u"Const"),
                                     false,
                                     u"Const a\r\nConst b\r\nConst c",
-                                    TextSelection{0, 0}},
+                                    TextSelection{5, 0}},
+                      ReplaceAllRow{"the caret moves with the text before it",
+                                    u"ab ab x ab",
+                                    {6, 2},
+                                    Options(u"ab", Down, Whole, false, u"abcd"),
+                                    false,
+                                    u"abcd abcd x abcd",
+                                    TextSelection{10, 0}},
+                      ReplaceAllRow{"a caret inside an occurrence goes to its replacement",
+                                    u"x abc y",
+                                    {3, 0},
+                                    Options(u"abc", Down, Whole, false, u"Z"),
+                                    false,
+                                    u"x Z y",
+                                    TextSelection{2, 0}},
+                      ReplaceAllRow{"a caret at the end stays at the end",
+                                    u"a\r\na",
+                                    {4, 0},
+                                    Options(u"a", Down, Whole, false, u""),
+                                    false,
+                                    u"\r\n",
+                                    TextSelection{2, 0}},
                       ReplaceAllRow{"all text with match case",
                                     u"Dim a\r\ndim b\r\nDIM c",
                                     {0, 0},
@@ -463,6 +484,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     u"a a\r\na",
                                     TextSelection{0, 3}}),
     RowNameOfWhat{});
+
+TEST(FindModelTest, ReplaceAllCountsWhatItReplaced) {
+    clsFindModel model;
+    model.Reset();
+    int count = -1;
+    EXPECT_TRUE(model.ReplaceAll(QStringLiteral("ab ab ab"), {0, 0},
+                                 Options(u"ab", Down, Whole, false, u"x"), &count));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(model.ReplaceAll(QStringLiteral("ab ab ab"), {0, 0},
+                                  Options(u"zz", Down, Whole, false, u"x"), &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(model.ReplaceAll(QStringLiteral("ab ab ab"), {2, 6},
+                                 Options(u"ab", Down, Selected, false, u"x"), &count));
+    EXPECT_EQ(count, 2);
+}
 
 TEST(FindModelTest, ReplaceAllInSelectedTextKeepsTheResultCaptured) {
     clsFindModel model;

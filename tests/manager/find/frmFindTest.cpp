@@ -301,6 +301,39 @@ TEST_F(FindWindowTest, ReplaceAllOverTheWholeTextFollowsMatchCase) {
     EXPECT_EQ(editor->Text(), QString::fromUtf8("' 😀 thé\r\nDim thé\r\nCAFÉ = thé"));
 }
 
+// Replace All says how many it replaced and leaves the caret in the text
+// where it was (moved by the replacements before it); undone, the caret is
+// where it was before too.
+TEST_F(FindWindowTest, ReplaceAllSaysHowManyAndKeepsTheCaret) {
+    editor->SetText(QStringLiteral("ab ab\r\nDim x\r\nab"));
+    SelectInEditor(9, 0); // "Dim |x"
+    frmFind& w = Open();
+    w.ShowReplace(true);
+    w.Option1[0]->setChecked(true);
+    w.Text1->setText(QStringLiteral("ab"));
+    w.Text2->setText(QStringLiteral("abcd"));
+    w.Command1_Click(3);
+    EXPECT_EQ(editor->Text(), QStringLiteral("abcd abcd\r\nDim x\r\nabcd"));
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, "3 occurrences replaced.");
+    EXPECT_EQ(Selection(), (TextSelection{13, 0})) << "still before the x";
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), QStringLiteral("ab ab\r\nDim x\r\nab"));
+    EXPECT_EQ(Selection(), (TextSelection{9, 0})) << "undone, where it was";
+    editor->Redo();
+    EXPECT_EQ(Selection(), (TextSelection{13, 0}));
+
+    w.Text1->setText(QStringLiteral("Dim"));
+    w.Text2->setText(QStringLiteral("Const"));
+    w.Command1_Click(3);
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    EXPECT_EQ(boxes->boxes[1].text, "1 occurrence replaced.");
+    w.Text1->setText(QStringLiteral("nowhere"));
+    w.Command1_Click(3);
+    ASSERT_EQ(boxes->boxes.size(), 3u);
+    EXPECT_EQ(boxes->boxes[2].text, "No match found.");
+}
+
 TEST_F(FindWindowTest, ReplaceAllInSelectedTextWorksOnASelectionCapturedAtTheFirstCharacter) {
     SelectInEditor(0, 19); // "' 😀 café\r\nDim café"
     frmFind& w = Open();

@@ -38,6 +38,22 @@ TEST(frmAbout, ShowsTheVersionAndThePicture) {
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(415, 101));
 }
 
+// Version, licence and credits, all in the window's own font (no serif of
+// its own) and the desktop's colours.
+TEST(frmAbout, ShowsLicenceAndCreditsInTheWindowsFont) {
+    frmAbout box("", {}, nullptr, "/data/");
+    EXPECT_TRUE(box.lblLicence->text().contains(QStringLiteral("Copyright")));
+    EXPECT_TRUE(box.lblCredits->text().contains(QStringLiteral("Qt")));
+    for (QLabel* text : {box.Label2, box.Label5, box.lblLicence, box.lblCredits}) {
+        SCOPED_TRACE(text->objectName().toStdString());
+        EXPECT_EQ(text->font().family(), box.font().family());
+        EXPECT_EQ(text->font().pointSizeF(), box.font().pointSizeF());
+    }
+    EXPECT_FALSE(box.autoFillBackground() && box.palette().color(QPalette::Window) !=
+                                                 QApplication::palette().color(QPalette::Window))
+        << "no background of its own";
+}
+
 TEST(frmAbout, TheLinkShowsOnlyWithAWebSiteAndOpensIt) {
     ScopedScriptedMessageBox boxes;
     std::vector<QUrl> opened;

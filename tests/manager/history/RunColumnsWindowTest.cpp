@@ -4,6 +4,7 @@
 #include "manager/frmMain.h"
 #include "manager/history/clsRunColumns.h"
 #include "manager/history/frmHistory.h"
+#include "manager/modMomentText.h"
 #include "operations/modRunColumns.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QSettings>
 #include <QTest>
 #include <QTimeZone>
@@ -134,8 +136,9 @@ TEST_F(RunColumnsWindowTest, TheMinuteLooksOnlyAtRowsThatBecameDue) {
     EXPECT_EQ(columns.RowsLookedAt(), 1u) << "only the hourly row";
     EXPECT_NE(list.topLevelItem(0)->text(clsRunColumns::kNextRunColumn), next);
     EXPECT_EQ(list.topLevelItem(0)->text(clsRunColumns::kNextRunColumn),
-              QString::fromStdString(NextRunText(read.rows[0].fields, true, clock.Now(),
-                                                 QTimeZone::systemTimeZone())));
+              MomentText(*NextRunMoment(read.rows[0].fields, true, clock.Now(),
+                                        QTimeZone::systemTimeZone()),
+                         QTimeZone::systemTimeZone()));
     columns.Tick();
     EXPECT_EQ(columns.RowsLookedAt(), 0u) << "once written, not again until it passes";
 }
@@ -152,6 +155,98 @@ TEST_F(RunColumnsWindowTest, AnEndedRunShowsWithoutWaitingForTheMinute) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(1, 7) == QStringLiteral("OK"); }, 5000));
     EXPECT_EQ(Cell(0, 7), QStringLiteral("1000: it broke"));
 }
+
+// The service records a run: the wake that follows the write (or the tick
+// where the folder cannot be watched) refreshes that row's Next Run, Last Run
+// and Last Result at once, under the fake clock, the other rows untouched.
+class RunEndWakeTest : public RunColumnsWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunEndWakeTest, AnEndedRunRefreshesItsRowOnTheWake) {
+    const auto hourly = AddOperation("a hourly", 1);
+    const auto other = AddOperation("b hourly", 1);
+    Record(other, 30, 1000);
+    frmMain& w = Open();
+    const QString nextBefore = Cell(0, 5);
+    const QString otherLast = Cell(1, 6);
+    ASSERT_EQ(Cell(0, 6), QString());
+    ASSERT_EQ(Cell(1, 7), QStringLiteral("1000: it broke"));
+
+    // An hour on, the service ran the first operation and recorded it.
+    clock.Set(kNow.addSecs(3600));
+    Record(hourly, -60);
+    if (GetParam())
+        w.Timer1.OnTicking();
+    else
+        w.DatabaseWritten();
+    EXPECT_NE(Cell(0, 5), nextBefore) << "the next moment after the run";
+    EXPECT_FALSE(Cell(0, 6).isEmpty());
+    EXPECT_EQ(Cell(0, 7), QStringLiteral("OK"));
+    EXPECT_EQ(Cell(1, 6), otherLast);
+    EXPECT_EQ(Cell(1, 7), QStringLiteral("1000: it broke"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, RunEndWakeTest, ::testing::Values(false, true),
+                         [](const auto& row) {
+                             return std::string(row.param ? "Tick" : "DatabaseWrite");
+                         });
+
+// Every moment the list and the history window show is in one form, the
+// locale's short date and time (12 or 24 hours as the locale has it), and the
+// run columns sort by time, not by that text; what is stored stays as it was.
+struct MomentFormCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    bool twelveHours;
+};
+
+class MomentFormTest : public RunColumnsWindowTest,
+                       public ::testing::WithParamInterface<MomentFormCase> {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_P(MomentFormTest, ListAndHistoryShowTheLocalesShortFormAndSortByTime) {
+    const QLocale locale(GetParam().language, GetParam().territory);
+    QLocale::setDefault(locale);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto early = AddOperation("a early", 1);
+    const auto late = AddOperation("b late", 1);
+    // 9 June and 10 June: "6/10/30" comes before "6/9/30" as text.
+    Record(early, 22 * 24 * 60);
+    Record(late, 21 * 24 * 60 - 75);
+    frmMain& w = Open();
+    const QDateTime earlyStart = kNow.addSecs(-60 * 22 * 24 * 60);
+    const QDateTime lateStart = kNow.addSecs(-60 * (21 * 24 * 60 - 75));
+    EXPECT_EQ(Cell(0, 6), locale.toString(earlyStart.toTimeZone(zone), QLocale::ShortFormat));
+    EXPECT_EQ(Cell(0, 6), MomentText(earlyStart, zone));
+    EXPECT_EQ(Cell(1, 6), MomentText(lateStart, zone));
+    const QString next = Cell(0, 5);
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_EQ(next.contains(QStringLiteral("AM")) || next.contains(QStringLiteral("PM")),
+              GetParam().twelveHours)
+        << next.toStdString();
+
+    w.lstObjects->sortByColumn(clsRunColumns::kLastRunColumn, Qt::DescendingOrder);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("b late")) << "the newest run first, by time";
+    w.lstObjects->sortByColumn(clsRunColumns::kLastRunColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("a early"));
+
+    frmHistory history(db, late, "b late", zone, &w);
+    ASSERT_EQ(history.lstRuns->topLevelItemCount(), 1);
+    EXPECT_EQ(history.lstRuns->topLevelItem(0)->text(0), MomentText(lateStart, zone));
+
+    // The stored moments keep their own form.
+    const auto runs = ReadRunHistory(db, late);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].started, lateStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, MomentFormTest,
+    ::testing::Values(MomentFormCase{"EnglishUS", QLocale::English, QLocale::UnitedStates, true},
+                      MomentFormCase{"German", QLocale::German, QLocale::Germany, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RunColumnsWindowTest, RunColumnWidthsStayInTheUsersSettingsNotTheDatabase) {
     AddOperation("a", 1);
@@ -182,11 +277,15 @@ TEST_F(RunColumnsWindowTest, HistoryListsTheRunsNewestFirst) {
     frmHistory box(db, id, "a", zone);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("History of a"));
     ASSERT_EQ(box.lstRuns->topLevelItemCount(), 3);
-    EXPECT_EQ(box.lstRuns->topLevelItem(0)->text(0), QStringLiteral("2030-07-01 09:55:00"));
+    // In the window's one form of a moment, in the zone given (UTC+2).
+    EXPECT_EQ(
+        box.lstRuns->topLevelItem(0)->text(0),
+        QLocale().toString(QDateTime(QDate(2030, 7, 1), QTime(9, 55), zone), QLocale::ShortFormat));
     EXPECT_EQ(box.lstRuns->topLevelItem(0)->text(1), QStringLiteral("1.25 s"));
     EXPECT_EQ(box.lstRuns->topLevelItem(0)->text(2), QStringLiteral("OK"));
     EXPECT_EQ(box.lstRuns->topLevelItem(1)->text(2), QStringLiteral("1000: it broke"));
-    EXPECT_EQ(box.lstRuns->topLevelItem(2)->text(0), QStringLiteral("2030-07-01 08:00:00"));
+    EXPECT_EQ(box.lstRuns->topLevelItem(2)->text(0),
+              MomentText(QDateTime(QDate(2030, 7, 1), QTime(8, 0), zone), zone));
     EXPECT_FALSE(box.findChild<QLabel*>(QStringLiteral("lblEmpty"))->isVisibleTo(&box));
 
     frmHistory none(db, id + 1, "b", zone);
