@@ -1,6 +1,7 @@
 #include "manager/wizard/usrWizTimer.h"
 
 #include "manager/modModal.h"
+#include "manager/modMomentText.h"
 #include "manager/wizard/frmDate.h"
 #include "manager/wizard/usrWizRunChoices.h"
 
@@ -457,9 +458,8 @@ void usrWizTimer::PickDate() {
 }
 
 void usrWizTimer::Tick() {
-    const QLocale locale = QLocale::system();
     lblCurrentTime_->setText(QStringLiteral("Current Time: ") +
-                             locale.toString(clock_.Now().toLocalTime(), QLocale::ShortFormat));
+                             MomentText(clock_.Now(), QTimeZone::systemTimeZone()));
     RefreshPreview();
 }
 
@@ -497,13 +497,14 @@ void usrWizTimer::RefreshPreview() {
         lblNextRuns_->setText(ToQ(outlook.sentence));
         return;
     }
-    const QLocale locale = QLocale::system();
+    // The window's one moment form, with the weekday in front: a calendar's
+    // moments are read by their days.
+    const QLocale locale;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     QStringList lines;
-    for (const QDateTime& moment : outlook.moments) {
-        const QDateTime local = moment.toLocalTime();
-        lines << locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) +
-                     QStringLiteral(", ") + FormatTime12(local.time());
-    }
+    for (const QDateTime& moment : outlook.moments)
+        lines << locale.toString(moment.toTimeZone(zone).date(), QStringLiteral("ddd")) +
+                     QLatin1Char(' ') + MomentText(moment, zone);
     lblNextRuns_->setText(QStringLiteral("Next runs:\n") + lines.join(QLatin1Char('\n')));
 }
 

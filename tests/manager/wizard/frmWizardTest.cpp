@@ -4,6 +4,7 @@
 #include "manager/wizard/frmWizard.h"
 
 #include "manager/modModal.h"
+#include "manager/modMomentText.h"
 #include "manager/wizard/frmDate.h"
 #include "manager/wizard/frmEditParam.h"
 #include "manager/wizard/usrWizRunChoices.h"
@@ -325,6 +326,13 @@ TEST_F(WizardTest, CalendarControlsWriteTheStoredExpression) {
     EXPECT_EQ(Control<QLineEdit>(page, "txtCalendar").text().toStdString(),
               "Mon,Wed..Fri *-*~07/1 17:00");
     EXPECT_TRUE(Control<QLabel>(page, "lblNextRuns").text().startsWith("Next runs:"))
+        << Control<QLabel>(page, "lblNextRuns").text().toStdString();
+    // The preview writes its moments in the window's one form.
+    const ScheduleOutlook outlook = page.Outlook(1);
+    ASSERT_FALSE(outlook.moments.empty());
+    EXPECT_TRUE(Control<QLabel>(page, "lblNextRuns")
+                    .text()
+                    .contains(MomentText(outlook.moments.front(), QTimeZone::systemTimeZone())))
         << Control<QLabel>(page, "lblNextRuns").text().toStdString();
     Control<QLineEdit>(page, "txtTimes").setText("8:15, 9:30");
     page.WriteCalendar();
