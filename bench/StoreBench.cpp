@@ -2,7 +2,9 @@
 // empty queue, every 200 ms; target below 50 µs), a message round trip
 // through the queue, and opening a connection (key derivation included).
 
+#include "bench/BenchStore.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modDatabaseFactory.h"
@@ -43,7 +45,7 @@ void IdlePoll(benchmark::State& state) {
     BenchFolder folder;
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    settings.Message(kManagerReceiver, "status:paused"); // another receiver's message
+    Must(settings.Message(kManagerReceiver, "status:paused")); // another receiver's message
     for (auto _ : state)
         benchmark::DoNotOptimize(settings.MessageWaiting(kServiceReceiver));
 }
@@ -60,7 +62,7 @@ void MessageRoundTrip(benchmark::State& state) {
     std::size_t taken = 0;
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i)
-            settings.Message(kServiceReceiver, "startoperation:" + std::to_string(i));
+            Must(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(i)));
         for (int i = 0; i < kMessages; ++i)
             taken += settings.MessageQueue(kServiceReceiver, 1).size();
     }

@@ -126,7 +126,8 @@ bool ServiceRuns(const CtlContext& context) {
 
 void TellService(CtlContext& context, clsDBConnection& db, std::string_view message) {
     if (!ServiceRuns(context)) return;
-    clsDBSettings(db).Message(kServiceReceiver, message);
+    // The change itself is stored; the service finds it at its next start.
+    static_cast<void>(clsDBSettings(db).Message(kServiceReceiver, message));
 }
 
 bool CtlConfirm(CtlContext& context, std::string_view question) {

@@ -216,9 +216,10 @@ void frmMain::ConnectCommands() {
 
 void frmMain::Load() {
     // What is loaded now is what a waiting reload would load: it has been seen.
-    context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND lower(trim(MessageText)) "
-                        "= ?",
-                        {kManagerReceiver, kMessageReload});
+    // (A reload that cannot be dropped is merely done once more.)
+    static_cast<void>(context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND "
+                                          "lower(trim(MessageText)) = ?",
+                                          {kManagerReceiver, kMessageReload}));
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
     wake_ = std::make_unique<MessageWake>(context_.db, context_.appFolder, Timer1);
@@ -760,7 +761,8 @@ void frmMain::MarkFault(const ErrorReport& error) {
 
 void frmMain::SendMessage(std::string_view text) {
     if (!context_.seams.serviceRunning()) return;
-    context_.settings.Message(kServiceReceiver, text);
+    if (const DbStatus posted = context_.settings.Message(kServiceReceiver, text); !posted)
+        LogLine("the message " + std::string(text) + " cannot be posted: " + posted.message());
 }
 
 void frmMain::RunSelected() {

@@ -1,5 +1,6 @@
 #include "operations/modWizardStore.h"
 
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 
 namespace cronsage {
@@ -14,9 +15,9 @@ std::string Why(clsDBConnection& db, const char* fallback) {
 // Runs one write; false (with the store's reason in error) when it failed.
 bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbValue> params,
            std::string& error) {
-    db.dbQuery(sql, params);
-    if (db.lastErrorNumber() == 0) return true;
-    error = Why(db, "the statement failed");
+    const DbStatus written = db.dbQuery(sql, params);
+    if (written) return true;
+    error = written.message();
     return false;
 }
 
@@ -25,12 +26,13 @@ bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbVa
 SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                                const OperationRecord& record) {
     SaveResult result;
-    if (!db.beginTransaction()) {
-        result.error = Why(db, "the database cannot be written");
+    // Every way out before the commit rolls the unit back.
+    Transaction unit(db.database());
+    if (const DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) {
+        result.error = begun.message();
         return result;
     }
     const auto fail = [&](std::string why) {
-        db.rollback();
         result.id = 0;
         result.error = std::move(why);
         return result;
@@ -78,7 +80,7 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                    {id, position, param.code, param.value}, result.error))
             return fail(result.error);
     }
-    if (!db.commit()) return fail(Why(db, "the change could not be committed"));
+    if (const DbStatus committed = unit.commit(); !committed) return fail(committed.message());
     result.id = id;
     return result;
 }

@@ -114,6 +114,12 @@ bool WindowsService::ManagerRunning() const {
     return clsInstanceLock::IsHeld(appFolder_ + std::string(kManagerLockFile));
 }
 
+void WindowsService::PostToManager(std::string_view message) {
+    if (const DbStatus posted = settings_->Message(kManagerReceiver, message); !posted)
+        LogError("the manager cannot be told " + Quoted(std::string(message)) + ": " +
+                 posted.message());
+}
+
 ServiceError WindowsService::InitializeService() {
     connection_ =
         std::make_unique<clsDBConnection>(appFolder_, DbConnectionOptions{busyTimeoutMs_, {}});
@@ -204,7 +210,7 @@ bool WindowsService::PauseService() {
     operations_->Clear();
     if (host_) host_->EndScript();
     paused_ = true;
-    if (ManagerRunning()) settings_->Message(kManagerReceiver, kMessageStatusPaused);
+    if (ManagerRunning()) PostToManager(kMessageStatusPaused);
     Controller.NotifyStatus("Paused");
     LogInfo("paused");
     return true;
@@ -217,7 +223,7 @@ bool WindowsService::ContinueService() {
     ReportLoad("continue", -1);
     // Moments of the pause were paused, not missed.
     policy_->Baseline(-1);
-    if (ManagerRunning()) settings_->Message(kManagerReceiver, kMessageStatusResumed);
+    if (ManagerRunning()) PostToManager(kMessageStatusResumed);
     Controller.NotifyStatus("Running");
     LogInfo("continued: " + std::to_string(operations_->Count()) + " operations loaded");
     return true;
@@ -262,11 +268,10 @@ void WindowsService::PostToSelf(const std::string& message) {
 bool WindowsService::PostWaiting() {
     while (!unposted_.empty() && settings_) {
         const std::string& message = unposted_.front();
-        settings_->Message(kServiceReceiver, message);
-        if (connection_->lastErrorNumber() != 0) {
+        if (const DbStatus posted = settings_->Message(kServiceReceiver, message); !posted) {
             if (!postsWaited_)
                 LogError("due " + Quoted(message) + " waits: it cannot be queued (" +
-                         connection_->lastErrorDescription() + "); tried again every second");
+                         posted.message() + "); tried again every second");
             postsWaited_ = true;
             if (!retryPending_) {
                 // A second later, whatever else wakes the service.

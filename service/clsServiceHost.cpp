@@ -170,7 +170,8 @@ void clsServiceHost::Report(const ErrorReport& report) {
         MsgBox(ErrorBoxText(report), kErrorBoxTitle, vbOKOnly, vbCritical);
         return;
     }
-    settings_.Message(kManagerReceiver, report.Text());
+    if (const DbStatus posted = settings_.Message(kManagerReceiver, report.Text()); !posted)
+        LogError("the report cannot be posted to the manager: " + posted.message());
     LogError("reported to the manager: " + LogValue(report.proc) + ": error " +
              std::to_string(report.number) + " " + LogValue(report.description));
 }

@@ -106,15 +106,16 @@ bool clsDBSettings::DeleteMessagesThrough(std::string_view msgTo, std::int64_t l
     takeFailure_.clear();
     // IDs only grow, so every message of msgTo up to lastId was among those
     // read; one posted since has a higher ID and stays.
-    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
-    if (db_.lastErrorNumber() == 0) return true;
-    takeFailure_ = "the handled messages cannot be deleted: " + db_.lastErrorDescription();
+    const DbStatus deleted =
+        db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
+    if (deleted) return true;
+    takeFailure_ = "the handled messages cannot be deleted: " + deleted.message();
     return false;
 }
 
-void clsDBSettings::Message(std::string_view msgTo, std::string_view msg) {
-    db_.rsQuery(rs_, "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
-                {msgTo, msg});
+DbStatus clsDBSettings::Message(std::string_view msgTo, std::string_view msg) {
+    return db_.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
+                       {msgTo, msg});
 }
 
 } // namespace cronsage

@@ -5,6 +5,7 @@
 // MessageVocabulary.h). Runs on the program's one connection; failures never
 // raise: they show as Null settings, lost writes and empty results.
 
+#include "shared/DbStatus.h"
 #include "shared/DbValue.h"
 #include "shared/Recordset.h"
 
@@ -66,7 +67,7 @@ public:
     bool DeleteMessagesThrough(std::string_view msgTo, std::int64_t lastId);
 
     // Posts msg to msgTo. The text is stored exactly as given.
-    void Message(std::string_view msgTo, std::string_view msg);
+    DbStatus Message(std::string_view msgTo, std::string_view msg);
 
     // The columns SetSetting may write, as the schema names them.
     static std::span<const std::string_view> SettingsColumns();

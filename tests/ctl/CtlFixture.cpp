@@ -83,10 +83,11 @@ std::string CtlFixture::ParamRows(std::int64_t id) {
 std::int64_t CtlFixture::AddRow(const std::string& name, const std::string& procName,
                                 bool enabled) {
     clsDBConnection db(folder.path());
-    db.dbQuery("INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, IncrementType, "
-               "IncrementInterval, ExecuteDate, ExecuteTime) VALUES (?, ?, ?, 0, 2, 1, "
-               "'1/1/2027', '9:00 AM');",
-               {name, enabled, procName});
+    EXPECT_TRUE(
+        db.dbQuery("INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime) VALUES (?, ?, ?, 0, 2, 1, "
+                   "'1/1/2027', '9:00 AM');",
+                   {name, enabled, procName}));
     return db.lastInsertRowId();
 }
 

@@ -83,11 +83,11 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const LanguageCase& c = GetParam();
     const std::string probe = folder.path() + "probe.txt";
     const std::string script = c.script(probe);
-    db.dbQuery(
+    EXPECT_TRUE(db.dbQuery(
         "UPDATE Settings SET Language = ?, " +
             std::string(c.language == std::string("VBScript") ? "VBScriptText" : "JScriptText") +
             " = ? WHERE ID = 1;",
-        {c.language, script});
+        {c.language, script}));
     ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
     ASSERT_EQ(ParseScript(c.language, script), 0);
 
@@ -97,8 +97,9 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const auto started = ControlService(ServiceCommand::Start, folder.path(), Direct());
     ASSERT_TRUE(started.ok) << started.description << Log();
 
-    frmWizard wizard(
-        db, [this](std::string_view message) { settings.Message(kServiceReceiver, message); });
+    frmWizard wizard(db, [this](std::string_view message) {
+        EXPECT_TRUE(settings.Message(kServiceReceiver, message));
+    });
     wizard.usrWizOperation1->SetDescription(QStringLiteral("Probe it's"));
     wizard.usrWizOperation1->SetProcedure("Probe");
     ASSERT_EQ(wizard.usrWizOperation1->Parameters()->topLevelItemCount(), 1);
@@ -118,8 +119,9 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const std::int64_t id = rs.field(0)->toInt64();
     // The wizard told the service of the new operation; the run follows that
     // message in the queue.
-    settings.Message(kServiceReceiver, std::string(kVerbStartOperation) +
-                                           std::string(kVerbSeparator) + std::to_string(id));
+    ASSERT_TRUE(settings.Message(kServiceReceiver, std::string(kVerbStartOperation) +
+                                                       std::string(kVerbSeparator) +
+                                                       std::to_string(id)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(probe) == kTyped; }, 20000))
         << "probe: " << ReadBytes(probe) << "\nlog:\n"
         << Log();

@@ -45,9 +45,10 @@ const std::string kJS = "//Cronsage:Function:Twice(N:Numeric)\r\n"
 class EditWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
-                   "JScriptText = ? WHERE ID = 1;",
-                   {kVB, kJS});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
+            "JScriptText = ? WHERE ID = 1;",
+            {kVB, kJS}));
         QGuiApplication::clipboard()->clear();
     }
 
@@ -329,9 +330,10 @@ class ConsoleFaultLineTest : public EditWindowTest,
                              public ::testing::WithParamInterface<ConsoleFaultCase> {};
 
 TEST_P(ConsoleFaultLineTest, MarksTheRealLineOrNone) {
-    db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
-               {std::string("// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
-                            "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}")});
+    EXPECT_TRUE(
+        db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
+                   {std::string("// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
+                                "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}")}));
     frmMain& w = Open("JScript");
     Console(QString::fromUtf8(GetParam().typed));
     ASSERT_EQ(boxes->boxes.size(), 1u);

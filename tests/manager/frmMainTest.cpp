@@ -58,9 +58,10 @@ struct MenuState {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
-                   "JScriptText = ? WHERE ID = 1;",
-                   {kVB, kJS});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
+            "JScriptText = ? WHERE ID = 1;",
+            {kVB, kJS}));
     }
 
     frmMain& Open() {
@@ -84,15 +85,17 @@ protected:
     virtual ServiceControlResult Control(ServiceCommand) { return {true, ""}; }
 
     std::int64_t AddOperation(const std::string& name, bool enabled = true, int parameters = 1) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
-                   {name, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
+                       {name, enabled}));
         const auto id = db.lastInsertRowId();
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
         return id;
     }
 
@@ -136,8 +139,8 @@ TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
     settings.SetSetting("wColumn1", 3000);
     settings.SetSetting("wColumn5", 4515);
     const auto later = AddOperation("b later");
-    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
-               "VALUES ('A first', 'Popup__Window', 0, 0);");
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
+                           "VALUES ('A first', 'Popup__Window', 0, 0);"));
     frmMain& w = Open();
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A first", "b later"}));
@@ -330,8 +333,8 @@ TEST_F(MainWindowTest, DeleteAsksFirstWithNoAsTheDefaultAndNamesTheRuns) {
 
 TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
     const auto id = AddOperation("guarded", true, 2);
-    db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_TRUE(db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     frmMain& w = Open();
     w.SelectIndex(1);
     boxes->answers.push_back(vbYes);
@@ -394,14 +397,16 @@ class WideIdCommandTest : public MainWindowTest,
 TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     for (const auto& [id, name, parameters] :
          {std::tuple{std::int64_t{2}, "narrow", 1}, {(std::int64_t{1} << 32) + 2, "wide", 2}}) {
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
-                   {id, name});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
+                       {id, name}));
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
     }
     frmMain& w = Open();
     w.SelectIndex(2);
@@ -483,10 +488,10 @@ TEST_F(MainWindowTest, RunSaysWhenTheOperationIsWaitingOrRunning) {
     EXPECT_NE(boxes->boxes[0].text.find("already waiting"), std::string::npos)
         << boxes->boxes[0].text;
 
-    db.dbQuery("DELETE FROM MessageQueue;");
-    db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc) VALUES (?, "
-               "'2030-01-01T00:00:00.000Z');",
-               {id});
+    EXPECT_TRUE(db.dbQuery("DELETE FROM MessageQueue;"));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc) VALUES (?, "
+                           "'2030-01-01T00:00:00.000Z');",
+                           {id}));
     w.RunSelected();
     EXPECT_EQ(requests(), 0);
     ASSERT_EQ(boxes->boxes.size(), 2u);
@@ -519,7 +524,7 @@ TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) 
     w.RefreshOperationMenu(false);
     EXPECT_EQ(w.mnuDisable->text(), "Disa&ble");
     // Changed behind the window after the menu was last opened.
-    db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id}));
     w.mnuDisable->trigger();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
     EXPECT_EQ(w.lstObjects->topLevelItem(0)->checkState(1), Qt::Checked);
@@ -588,10 +593,10 @@ TEST_F(MainWindowTest, OneTickTakesEveryWaitingMessageInOrder) {
     Open();
     const ErrorReport report{"Say_Hello \"it's\"", 13, 2, 5, "VBScript runtime error",
                              "Type mismatch"};
-    settings.Message(kManagerReceiver, "status:paused");
-    settings.Message(kManagerReceiver, report.Text());
-    settings.Message(kManagerReceiver, "error:not a report");
-    settings.Message(kManagerReceiver, "STATUS:resumed");
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, report.Text()));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "error:not a report"));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "STATUS:resumed"));
     window->Timer1_OnTicking();
 
     ASSERT_EQ(boxes->boxes.size(), 1u) << "the malformed report is only logged";
@@ -663,7 +668,7 @@ TEST_F(MainWindowTest, TickShowsUnsavedChangesInTheTitleAndReadsNoQueueWhileHidd
     EXPECT_EQ(w.windowTitle(), "Cronsage*");
     w.CodeEdit1->SetModified(false);
     w.hide();
-    settings.Message(kManagerReceiver, "status:paused");
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
     w.Timer1_OnTicking();
     EXPECT_EQ(w.windowTitle(), "Cronsage");
     EXPECT_FALSE(w.ServiceButtonState().paused);
@@ -907,7 +912,7 @@ TEST_F(MainWindowTest, LanguageSwitchStoresTheOldScriptAndTellsTheService) {
 }
 
 TEST_F(MainWindowTest, LanguageSwitchToAFaultyScriptStillMovesTheService) {
-    db.dbQuery("UPDATE Settings SET JScriptText = 'function (' WHERE ID = 1;");
+    EXPECT_TRUE(db.dbQuery("UPDATE Settings SET JScriptText = 'function (' WHERE ID = 1;"));
     frmMain& w = Open();
     w.SwitchLanguage("JScript");
     ASSERT_EQ(boxes->boxes.size(), 1u);

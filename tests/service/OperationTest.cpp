@@ -150,16 +150,18 @@ class OperationListTest : public ::testing::Test {
 protected:
     std::int64_t AddOperation(const std::string& proc, int scheduleType, bool enabled,
                               const std::vector<std::pair<int, std::string>>& params = {}) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, ?, 0, 1, '1/15/2030', '9:00 AM', ?);",
-                   {"op " + proc, proc, scheduleType, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, ?, 0, 1, '1/15/2030', '9:00 AM', ?);",
+                       {"op " + proc, proc, scheduleType, enabled}));
         const auto id = db.lastInsertRowId();
         int num = 1;
         for (const auto& [type, value] : params)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, ?, ?);",
-                       {id, num++, type, value});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, ?, ?);",
+                {id, num++, type, value}));
         return id;
     }
 
@@ -182,7 +184,8 @@ TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
     EXPECT_TRUE(first->Enabled());
     EXPECT_FALSE(list.Item((b))->Enabled());
 
-    db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a});
+    EXPECT_TRUE(
+        db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a}));
     rec.language = "JScript";
     ASSERT_TRUE(list.LoadOperations((a)).ok);
     EXPECT_EQ(list.Item((a)), first) << "reconfigured, not re-added";
@@ -195,12 +198,12 @@ TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
 TEST_F(OperationListTest, MissingRowChangesNothingAndBadRowIsSkipped) {
     const auto a = AddOperation("A", 1, true);
     ASSERT_TRUE(list.LoadOperations(-1).ok);
-    db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a});
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a}));
     EXPECT_TRUE(list.LoadOperations((a)).ok);
     EXPECT_TRUE(list.Exists((a)));
 
     const auto bad = AddOperation("B", 1, true);
-    db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad}));
     const auto good = AddOperation("C", 0, true);
     const auto result = list.LoadOperations(-1);
     EXPECT_TRUE(result.ok);
@@ -226,15 +229,17 @@ TEST_F(OperationListTest, RemoveDropsTheTimerAndUnknownIdsAreHarmless) {
 TEST_F(OperationListTest, WideIdsStayApartAndOrphanParametersAreIgnored) {
     const std::int64_t wide = (std::int64_t{1} << 32) + 2;
     for (const std::int64_t id : {std::int64_t{2}, wide})
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, ?, 0, 0, 0, '', '', 1);",
-                   {id, "op " + std::to_string(id), "P" + std::to_string(id)});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, ?, 0, 0, 0, '', '', 1);",
+                       {id, "op " + std::to_string(id), "P" + std::to_string(id)}));
     for (const auto& [parent, value] : std::vector<std::pair<std::int64_t, std::string>>{
              {1, "orphan"}, {2, "two"}, {3, "orphan"}, {wide, "wide"}, {wide + 1, "orphan"}})
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {parent, value});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {parent, value}));
 
     for (const std::int64_t load : {std::int64_t{-1}, wide}) {
         ASSERT_TRUE(list.LoadOperations(load).ok);

@@ -1,6 +1,7 @@
 #include "shared/clsDBSettings.h"
 
 #include "shared/MessageVocabulary.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -87,7 +88,7 @@ TEST_F(SettingsTest, UnknownColumnsWriteNothingAndReadNull) {
     EXPECT_EQ(settings.GetSetting("Language"), DbValue("VBScript"));
     EXPECT_EQ(settings.GetSetting("NoSuchColumn"), DbValue());
 
-    db.dbQuery("DELETE FROM Settings;");
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
     EXPECT_EQ(settings.GetSetting("Language"), DbValue()); // no row
 }
 
@@ -105,8 +106,8 @@ TEST_F(SettingsTest, MessagesAreTakenOldestFirstAndDeleted) {
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{});
 
     for (const char* text : {"startoperation:1", "updatescript", "removeoperation:2"})
-        settings.Message(kServiceReceiver, text);
-    settings.Message(kManagerReceiver, "status:paused");
+        EXPECT_TRUE(settings.Message(kServiceReceiver, text));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
 
     EXPECT_TRUE(settings.MessageWaiting("cronsagesvc.EXE")); // receivers compare in any case
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{"startoperation:1"});
@@ -124,7 +125,7 @@ TEST_F(SettingsTest, MessageTextsArriveAsSent) {
     const std::string texts[] = {"error:it's 'quoted''", "a\r\nb\r\n", "\"; DROP TABLE Settings;--",
                                  std::string(5000, 'x')};
     for (const auto& text : texts)
-        settings.Message(kManagerReceiver, text);
+        EXPECT_TRUE(settings.Message(kManagerReceiver, text));
     EXPECT_EQ(settings.MessageQueue(kManagerReceiver, -1),
               Texts(std::begin(texts), std::end(texts)));
     EXPECT_EQ(rows("SELECT Count(*) FROM Settings;"), 1);
@@ -138,16 +139,17 @@ TEST(SettingsLockTest, LockedQueueHandsNothingOverAndLosesNothing) {
     clsDBConnection db(folder.path(), DbConnectionOptions{50, {}});
     clsDBSettings settings(db);
     for (const char* text : {"startoperation:1", "startoperation:2", "updatescript"})
-        settings.Message(kServiceReceiver, text);
+        EXPECT_TRUE(settings.Message(kServiceReceiver, text));
 
     clsDBConnection other(folder.path(), DbConnectionOptions{50, {}});
-    ASSERT_TRUE(other.beginTransaction());
+    Transaction held(other.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});
         EXPECT_NE(settings.TakeFailure(), "");
         EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{});
     }
-    ASSERT_TRUE(other.rollback());
+    ASSERT_TRUE(held.rollback());
 
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{"startoperation:1"});
     EXPECT_EQ(settings.TakeFailure(), "");
@@ -160,7 +162,7 @@ TEST(SettingsFailureTest, WithoutDatabaseEverythingIsEmpty) {
     TempAppFolder folder(false);
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    settings.Message(kServiceReceiver, "updatescript");
+    EXPECT_FALSE(settings.Message(kServiceReceiver, "updatescript")); // a failure, seen as one
     settings.SetSetting("Language", "JScript");
     EXPECT_EQ(settings.GetSetting("Language"), DbValue());
     EXPECT_FALSE(settings.MessageWaiting(kServiceReceiver));
