@@ -1,6 +1,7 @@
 // The store's hot paths: the service's idle poll (one MessageWaiting on an
 // empty queue, every 200 ms; target below 50 µs), a message round trip
-// through the queue, and opening a connection (key derivation included).
+// through the queue, opening a connection (key derivation included), and the
+// settings the manager's window restores, a column at a time and at once.
 
 #include "bench/BenchStore.h"
 #include "shared/MessageVocabulary.h"
@@ -82,6 +83,32 @@ void OpenConnection(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenConnection)->Unit(benchmark::kMillisecond);
+
+// The settings the manager's window restores at its start (the script view,
+// the language, the window's place and the list's columns), one column at a
+// time as GetSetting reads them; the stored scripts are the default ones.
+void SettingsByColumn(benchmark::State& state) {
+    static constexpr const char* kColumns[] = {
+        "ShowScript", "Language", "wLeft",    "wTop",     "wWidth",   "wHeight", "wState",
+        "hSizer",     "wColumn1", "wColumn2", "wColumn3", "wColumn4", "wColumn5"};
+    BenchFolder folder;
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    for (auto _ : state)
+        for (const char* column : kColumns)
+            benchmark::DoNotOptimize(settings.GetSetting(column));
+}
+BENCHMARK(SettingsByColumn)->Unit(benchmark::kMicrosecond);
+
+// The same settings in the one read the window makes now.
+void SettingsReadOnce(benchmark::State& state) {
+    BenchFolder folder;
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.ReadSettings());
+}
+BENCHMARK(SettingsReadOnce)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

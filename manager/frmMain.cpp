@@ -232,12 +232,13 @@ void frmMain::Load() {
     wake_->WatchFile(std::string(kServiceLockFile), [this] { ChangeServiceButton(); });
     wake_->Start();
     loading_ = true;
-    ApplyScriptView(context_.settings.GetSetting("ShowScript").toBool());
-    CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+    const SettingsRead stored = context_.settings.ReadSettings();
+    if (!stored.status) LogLine("the settings cannot be read: " + stored.status.message());
+    ApplyScriptView(stored.settings.showScript);
+    CodeEdit1->SetScriptLanguage(QString::fromStdString(stored.settings.language));
     RefreshScriptMenu();
     SetSyntaxColors();
-    RestoreWindow();
+    RestoreWindow(stored.settings.window);
     loading_ = false;
     RefreshOperationList();
     runColumns_->Start();
@@ -250,35 +251,31 @@ void frmMain::Load() {
     ChangeServiceButton();
 }
 
-int frmMain::SettingTwips(const char* column) {
-    return static_cast<int>(std::lround(context_.settings.GetSetting(column).toDouble()));
-}
-
-void frmMain::RestoreWindow() {
-    const QRect stored(TwipsToPixels(SettingTwips("wLeft")), TwipsToPixels(SettingTwips("wTop")),
-                       TwipsToPixels(SettingTwips("wWidth")),
-                       TwipsToPixels(SettingTwips("wHeight")));
+void frmMain::RestoreWindow(const WindowSettings& window) {
+    const QRect stored(TwipsToPixels(window.left), TwipsToPixels(window.top),
+                       TwipsToPixels(window.width), TwipsToPixels(window.height));
     const QRect outer = OnScreen(stored);
     // Where the window system places windows itself, only size and state return.
     if (QGuiApplication::platformName() != QLatin1String("wayland")) move(outer.topLeft());
     resize(outer.size());
     pendingOuterSize_ = outer.size();
-    setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
-    splitterTop_ = SettingTwips("hSizer");
+    setWindowState(window.state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    splitterTop_ = window.sizer;
     // The stored splitter is a share of the stored height, also when the
     // window had to shrink onto this screen.
     splitterShare_.reset();
     restoreShrink_ = std::max(0, PixelsToTwips(stored.height() - outer.height()));
-    for (int column = 0; column < kDesignColumns; ++column) {
-        const std::string name = "wColumn" + std::to_string(column + 1);
-        lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
-    }
+    for (int column = 0; column < kDesignColumns; ++column)
+        lstObjects->setColumnWidth(
+            column, std::max(0, TwipsToPixels(window.columns[static_cast<std::size_t>(column)])));
     runColumns_->RestoreWidths();
 }
 
 void frmMain::StoreWindowSettings() {
     clsDBSettings& settings = context_.settings;
-    settings.SetSetting("Language", CodeEdit1->ScriptLanguage().toStdString());
+    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
+    if (const DbStatus kept = settings.Set(kLanguageSetting, std::string_view(language)); !kept)
+        LogLine("the language cannot be stored: " + kept.message());
     const QSize frame = frameGeometry().size() - geometry().size();
     // A maximized or minimized window keeps the size it returns to.
     const QRect outer =
@@ -286,15 +283,18 @@ void frmMain::StoreWindowSettings() {
             ? QRect(normalGeometry().topLeft() - (geometry().topLeft() - frameGeometry().topLeft()),
                     normalGeometry().size() + frame)
             : frameGeometry();
-    settings.SetSetting("wTop", PixelsToTwips(outer.top()));
-    settings.SetSetting("wLeft", PixelsToTwips(outer.left()));
-    settings.SetSetting("wHeight", PixelsToTwips(outer.height()));
-    settings.SetSetting("wWidth", PixelsToTwips(outer.width()));
-    settings.SetSetting("wState", isMinimized() ? 0 : isMaximized() ? 2 : 0);
-    settings.SetSetting("hSizer", splitterTop_);
+    WindowSettings window;
+    window.top = PixelsToTwips(outer.top());
+    window.left = PixelsToTwips(outer.left());
+    window.height = PixelsToTwips(outer.height());
+    window.width = PixelsToTwips(outer.width());
+    window.state = isMinimized() ? 0 : isMaximized() ? 2 : 0;
+    window.sizer = splitterTop_;
     for (int column = 0; column < kDesignColumns; ++column)
-        settings.SetSetting("wColumn" + std::to_string(column + 1),
-                            PixelsToTwips(lstObjects->columnWidth(column)));
+        window.columns[static_cast<std::size_t>(column)] =
+            PixelsToTwips(lstObjects->columnWidth(column));
+    if (const DbStatus kept = settings.WriteWindow(window); !kept)
+        LogLine("the window's place cannot be stored: " + kept.message());
     runColumns_->StoreWidths();
 }
 
@@ -736,7 +736,7 @@ void frmMain::ReloadReplacedData() {
                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
         return;
     CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+        QString::fromStdString(context_.settings.ReadSettings().settings.language));
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
@@ -989,10 +989,11 @@ void frmMain::SwitchLanguage(const QString& language) {
         CodeEdit1->SetModified(false);
         UpdateTitle();
     }
-    context_.settings.SetSetting("Language", language.toStdString());
-    if (context_.db.lastErrorNumber() != 0) {
-        MsgBox("The language could not be stored: " + context_.db.lastErrorDescription() + ".",
-               kTitle.toStdString(), vbOKOnly, vbExclamation);
+    const std::string chosen = language.toStdString();
+    if (const DbStatus kept = context_.settings.Set(kLanguageSetting, std::string_view(chosen));
+        !kept) {
+        MsgBox("The language could not be stored: " + kept.message() + ".", kTitle.toStdString(),
+               vbOKOnly, vbExclamation);
         RefreshScriptMenu();
         return;
     }
@@ -1013,7 +1014,8 @@ void frmMain::SwitchLanguage(const QString& language) {
 void frmMain::ViewScriptCommand() {
     const bool shown = !EditorShown();
     ApplyScriptView(shown);
-    context_.settings.SetSetting("ShowScript", shown);
+    if (const DbStatus kept = context_.settings.Set(kShowScriptSetting, shown); !kept)
+        LogLine("the script view cannot be stored: " + kept.message());
     if (shown) {
         splitterTop_ = ScaleHeight() / 2;
         splitterShare_ = 0.5;

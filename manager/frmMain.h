@@ -30,6 +30,7 @@ class QSessionManager;
 namespace cronsage {
 
 class MessageWake;
+struct WindowSettings;
 class clsRunColumns;
 
 // The operation wizard's entry points are offered.
@@ -153,7 +154,7 @@ private:
     void ConnectEditCommands();
     bool txtDebug_Event(QEvent* event);
     void ApplyScriptView(bool shown);
-    void RestoreWindow();
+    void RestoreWindow(const WindowSettings& window);
     void StoreWindowSettings();
     // Compiles the editor's script; its fault, if any, shown nowhere yet.
     std::optional<ErrorReport> CheckScriptCode();
@@ -177,7 +178,6 @@ private:
     int SplitterForHeight() const;
     int ScaleWidth() const;
     int ScaleHeight() const;
-    int SettingTwips(const char* column);
 
     ManagerContext context_;
     std::string webSite_; // WebSite= of cronsage.conf, read at the start

@@ -60,8 +60,8 @@ std::string StoreScriptText(clsDBConnection& db, clsDBSettings& settings, std::s
             return db.lastErrorDescription();
         if (rs.field(0).value_or(DbValue()).toInt64() > 0) return std::string(kScriptReplaced);
     }
-    settings.SetSetting(*column, StoredScriptText(editorText));
-    if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
+    if (const DbStatus stored = settings.SetSetting(*column, StoredScriptText(editorText)); !stored)
+        return stored.message();
     if (db.changes() == 0) return "the settings row is missing";
     if (store.isActive())
         if (DbStatus committed = store.commit(); !committed) return committed.message();

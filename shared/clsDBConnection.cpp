@@ -26,6 +26,7 @@ constexpr DbErrorEntry kDbErrors[] = {
     {dbErrParameterCount, "The statement's parameters do not match the values given."},
     {dbErrMoreThanOneStatement, "Only one SQL statement can run at a time."},
     {dbErrInternal, "The statement could not be completed."},
+    {dbErrNoSuchSetting, "The settings row has no such column."},
 };
 
 // The result column type that reads back as a Boolean.

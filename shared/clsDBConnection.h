@@ -39,6 +39,7 @@ inline constexpr std::int32_t dbErrNotOpen = -1;
 inline constexpr std::int32_t dbErrParameterCount = -2;
 inline constexpr std::int32_t dbErrMoreThanOneStatement = -3;
 inline constexpr std::int32_t dbErrInternal = -4;
+inline constexpr std::int32_t dbErrNoSuchSetting = -5;
 
 // The description of one of the numbers above.
 std::string_view DbErrorText(std::int32_t number);

@@ -13,7 +13,7 @@ CtlFixture::CtlFixture()
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
     EXPECT_EQ(StoreScriptText(db, settings, "VBScript", kCtlTestScript), "");
-    settings.SetSetting("Language", std::string("VBScript"));
+    EXPECT_TRUE(settings.SetSetting("Language", std::string("VBScript")));
 }
 
 int CtlFixture::Run(const std::vector<std::string>& arguments, bool interactive,

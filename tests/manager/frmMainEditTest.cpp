@@ -53,7 +53,7 @@ protected:
     }
 
     frmMain& Open(const char* language = "VBScript") {
-        settings.SetSetting("Language", language);
+        EXPECT_TRUE(settings.SetSetting("Language", language));
         ManagerSeams seams;
         seams.serviceRunning = [] { return false; };
         seams.controlService = [](ServiceCommand) { return ServiceControlResult{true, ""}; };

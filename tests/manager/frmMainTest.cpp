@@ -134,10 +134,10 @@ protected:
 };
 
 TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("Language", "JScript");
-    settings.SetSetting("wColumn1", 3000);
-    settings.SetSetting("wColumn5", 4515);
+    EXPECT_TRUE(settings.SetSetting("ShowScript", false));
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
+    EXPECT_TRUE(settings.SetSetting("wColumn1", 3000));
+    EXPECT_TRUE(settings.SetSetting("wColumn5", 4515));
     const auto later = AddOperation("b later");
     EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
                            "VALUES ('A first', 'Popup__Window', 0, 0);"));
@@ -938,7 +938,7 @@ class SwitchFaultTest : public MainWindowTest,
 
 TEST_P(SwitchFaultTest, EditsThatDoNotCompileAreNeverStored) {
     const SwitchFaultCase& c = GetParam();
-    settings.SetSetting("Language", c.from);
+    EXPECT_TRUE(settings.SetSetting("Language", c.from));
     frmMain& w = Open();
     Type(c.edited);
     boxes->answers.push_back(c.answer);
@@ -984,8 +984,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A stored script that does not load stops every run: a bar above the list
 // says so until a script that loads is stored, and its button goes to the line.
 TEST_F(MainWindowTest, AStoredScriptThatDoesNotLoadShowsTheBarUntilOneThatLoadsIsStored) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function");
+    EXPECT_TRUE(settings.SetSetting("ShowScript", false));
+    EXPECT_TRUE(settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function"));
     frmMain& w = Open();
     ASSERT_TRUE(w.barScriptFault->isVisible());
     EXPECT_NE(w.lblScriptFault->text().indexOf("does not load (line 4"), -1)
@@ -1026,9 +1026,9 @@ TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
 // screen, or twice the scale) keeps the script shown with some lines, and a
 // resize moves the splitter with the height.
 TEST_F(MainWindowTest, TheSplitterKeepsItsShareAndTheScriptSomeLines) {
-    settings.SetSetting("wWidth", 800 * 15);
-    settings.SetSetting("wHeight", 600 * 15);
-    settings.SetSetting("hSizer", 560 * 15); // below the inside of a 600-pixel window
+    EXPECT_TRUE(settings.SetSetting("wWidth", 800 * 15));
+    EXPECT_TRUE(settings.SetSetting("wHeight", 600 * 15));
+    EXPECT_TRUE(settings.SetSetting("hSizer", 560 * 15)); // below the inside of a 600-pixel window
     frmMain& w = Open();
     w.Layout();
     ASSERT_TRUE(w.EditorShown()) << "a stored splitter never hides the script";

@@ -76,7 +76,7 @@ TEST_F(LanguageSwitchTest, UpdateOperationsRebuildsArgumentListsInTheNewLanguage
     Send("startoperation:" + std::to_string(id));
     TickUntilQueueEmpty();
 
-    settings.SetSetting("Language", "JScript");
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
     Send(std::string(kVerbUpdateScript));
     Send(std::string(kVerbUpdateOperations));
     Send("startoperation:" + std::to_string(id));
@@ -88,7 +88,7 @@ TEST_F(LanguageSwitchTest, UpdateOperationsRebuildsArgumentListsInTheNewLanguage
 
 TEST_F(LanguageSwitchTest, UpdateOperationsWhilePausedLoadsNothingAndContinueUsesTheNewLanguage) {
     ASSERT_TRUE(service.PauseService());
-    settings.SetSetting("Language", "JScript");
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
     Send(std::string(kVerbUpdateOperations));
     TickUntilQueueEmpty();
     EXPECT_EQ(service.Operations()->Count(), 0) << "a paused service arms nothing";

@@ -44,7 +44,7 @@ protected:
         if (!settings.MessageWaiting(kManagerReceiver)) return;
         for (const std::string& text : settings.MessageQueue(kManagerReceiver, -1)) {
             taken.push_back(text);
-            settings.SetSetting("wTop", static_cast<std::int64_t>(taken.size()));
+            EXPECT_TRUE(settings.SetSetting("wTop", static_cast<std::int64_t>(taken.size())));
         }
     }
 

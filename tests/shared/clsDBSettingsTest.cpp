@@ -45,9 +45,11 @@ class SetSettingTest : public SettingsTest, public ::testing::WithParamInterface
 
 TEST_P(SetSettingTest, SetThenGetStoresTheValueExactly) {
     const SettingCase& c = GetParam();
-    if (!c.before.isNull()) settings.SetSetting(c.column, c.before);
+    if (!c.before.isNull()) {
+        ASSERT_TRUE(settings.SetSetting(c.column, c.before));
+    }
     ASSERT_NE(settings.GetSetting(c.column), c.expected);
-    settings.SetSetting(c.column, c.value);
+    EXPECT_TRUE(settings.SetSetting(c.column, c.value));
     EXPECT_EQ(settings.GetSetting(c.column), c.expected);
 }
 
@@ -72,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsTest, BooleanIsStoredAsOneAndReadAsABoolean) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("ShowScript", true);
+    EXPECT_TRUE(settings.Set(kShowScriptSetting, false));
+    EXPECT_TRUE(settings.Set(kShowScriptSetting, true));
     Recordset rs;
     ASSERT_TRUE(
         db.rsQuery(rs, "SELECT ShowScript, typeof(ShowScript) FROM Settings WHERE ID = 1;"));
@@ -82,14 +84,54 @@ TEST_F(SettingsTest, BooleanIsStoredAsOneAndReadAsABoolean) {
 }
 
 TEST_F(SettingsTest, UnknownColumnsWriteNothingAndReadNull) {
-    settings.SetSetting("wTop = 0, Language", "x");
-    settings.SetSetting("ID", 2);
-    EXPECT_EQ(settings.GetSetting("ID"), DbValue(1));
+    const DbStatus pasted = settings.SetSetting("wTop = 0, Language", "x");
+    EXPECT_FALSE(pasted);
+    EXPECT_EQ(pasted.code(), dbErrNoSuchSetting);
+    EXPECT_FALSE(settings.SetSetting("ID", 2));
+    EXPECT_EQ(rows("SELECT ID FROM Settings;"), 1);
+    EXPECT_EQ(settings.GetSetting("ID"), DbValue()) << "the key is no setting";
     EXPECT_EQ(settings.GetSetting("Language"), DbValue("VBScript"));
     EXPECT_EQ(settings.GetSetting("NoSuchColumn"), DbValue());
 
     EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
     EXPECT_EQ(settings.GetSetting("Language"), DbValue()); // no row
+}
+
+TEST_F(SettingsTest, ReadSettingsReadsTheRowButTheScriptsAtOnce) {
+    const SettingsRead fresh = settings.ReadSettings();
+    ASSERT_TRUE(fresh.status) << fresh.status.message();
+    EXPECT_EQ(fresh.settings.language, "VBScript");
+    EXPECT_TRUE(fresh.settings.showScript);
+    EXPECT_EQ(fresh.settings.window,
+              (WindowSettings{1500, 1500, 12000, 18000, 0, 4500, {3600, 3000, 3600, 3000, 1500}}))
+        << "the schema's defaults";
+
+    const WindowSettings moved{15, 30, 9000, 12000, 2, 2700, {1, 2, 3, 4, -5}};
+    ASSERT_TRUE(settings.WriteWindow(moved));
+    ASSERT_TRUE(settings.Set(kShowScriptSetting, false));
+    ASSERT_TRUE(settings.Set(kLanguageSetting, std::string_view("jscript")));
+    const SettingsRead read = settings.ReadSettings();
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.settings.window, moved);
+    EXPECT_FALSE(read.settings.showScript);
+    EXPECT_EQ(read.settings.language, "jscript") << "as stored";
+}
+
+TEST_F(SettingsTest, SizesStoredAsFractionsReadRounded) {
+    ASSERT_TRUE(db.dbQuery("UPDATE Settings SET wTop = 1499.6, wColumn5 = NULL WHERE ID = 1;"));
+    const SettingsRead read = settings.ReadSettings();
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.settings.window.top, 1500);
+    EXPECT_EQ(read.settings.window.columns[4], 0) << "Null reads as 0";
+}
+
+TEST_F(SettingsTest, AMissingRowReadsEmptyAndSaysSo) {
+    ASSERT_TRUE(db.dbQuery("DELETE FROM Settings;"));
+    const SettingsRead read = settings.ReadSettings();
+    EXPECT_FALSE(read.status);
+    EXPECT_NE(read.status.message(), "");
+    EXPECT_EQ(read.settings.language, "");
+    EXPECT_EQ(read.settings.window, WindowSettings{});
 }
 
 TEST_F(SettingsTest, SettingsColumnsAreTheSchemasColumns) {
@@ -163,7 +205,8 @@ TEST(SettingsFailureTest, WithoutDatabaseEverythingIsEmpty) {
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
     EXPECT_FALSE(settings.Message(kServiceReceiver, "updatescript")); // a failure, seen as one
-    settings.SetSetting("Language", "JScript");
+    EXPECT_FALSE(settings.Set(kLanguageSetting, std::string_view("JScript")));
+    EXPECT_FALSE(settings.ReadSettings().status);
     EXPECT_EQ(settings.GetSetting("Language"), DbValue());
     EXPECT_FALSE(settings.MessageWaiting(kServiceReceiver));
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});
