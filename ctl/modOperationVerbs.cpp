@@ -398,15 +398,15 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
             DraftParam& target = draft.params[static_cast<std::size_t>(param.paramNum - 1)];
             const clsParameter* declared =
                 procedure->Parameters.Item(static_cast<std::size_t>(param.paramNum));
-            switch (param.paramType) {
-            case 1:
+            switch (param.type) {
+            case ParamType::Boolean:
                 target.shown = BooleanShownValue(param.value);
                 break;
-            case 2:
-            case 3:
+            case ParamType::Number:
+            case ParamType::Text:
                 target.shown = param.value;
                 break;
-            case 4: {
+            case ParamType::EnumMember: {
                 const EnumShown shown = EnumShownValue(
                     declared ? AnnotatedEnumerators().Item(declared->ParamType) : nullptr,
                     param.value);
@@ -414,8 +414,6 @@ int RunEditVerb(std::span<const std::string_view> arguments, CtlContext& context
                 target.kept = shown.kept;
                 break;
             }
-            default:
-                break;
             }
         }
     } else if (!read.Has("--procedure")) {

@@ -84,6 +84,18 @@ void LogLine(const std::string& text) {
     std::cerr << "Cronsage: " << line << std::endl;
 }
 
+// The editor's name of the stored language: the language's own spelling
+// whatever case it was stored in; empty for a name no program knows.
+QString LanguageWord(const Settings& stored) {
+    if (!stored.language) {
+        if (!stored.storedLanguage.empty())
+            LogLine("the stored script language \"" + stored.storedLanguage + "\" is unknown");
+        return {};
+    }
+    const std::string_view name = ScriptLanguageName(*stored.language);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QRect Pixels(const TwipsRect& twips) {
     return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top),
                  std::max(0, TwipsToPixels(twips.width)), std::max(0, TwipsToPixels(twips.height)));
@@ -235,7 +247,7 @@ void frmMain::Load() {
     const SettingsRead stored = context_.settings.ReadSettings();
     if (!stored.status) LogLine("the settings cannot be read: " + stored.status.message());
     ApplyScriptView(stored.settings.showScript);
-    CodeEdit1->SetScriptLanguage(QString::fromStdString(stored.settings.language));
+    CodeEdit1->SetScriptLanguage(LanguageWord(stored.settings));
     RefreshScriptMenu();
     SetSyntaxColors();
     RestoreWindow(stored.settings.window);
@@ -273,9 +285,9 @@ void frmMain::RestoreWindow(const WindowSettings& window) {
 
 void frmMain::StoreWindowSettings() {
     clsDBSettings& settings = context_.settings;
-    const std::string language = CodeEdit1->ScriptLanguage().toStdString();
-    if (const DbStatus kept = settings.Set(kLanguageSetting, std::string_view(language)); !kept)
-        LogLine("the language cannot be stored: " + kept.message());
+    if (const auto language = ParseScriptLanguage(CodeEdit1->ScriptLanguage().toStdString()))
+        if (const DbStatus kept = settings.Set(kLanguageSetting, *language); !kept)
+            LogLine("the language cannot be stored: " + kept.message());
     const QSize frame = frameGeometry().size() - geometry().size();
     // A maximized or minimized window keeps the size it returns to.
     const QRect outer =
@@ -735,8 +747,7 @@ void frmMain::ReloadReplacedData() {
                "script and lose your changes to the script?",
                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
         return;
-    CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.ReadSettings().settings.language));
+    CodeEdit1->SetScriptLanguage(LanguageWord(context_.settings.ReadSettings().settings));
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);
@@ -989,8 +1000,9 @@ void frmMain::SwitchLanguage(const QString& language) {
         CodeEdit1->SetModified(false);
         UpdateTitle();
     }
-    const std::string chosen = language.toStdString();
-    if (const DbStatus kept = context_.settings.Set(kLanguageSetting, std::string_view(chosen));
+    const auto chosen = ParseScriptLanguage(language.toStdString());
+    if (const DbStatus kept = chosen ? context_.settings.Set(kLanguageSetting, *chosen)
+                                     : DbStatus(dbErrNoSuchSetting, "no such language");
         !kept) {
         MsgBox("The language could not be stored: " + kept.message() + ".", kTitle.toStdString(),
                vbOKOnly, vbExclamation);

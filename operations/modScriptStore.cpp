@@ -1,6 +1,7 @@
 #include "operations/modScriptStore.h"
 
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -11,11 +12,9 @@
 namespace cronsage {
 
 std::optional<std::string> ScriptColumn(std::string_view language) {
-    const QString name =
-        QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size()));
-    if (name.compare(QStringLiteral("VBScript"), Qt::CaseInsensitive) == 0) return "VBScriptText";
-    if (name.compare(QStringLiteral("JScript"), Qt::CaseInsensitive) == 0) return "JScriptText";
-    return std::nullopt;
+    const auto known = ParseScriptLanguage(language);
+    if (!known) return std::nullopt;
+    return std::string(ScriptTextColumn(*known));
 }
 
 std::string StoredScriptText(std::string_view editorText) {

@@ -77,7 +77,7 @@ SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
         if (!Write(db,
                    "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                    "VALUES (?, ?, ?, ?);",
-                   {id, position, param.code, param.value}, result.error))
+                   {id, position, ParamTypeCode(param.type), param.value}, result.error))
             return fail(result.error);
     }
     if (const DbStatus committed = unit.commit(); !committed) return fail(committed.message());
@@ -110,7 +110,14 @@ LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int64_t id) {
     for (; !params.eof(); params.moveNext()) {
         LoadedParam param;
         param.paramNum = params.field(0).value_or(DbValue()).toInt64();
-        param.paramType = params.field(1).value_or(DbValue()).toInt64();
+        const std::int64_t code = params.field(1).value_or(DbValue()).toInt64();
+        const auto type = ParseParamType(code);
+        if (!type) {
+            loaded.error = "parameter " + std::to_string(param.paramNum) + " has the type code " +
+                           std::to_string(code) + ", which no version of Cronsage writes";
+            return loaded;
+        }
+        param.type = *type;
         param.value = params.field(2).value_or(DbValue()).toText();
         loaded.params.push_back(std::move(param));
     }

@@ -8,6 +8,7 @@
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/MessageWake.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/clsInstanceLock.h"
@@ -52,14 +53,11 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
     Controller.OnContinueService = [this] { return ContinueService(); };
 
     operationHost_.post = [this](const std::string& message) { PostToSelf(message); };
-    operationHost_.language = [this] {
-        if (!settings_ || !connection_) return DbValue();
+    operationHost_.language = [this]() -> std::optional<ScriptLanguage> {
+        if (!settings_ || !connection_) return std::nullopt;
         // Asked before every run: only the one column, not the row with both
         // scripts.
-        Recordset rs;
-        if (!connection_->rsQuery(rs, "SELECT Language FROM Settings WHERE ID = 1;"))
-            return DbValue();
-        return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
+        return ParseScriptLanguage(settings_->GetSetting("Language").toText());
     };
     operationHost_.run = [this](std::int64_t id, const OperationCall& call) {
         const std::string& statement = call.statement;

@@ -65,7 +65,8 @@ SettingsRead clsDBSettings::ReadSettings() {
         return read;
     }
     Settings& s = read.settings;
-    s.language = rs.field(0).value_or(DbValue()).toText();
+    s.storedLanguage = rs.field(0).value_or(DbValue()).toText();
+    s.language = ParseScriptLanguage(s.storedLanguage);
     s.showScript = rs.field(1).value_or(DbValue()).toBool();
     s.window.top = Twips(rs, 2);
     s.window.left = Twips(rs, 3);

@@ -9,9 +9,11 @@
 #include "shared/DbStatus.h"
 #include "shared/DbValue.h"
 #include "shared/Recordset.h"
+#include "shared/ScriptLanguage.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +40,9 @@ struct WindowSettings {
 // The settings row but its two scripts, as one typed object. A Null reads as
 // the type's empty value (0, false, "").
 struct Settings {
-    std::string language; // as stored
+    // Nothing when Null or a name no program knows (storedLanguage says which).
+    std::optional<ScriptLanguage> language;
+    std::string storedLanguage;
     bool showScript = false;
     WindowSettings window;
 };
@@ -51,7 +55,7 @@ struct SettingsRead {
 
 // A column of the settings row with the type of its value, written by Set.
 template <typename T> struct SettingValue { std::string_view column; };
-inline constexpr SettingValue<std::string_view> kLanguageSetting{"Language"};
+inline constexpr SettingValue<ScriptLanguage> kLanguageSetting{"Language"};
 inline constexpr SettingValue<bool> kShowScriptSetting{"ShowScript"};
 
 class clsDBSettings {
@@ -79,6 +83,9 @@ public:
     DbStatus SetSetting(std::string_view column, const DbValue& value);
     template <typename T> DbStatus Set(SettingValue<T> setting, const T& value) {
         return SetSetting(setting.column, DbValue(value));
+    }
+    DbStatus Set(SettingValue<ScriptLanguage> setting, ScriptLanguage value) {
+        return SetSetting(setting.column, DbValue(ScriptLanguageName(value)));
     }
     // Writes the window's columns in one statement.
     DbStatus WriteWindow(const WindowSettings& window);

@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cronsage {
@@ -187,7 +188,7 @@ std::string Edited(clsDBConnection& db) {
     record.name = "edited";
     record.enabled = false;
     record.procName = "Say_Hello";
-    record.params = {{3, "y"}};
+    record.params = {{ParamType::Text, "y"}};
     const SaveResult saved = SaveOperationRecord(db, kWideId, record);
     return saved.error + std::to_string(saved.id);
 }
@@ -215,6 +216,45 @@ INSTANTIATE_TEST_SUITE_P(
         WideIdCase{"Remove", "", [](clsDBConnection& db) { return DeleteOperation(db, kWideId); },
                    "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A stored type code is read into the type once, where the parameters are
+// loaded: the four known codes load, any other is a clear error naming the
+// parameter, never a guess.
+struct StoredTypeCase {
+    const char* name;
+    std::int64_t code;
+    std::optional<ParamType> type;
+};
+
+class StoredTypeTest : public OperationStoreTest,
+                       public ::testing::WithParamInterface<StoredTypeCase> {};
+
+TEST_P(StoredTypeTest, LoadsKnownTypesAndRefusesOthers) {
+    const auto id = Add("typed", 0, 0, 0, true, 1);
+    ASSERT_TRUE(db.dbQuery("UPDATE OperationParams SET ParamType = ? WHERE ParentID = ?;",
+                           {GetParam().code, id}));
+    const LoadedOperation loaded = LoadOperationRecord(db, id);
+    if (GetParam().type) {
+        EXPECT_EQ(loaded.error, "");
+        ASSERT_EQ(loaded.params.size(), 1u);
+        EXPECT_EQ(loaded.params[0].type, *GetParam().type);
+    } else {
+        EXPECT_NE(
+            loaded.error.find("parameter 1 has the type code " + std::to_string(GetParam().code)),
+            std::string::npos)
+            << loaded.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, StoredTypeTest,
+                         ::testing::Values(StoredTypeCase{"Boolean", 1, ParamType::Boolean},
+                                           StoredTypeCase{"Number", 2, ParamType::Number},
+                                           StoredTypeCase{"Text", 3, ParamType::Text},
+                                           StoredTypeCase{"EnumMember", 4, ParamType::EnumMember},
+                                           StoredTypeCase{"Zero", 0, std::nullopt},
+                                           StoredTypeCase{"Five", 5, std::nullopt},
+                                           StoredTypeCase{"Negative", -3, std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace cronsage

@@ -3,6 +3,7 @@
 #include "service/clsOperation.h"
 #include "service/clsOperationList.h"
 #include "shared/ScheduleQueue.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBConnection.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RowName.h"
@@ -24,7 +25,7 @@ struct Recorder {
     std::string language = "VBScript";
     OperationHost host{
         [this](const std::string& m) { posted.push_back(m); },
-        [this] { return DbValue(language); },
+        [this] { return ParseScriptLanguage(language); },
         [this](std::int64_t, const OperationCall& call) { ran.push_back(call.statement); },
         nullptr,
     };
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatementCase{"VBScript without arguments", "VBScript", "", "Proc "},
                       StatementCase{"JScript call", "JScript", "1, \"a\"", "Proc(1, \"a\");"},
                       StatementCase{"JScript without arguments", "JScript", "", "Proc();"},
-                      StatementCase{"language name in the wrong case", "vbscript", "1", ""},
+                      StatementCase{"language name in any case", "vbscript", "1", "Proc 1"},
                       StatementCase{"unknown language", "Python", "1", ""}),
     RowNameOfWhat());
 

@@ -100,7 +100,7 @@ TEST_F(SettingsTest, UnknownColumnsWriteNothingAndReadNull) {
 TEST_F(SettingsTest, ReadSettingsReadsTheRowButTheScriptsAtOnce) {
     const SettingsRead fresh = settings.ReadSettings();
     ASSERT_TRUE(fresh.status) << fresh.status.message();
-    EXPECT_EQ(fresh.settings.language, "VBScript");
+    EXPECT_EQ(fresh.settings.language, ScriptLanguage::VBScript);
     EXPECT_TRUE(fresh.settings.showScript);
     EXPECT_EQ(fresh.settings.window,
               (WindowSettings{1500, 1500, 12000, 18000, 0, 4500, {3600, 3000, 3600, 3000, 1500}}))
@@ -109,12 +109,21 @@ TEST_F(SettingsTest, ReadSettingsReadsTheRowButTheScriptsAtOnce) {
     const WindowSettings moved{15, 30, 9000, 12000, 2, 2700, {1, 2, 3, 4, -5}};
     ASSERT_TRUE(settings.WriteWindow(moved));
     ASSERT_TRUE(settings.Set(kShowScriptSetting, false));
-    ASSERT_TRUE(settings.Set(kLanguageSetting, std::string_view("jscript")));
+    ASSERT_TRUE(settings.SetSetting("Language", "jscript"));
     const SettingsRead read = settings.ReadSettings();
     ASSERT_TRUE(read.status);
     EXPECT_EQ(read.settings.window, moved);
     EXPECT_FALSE(read.settings.showScript);
-    EXPECT_EQ(read.settings.language, "jscript") << "as stored";
+    EXPECT_EQ(read.settings.language, ScriptLanguage::JScript)
+        << "any case, as the schema compares";
+    EXPECT_EQ(read.settings.storedLanguage, "jscript");
+    ASSERT_TRUE(settings.Set(kLanguageSetting, ScriptLanguage::VBScript));
+    EXPECT_EQ(settings.GetSetting("Language"), DbValue("VBScript"));
+    ASSERT_TRUE(settings.SetSetting("Language", "Python"));
+    const SettingsRead unknown = settings.ReadSettings();
+    EXPECT_TRUE(unknown.status);
+    EXPECT_EQ(unknown.settings.language, std::nullopt) << "an unknown name is no language";
+    EXPECT_EQ(unknown.settings.storedLanguage, "Python");
 }
 
 TEST_F(SettingsTest, SizesStoredAsFractionsReadRounded) {
@@ -130,7 +139,7 @@ TEST_F(SettingsTest, AMissingRowReadsEmptyAndSaysSo) {
     const SettingsRead read = settings.ReadSettings();
     EXPECT_FALSE(read.status);
     EXPECT_NE(read.status.message(), "");
-    EXPECT_EQ(read.settings.language, "");
+    EXPECT_EQ(read.settings.language, std::nullopt);
     EXPECT_EQ(read.settings.window, WindowSettings{});
 }
 
@@ -205,7 +214,7 @@ TEST(SettingsFailureTest, WithoutDatabaseEverythingIsEmpty) {
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
     EXPECT_FALSE(settings.Message(kServiceReceiver, "updatescript")); // a failure, seen as one
-    EXPECT_FALSE(settings.Set(kLanguageSetting, std::string_view("JScript")));
+    EXPECT_FALSE(settings.Set(kLanguageSetting, ScriptLanguage::JScript));
     EXPECT_FALSE(settings.ReadSettings().status);
     EXPECT_EQ(settings.GetSetting("Language"), DbValue());
     EXPECT_FALSE(settings.MessageWaiting(kServiceReceiver));
