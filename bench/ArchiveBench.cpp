@@ -3,6 +3,7 @@
 // of each step and the sizes (targets: export below 1 s, import below 3 s).
 
 #include "backup/BackupFormat.h"
+#include "bench/BenchStore.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
@@ -42,17 +43,18 @@ bool Fill(const std::string& folder) {
     Transaction fill(db.database());
     if (!db.isOpen() || !fill.begin(TransactionMode::Immediate)) return false;
     for (int i = 0; i < kOperations; ++i) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
-                   "VALUES (?, 'Popup_Window_with_Sound', 1, 0, 15, '12/5/2026', '9:05 AM', 1)",
-                   {"Operation " + std::to_string(i)});
+        Must(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
+                       "VALUES (?, 'Popup_Window_with_Sound', 1, 0, 15, '12/5/2026', '9:05 AM', 1)",
+                       {"Operation " + std::to_string(i)}));
         const std::int64_t id = db.lastInsertRowId();
         for (int p = 1; p <= kParams; ++p)
-            db.dbQuery(
+            Must(db.dbQuery(
                 "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                 "VALUES (?, ?, 3, ?)",
                 {id, p,
-                 "Line one of parameter " + std::to_string(p) + "\r\n\tit's \"quoted\" <&>"});
+                 "Line one of parameter " + std::to_string(p) + "\r\n\tit's \"quoted\" <&>"}));
     }
     return fill.commit().ok();
 }

@@ -14,8 +14,10 @@
 //                 [sizes=0,1000,10000]
 #include "bench/BenchAppFolder.h"
 #include "bench/BenchIdle.h"
+#include "bench/BenchStore.h"
 #include "manager/frmMain.h"
 #include "manager/modMain.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modDatabaseFactory.h"
 #include "shared/modMessageBox.h"
@@ -72,19 +74,21 @@ double ProcessCpuSeconds() {
 
 void AddOperations(const std::string& folder, int count) {
     clsDBConnection db(folder);
-    db.beginTransaction();
+    Transaction unit(db.database());
+    Must(unit.begin(TransactionMode::Immediate));
     for (int i = 0; i < count; ++i) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
-                   "VALUES (?, 'Popup_Window', ?, ?, ?, '3/9/2025', '9:05 AM', ?);",
-                   {"Operation " + std::to_string(i), i % 3, i % 3, 1 + i % 30, i % 2 == 0});
+        Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
+                        "VALUES (?, 'Popup_Window', ?, ?, ?, '3/9/2025', '9:05 AM', ?);",
+                        {"Operation " + std::to_string(i), i % 3, i % 3, 1 + i % 30, i % 2 == 0}));
         const auto id = db.lastInsertRowId();
         for (int p = 1; p <= 3; ++p)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'text');",
-                       {id, p});
+            Must(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'text');",
+                {id, p}));
     }
-    db.commit();
+    Must(unit.commit());
 }
 
 ManagerSeams Seams(const std::string& folder) {
@@ -102,16 +106,17 @@ public:
 // Runs in every operation's history, as the service records them.
 void AddHistory(const std::string& folder, int operations, int runsEach) {
     clsDBConnection db(folder);
-    db.beginTransaction();
+    Transaction unit(db.database());
+    Must(unit.begin(TransactionMode::Immediate));
     const QDateTime start(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc());
     for (int run = 0; run < runsEach; ++run)
         for (int id = 1; id <= operations; ++id)
-            db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, "
-                       "Description, ProcedureText) VALUES (?, ?, ?, ?, ?, 'Popup_Window');",
-                       {id, RunMomentText(start.addSecs(run * 60)),
-                        RunMomentText(start.addSecs(run * 60 + 1)), run % 7 == 0 ? 53 : 0,
-                        run % 7 == 0 ? "File not found" : ""});
-    db.commit();
+            Must(db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, "
+                            "Description, ProcedureText) VALUES (?, ?, ?, ?, ?, 'Popup_Window');",
+                            {id, RunMomentText(start.addSecs(run * 60)),
+                             RunMomentText(start.addSecs(run * 60 + 1)), run % 7 == 0 ? 53 : 0,
+                             run % 7 == 0 ? "File not found" : ""}));
+    Must(unit.commit());
 }
 
 void StartToListShown(int operations, int runs, int historyEach) {

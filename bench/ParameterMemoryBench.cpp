@@ -102,7 +102,7 @@ int RunOne(const std::string& way, const std::string& language, const std::strin
         ::lseek(frameFile, 0, SEEK_SET);
     }
     // As the service holds them, read from the database.
-    const std::vector<ParameterRow> rows{{ptText, value}};
+    const std::vector<ParameterRow> rows{{ParamType::Text, value}};
     ResetPeak();
     const long before = ResidentKiB();
     std::size_t sentBytes = 0;

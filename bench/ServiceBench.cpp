@@ -31,6 +31,7 @@
 // the in-process latency is then left out.
 #include "bench/BenchAppFolder.h"
 #include "bench/BenchIdle.h"
+#include "bench/BenchStore.h"
 #include "script/clsScriptControl.h"
 #include "service/WindowsService.h"
 #include "service/clsEngineWorker.h"
@@ -39,6 +40,7 @@
 #include "shared/Clock.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/Recordset.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modServiceControl.h"
@@ -100,13 +102,13 @@ void Latency(int runs) {
     const std::string stamps = folder.path + "stamps.txt";
     {
         clsDBConnection db(folder.path);
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {StampScript(stamps)});
+        Must(db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                        {StampScript(stamps)}));
         // Every minute from midnight today.
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "('latency', 'Stamp', 1, 0, 1, ?, '12:00 AM', 1);",
-                   {QDate::currentDate().toString("M/d/yyyy").toStdString()});
+        Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                        "('latency', 'Stamp', 1, 0, 1, ?, '12:00 AM', 1);",
+                        {QDate::currentDate().toString("M/d/yyyy").toStdString()}));
     }
     ShiftedClock clock;
     WindowsService service(folder.path, clock);
@@ -191,17 +193,18 @@ void Burst(int count) {
         QDateTime::currentDateTime().toSecsSinceEpoch() + 4 + (count / 2000));
     {
         clsDBConnection db(folder.path);
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {StampScript(stamps)});
-        db.beginTransaction();
+        Must(db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                        {StampScript(stamps)}));
+        Transaction unit(db.database());
+        Must(unit.begin(TransactionMode::Immediate));
         for (int i = 0; i < count; ++i)
-            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                       "(?, 'Stamp', 2, 0, 0, ?, ?, 1);",
-                       {"burst " + std::to_string(i),
-                        moment.date().toString("M/d/yyyy").toStdString(),
-                        moment.time().toString("H:mm:ss").toStdString()});
-        db.commit();
+            Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                            "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                            "(?, 'Stamp', 2, 0, 0, ?, ?, 1);",
+                            {"burst " + std::to_string(i),
+                             moment.date().toString("M/d/yyyy").toStdString(),
+                             moment.time().toString("H:mm:ss").toStdString()}));
+        Must(unit.commit());
     }
     double readyMs = 0;
     pid_t pid = 0;
@@ -260,19 +263,20 @@ void Queue(int count) {
     InstallService(folder);
     {
         clsDBConnection db(folder.path);
-        db.dbQuery(
+        Must(db.dbQuery(
             "UPDATE Settings SET Language = 'JScript', JScriptText = 'function Nothing() {}' "
-            "WHERE ID = 1;");
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "('queue', 'Nothing', 0, 0, 1, '1/1/2030', '9:00 AM', 1);");
+            "WHERE ID = 1;"));
+        Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                        "('queue', 'Nothing', 0, 0, 1, '1/1/2030', '9:00 AM', 1);"));
         const std::string message = "startoperation:" + std::to_string(db.lastInsertRowId());
-        db.beginTransaction();
+        Transaction unit(db.database());
+        Must(unit.begin(TransactionMode::Immediate));
         for (int i = 0; i < count; ++i)
-            db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES "
-                       "('CronsageSvc.exe', ?);",
-                       {message});
-        db.commit();
+            Must(db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES "
+                            "('CronsageSvc.exe', ?);",
+                            {message}));
+        Must(unit.commit());
     }
     clsDBConnection db(folder.path);
     const auto queued = [&] {
@@ -306,31 +310,34 @@ void ScaleAndIdle(int size, int idleSeconds, bool calendar) {
     InstallService(folder);
     {
         clsDBConnection db(folder.path);
-        db.beginTransaction();
+        Transaction unit(db.database());
+        Must(unit.begin(TransactionMode::Immediate));
         // Daily, from two hours ahead over the next ten: all armed, none due
         // while measured.
         const QDateTime first = QDateTime::currentDateTime().addSecs(2 * 3600);
         for (int i = 0; i < size; ++i) {
             const QTime at = first.addSecs(60 * (i % 600)).time();
             if (calendar) {
-                db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                           "IncrementInterval, Enabled, Calendar) VALUES "
-                           "(?, 'Notify', 3, 0, 0, 1, ?);",
-                           {"operation " + std::to_string(i),
-                            "*-*-* " + at.toString("HH:mm").toStdString()});
+                Must(db.dbQuery(
+                    "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                    "IncrementInterval, Enabled, Calendar) VALUES "
+                    "(?, 'Notify', 3, 0, 0, 1, ?);",
+                    {"operation " + std::to_string(i),
+                     "*-*-* " + at.toString("HH:mm").toStdString()}));
             } else {
-                db.dbQuery(
+                Must(db.dbQuery(
                     "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
                     "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
                     "(?, 'Notify', 1, 2, 1, '1/1/2025', ?, 1);",
-                    {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString()});
+                    {"operation " + std::to_string(i), at.toString("h:mm AP").toStdString()}));
             }
             const auto id = db.lastInsertRowId();
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, 1, 3, 'It''s \"time\"'), (?, 2, 2, '42'), (?, 3, 1, 'True');",
-                       {id, id, id});
+            Must(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, 1, 3, 'It''s \"time\"'), (?, 2, 2, '42'), (?, 3, 1, 'True');",
+                {id, id, id}));
         }
-        db.commit();
+        Must(unit.commit());
     }
     double readyMs = 0;
     pid_t pid = 0;
@@ -368,11 +375,11 @@ void MessageDelay(int count) {
     std::int64_t id = 0;
     {
         clsDBConnection db(folder.path);
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {StampScript(stamps)});
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "('by message', 'Stamp', 0, 0, 0, '', '', 1);");
+        Must(db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                        {StampScript(stamps)}));
+        Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                        "('by message', 'Stamp', 0, 0, 0, '', '', 1);"));
         id = db.lastInsertRowId();
     }
     double readyMs = 0;
@@ -386,7 +393,7 @@ void MessageDelay(int count) {
     for (int i = 0; i < count; ++i) {
         // Idle again: no pass and no run of the previous message is going on.
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+        Must(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id)));
         const double committed = std::chrono::duration<double, std::milli>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();

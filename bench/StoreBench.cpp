@@ -1,8 +1,11 @@
 // The store's hot paths: the service's idle poll (one MessageWaiting on an
 // empty queue, every 200 ms; target below 50 µs), a message round trip
-// through the queue, and opening a connection (key derivation included).
+// through the queue, opening a connection (key derivation included), and the
+// settings the manager's window restores, a column at a time and at once.
 
+#include "bench/BenchStore.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modDatabaseFactory.h"
@@ -43,7 +46,7 @@ void IdlePoll(benchmark::State& state) {
     BenchFolder folder;
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    settings.Message(kManagerReceiver, "status:paused"); // another receiver's message
+    Must(settings.Message(kManagerReceiver, "status:paused")); // another receiver's message
     for (auto _ : state)
         benchmark::DoNotOptimize(settings.MessageWaiting(kServiceReceiver));
 }
@@ -60,7 +63,7 @@ void MessageRoundTrip(benchmark::State& state) {
     std::size_t taken = 0;
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i)
-            settings.Message(kServiceReceiver, "startoperation:" + std::to_string(i));
+            Must(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(i)));
         for (int i = 0; i < kMessages; ++i)
             taken += settings.MessageQueue(kServiceReceiver, 1).size();
     }
@@ -80,6 +83,32 @@ void OpenConnection(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenConnection)->Unit(benchmark::kMillisecond);
+
+// The settings the manager's window restores at its start (the script view,
+// the language, the window's place and the list's columns), one column at a
+// time as GetSetting reads them; the stored scripts are the default ones.
+void SettingsByColumn(benchmark::State& state) {
+    static constexpr const char* kColumns[] = {
+        "ShowScript", "Language", "wLeft",    "wTop",     "wWidth",   "wHeight", "wState",
+        "hSizer",     "wColumn1", "wColumn2", "wColumn3", "wColumn4", "wColumn5"};
+    BenchFolder folder;
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    for (auto _ : state)
+        for (const char* column : kColumns)
+            benchmark::DoNotOptimize(settings.GetSetting(column));
+}
+BENCHMARK(SettingsByColumn)->Unit(benchmark::kMicrosecond);
+
+// The same settings in the one read the window makes now.
+void SettingsReadOnce(benchmark::State& state) {
+    BenchFolder folder;
+    clsDBConnection db(folder.path());
+    clsDBSettings settings(db);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.ReadSettings());
+}
+BENCHMARK(SettingsReadOnce)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

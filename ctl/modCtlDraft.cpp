@@ -79,15 +79,15 @@ StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogu
         DraftParam& target = draft.params[static_cast<std::size_t>(param.paramNum - 1)];
         const clsParameter* declared =
             procedure->Parameters.Item(static_cast<std::size_t>(param.paramNum));
-        switch (param.paramType) {
-        case 1:
+        switch (param.type) {
+        case ParamType::Boolean:
             target.shown = BooleanShownValue(param.value);
             break;
-        case 2:
-        case 3:
+        case ParamType::Number:
+        case ParamType::Text:
             target.shown = param.value;
             break;
-        case 4: {
+        case ParamType::EnumMember: {
             const EnumShown shown = EnumShownValue(
                 declared ? annotations.Enumerators().Item(declared->ParamType) : nullptr,
                 param.value);
@@ -95,8 +95,6 @@ StoredDraft DraftOfStored(const CtlContext& context, const clsAnnotationCatalogu
             if (keepUnnamedValues) target.kept = shown.kept;
             break;
         }
-        default:
-            break;
         }
     }
     return result;

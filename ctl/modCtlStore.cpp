@@ -4,12 +4,14 @@
 #include "operations/modScript.h"
 #include "operations/modScriptStore.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBSettings.h"
 #include "shared/clsInstanceLock.h"
 #include "shared/modConfig.h"
 #include "shared/modDataFolder.h"
 #include "shared/modOperationRow.h"
 #include "shared/modRunHistory.h"
+#include "shared/modServiceControl.h"
 
 #include <charconv>
 #include <filesystem>
@@ -112,21 +114,23 @@ std::optional<FoundOperation> FindOperationOrSay(CtlContext& context, std::strin
 
 std::string LoadAnnotations(clsDBConnection& db, clsAnnotationCatalogue& annotations) {
     clsDBSettings settings(db);
-    const std::string stored = settings.GetSetting("Language").toText();
-    const std::string language = SameText(stored, "JScript") ? "JScript" : "VBScript";
+    // A Null or unknown name reads as the schema's default.
+    const std::string language(
+        ScriptLanguageName(ParseScriptLanguage(settings.GetSetting("Language").toText())
+                               .value_or(ScriptLanguage::VBScript)));
     annotations.Clear();
     ParseScript(language, LoadScriptText(settings, language), annotations);
     return language;
 }
 
 bool ServiceRuns(const CtlContext& context) {
-    return !context.dataFolder.empty() &&
-           clsInstanceLock::IsHeld(context.dataFolder + std::string(kServiceLockFile));
+    return !context.dataFolder.empty() && IsServiceRunning(context.dataFolder);
 }
 
 void TellService(CtlContext& context, clsDBConnection& db, std::string_view message) {
     if (!ServiceRuns(context)) return;
-    clsDBSettings(db).Message(kServiceReceiver, message);
+    // The change itself is stored; the service finds it at its next start.
+    static_cast<void>(clsDBSettings(db).Message(kServiceReceiver, message));
 }
 
 bool CtlConfirm(CtlContext& context, std::string_view question) {

@@ -186,11 +186,11 @@ int RunShowVerb(std::span<const std::string_view> arguments, CtlContext& context
                          declared ? declared->ParamName
                                   : "Parameter " + std::to_string(param.paramNum),
                          declared ? declared->ParamType : std::string(),
-                         param.paramType,
+                         ParamTypeCode(param.type),
                          param.value,
                          param.value};
-        if (param.paramType == 1) shown.shown = BooleanShownValue(param.value);
-        if (param.paramType == 4 && declared)
+        if (param.type == ParamType::Boolean) shown.shown = BooleanShownValue(param.value);
+        if (param.type == ParamType::EnumMember && declared)
             shown.shown =
                 EnumShownValue(annotations.Enumerators().Item(declared->ParamType), param.value)
                     .shown;

@@ -2,6 +2,7 @@
 
 #include "backup/BackupFormat.h"
 #include "backup/BackupWriter.h"
+#include "shared/ParamType.h"
 #include "base/Utf.h"
 #include "base/modText.h"
 #include "shared/clsDBConnection.h"
@@ -202,7 +203,11 @@ std::string ReadParamColumns(const BackupRowData& data, std::string_view what, L
             param.paramNum = *number;
             numbered = true;
         } else {
-            param.paramType = *number;
+            const auto type = ParseParamType(*number);
+            if (!type)
+                return std::string(what) + " has the ParamType " + std::to_string(*number) +
+                       ", which is none of 1 (Boolean), 2 (number), 3 (text) and 4 (enumeration)";
+            param.type = *type;
             typed = true;
         }
     }

@@ -109,10 +109,8 @@ int RunRunVerb(std::span<const std::string_view> arguments, CtlContext& context)
                             "with --here)");
     const std::int64_t before = NewestRunId(*db);
     const std::string request = std::string(kVerbStartOperation) + ":" + std::to_string(found->id);
-    clsDBSettings(*db).Message(kServiceReceiver, request);
-    if (db->lastErrorNumber() != 0)
-        return CtlError(context, kVerb,
-                        "the request cannot be stored: " + db->lastErrorDescription());
+    if (const DbStatus posted = clsDBSettings(*db).Message(kServiceReceiver, request); !posted)
+        return CtlError(context, kVerb, "the request cannot be stored: " + posted.message());
     if (!read.Has("--wait")) return kCtlSuccess;
 
     std::int64_t messageId = 0;

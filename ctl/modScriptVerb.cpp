@@ -7,6 +7,7 @@
 #include "operations/modScriptStore.h"
 #include "script/clsScriptControl.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modCommon.h"
 
@@ -22,9 +23,9 @@ constexpr CtlOptionSpec kScriptOptions[] = {{"--language", 1}};
 constexpr std::chrono::milliseconds kCheckTimeLimit{10000};
 
 std::optional<std::string> LanguageWord(std::string_view text) {
-    if (SameText(text, "VBScript")) return std::string("VBScript");
-    if (SameText(text, "JScript")) return std::string("JScript");
-    return std::nullopt;
+    const auto known = ParseScriptLanguage(text);
+    if (!known) return std::nullopt;
+    return std::string(ScriptLanguageName(*known));
 }
 
 // The file's problem as compilers write it; empty when it loads and its

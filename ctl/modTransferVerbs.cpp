@@ -22,20 +22,20 @@ namespace {
 
 constexpr CtlOptionSpec kImportOptions[] = {{"--dry-run", 0}, {"--replace", 0}};
 
-// The code a declared parameter is stored with (OperationParams.ParamType).
-int StoredCode(std::string_view typeWord) {
+// The type a declared parameter is stored with (OperationParams.ParamType).
+ParamType StoredType(std::string_view typeWord) {
     switch (ParamKindOf(typeWord)) {
     case ParamKind::Boolean:
-        return 1;
+        return ParamType::Boolean;
     case ParamKind::Numeric:
-        return 2;
+        return ParamType::Number;
     case ParamKind::Text:
     case ParamKind::Browse:
-        return 3;
+        return ParamType::Text;
     case ParamKind::Enumeration:
         break;
     }
-    return 4;
+    return ParamType::EnumMember;
 }
 
 // What one operation of the file does, said once the whole file is stored.
@@ -88,14 +88,14 @@ private:
                     ? nullptr
                     : procedure->Parameters.Item(static_cast<std::size_t>(param.paramNum));
             if (declared == nullptr) continue; // said by the draft below
-            const int code = StoredCode(declared->ParamType);
-            if (param.paramType != code)
+            const ParamType type = StoredType(declared->ParamType);
+            if (param.type != type)
                 return "parameter " + std::to_string(param.paramNum) + " (\"" +
                        ParamRowText(declared->ParamName) + "\") of " + procedure->ProcedureName +
                        " is declared " + declared->ParamType + ", stored as ParamType " +
-                       std::to_string(code) + ", but the file gives ParamType " +
-                       std::to_string(param.paramType);
-            if (code == 1 && !ShownBoolean(param.value))
+                       std::to_string(ParamTypeCode(type)) + ", but the file gives ParamType " +
+                       std::to_string(ParamTypeCode(param.type));
+            if (type == ParamType::Boolean && !ShownBoolean(param.value))
                 return "The value of \"" + ParamRowText(declared->ParamName) +
                        "\" must be true or false (yes, no, on, off, 1, 0).";
         }

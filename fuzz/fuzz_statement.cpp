@@ -60,9 +60,9 @@ double NumberOf(const Variant& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool vbscript = (data[0] & 1) != 0;
-    const int type = (data[0] >> 1) % 3 == 0   ? ptText
-                     : (data[0] >> 1) % 3 == 1 ? ptNumber
-                                               : ptEnumMember;
+    const int type = (data[0] >> 1) % 3 == 0   ? ParamType::Text
+                     : (data[0] >> 1) % 3 == 1 ? ParamType::Number
+                                               : ParamType::EnumMember;
     const std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string language = vbscript ? "VBScript" : "JScript";
 
@@ -90,12 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // operation's own procedure name can do. Any other value runs nothing.
     // A string literal is written again as a checked text, so it runs nothing.
     const std::string_view trimmed = Trimmed(value, " \t\r\n");
-    const bool enumString =
-        type == ptEnumMember && !trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '\'');
-    const bool enumIdentifier = type == ptEnumMember && !enumString && !NumberLiteral(value);
+    const bool enumString = type == ParamType::EnumMember && !trimmed.empty() &&
+                            (trimmed[0] == '"' || trimmed[0] == '\'');
+    const bool enumIdentifier =
+        type == ParamType::EnumMember && !enumString && !NumberLiteral(value);
     if (!enumIdentifier && NumberOf(others) != 0) Fail("something else ran", statement);
 
-    if (type == ptText) {
+    if (type == ParamType::Text) {
         if (!ran || !got.isString() || got.asString() != utf8ToUtf16(value))
             Fail("the text did not arrive as stored", statement);
     } else if (enumString) {

@@ -4,6 +4,7 @@
 #include "shared/modDataFolder.h"
 #include "shared/modDesktopNotify.h"
 #include "shared/modProcess.h"
+#include "shared/modServiceControl.h"
 
 #include <QMenu>
 #include <memory>

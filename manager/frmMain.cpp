@@ -75,6 +75,18 @@ void frmMain::LogLine(const std::string& text) {
     std::cerr << "Cronsage: " << line << std::endl;
 }
 
+// The editor's name of the stored language: the language's own spelling
+// whatever case it was stored in; empty for a name no program knows.
+QString frmMain::LanguageWord(const Settings& stored) {
+    if (!stored.language) {
+        if (!stored.storedLanguage.empty())
+            LogLine("the stored script language \"" + stored.storedLanguage + "\" is unknown");
+        return {};
+    }
+    const std::string_view name = ScriptLanguageName(*stored.language);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 frmMain::frmMain(ManagerContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)) {
     BuildControls(*this);
@@ -189,9 +201,10 @@ void frmMain::Raise() {
 
 void frmMain::Load() {
     // What is loaded now is what a waiting reload would load: it has been seen.
-    context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND lower(trim(MessageText)) "
-                        "= ?",
-                        {kManagerReceiver, kMessageReload});
+    // (A reload that cannot be dropped is merely done once more.)
+    static_cast<void>(context_.db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND "
+                                          "lower(trim(MessageText)) = ?",
+                                          {kManagerReceiver, kMessageReload}));
     Timer1.SetInterval(kTickMs);
     Timer1.OnTicking = [this] { Timer1_OnTicking(); };
     wake_ = std::make_unique<MessageWake>(context_.db, context_.appFolder, Timer1);
@@ -201,12 +214,13 @@ void frmMain::Load() {
     wake_->WatchFile(std::string(kServiceLockFile), [this] { ChangeServiceButton(); });
     wake_->Start();
     loading_ = true;
-    ApplyScriptView(context_.settings.GetSetting("ShowScript").toBool());
-    CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+    const SettingsRead stored = context_.settings.ReadSettings();
+    if (!stored.status) LogLine("the settings cannot be read: " + stored.status.message());
+    ApplyScriptView(stored.settings.showScript);
+    CodeEdit1->SetScriptLanguage(LanguageWord(stored.settings));
     RefreshScriptMenu();
     SetSyntaxColors();
-    RestoreWindow();
+    RestoreWindow(stored.settings.window);
     loading_ = false;
     RefreshOperationList();
     runColumns_->Start();
@@ -219,35 +233,31 @@ void frmMain::Load() {
     ChangeServiceButton();
 }
 
-int frmMain::SettingTwips(const char* column) {
-    return static_cast<int>(std::lround(context_.settings.GetSetting(column).toDouble()));
-}
-
-void frmMain::RestoreWindow() {
-    const QRect stored(TwipsToPixels(SettingTwips("wLeft")), TwipsToPixels(SettingTwips("wTop")),
-                       TwipsToPixels(SettingTwips("wWidth")),
-                       TwipsToPixels(SettingTwips("wHeight")));
+void frmMain::RestoreWindow(const WindowSettings& window) {
+    const QRect stored(TwipsToPixels(window.left), TwipsToPixels(window.top),
+                       TwipsToPixels(window.width), TwipsToPixels(window.height));
     const QRect outer = OnScreen(stored);
     // Where the window system places windows itself, only size and state return.
     if (QGuiApplication::platformName() != QLatin1String("wayland")) move(outer.topLeft());
     resize(outer.size());
     pendingOuterSize_ = outer.size();
-    setWindowState(SettingTwips("wState") == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
-    splitterTop_ = SettingTwips("hSizer");
+    setWindowState(window.state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    splitterTop_ = window.sizer;
     // The stored splitter is a share of the stored height, also when the
     // window had to shrink onto this screen.
     splitterShare_.reset();
     restoreShrink_ = std::max(0, PixelsToTwips(stored.height() - outer.height()));
-    for (int column = 0; column < kDesignColumns; ++column) {
-        const std::string name = "wColumn" + std::to_string(column + 1);
-        lstObjects->setColumnWidth(column, std::max(0, TwipsToPixels(SettingTwips(name.c_str()))));
-    }
+    for (int column = 0; column < kDesignColumns; ++column)
+        lstObjects->setColumnWidth(
+            column, std::max(0, TwipsToPixels(window.columns[static_cast<std::size_t>(column)])));
     runColumns_->RestoreWidths();
 }
 
 void frmMain::StoreWindowSettings() {
     clsDBSettings& settings = context_.settings;
-    settings.SetSetting("Language", CodeEdit1->ScriptLanguage().toStdString());
+    if (const auto language = ParseScriptLanguage(CodeEdit1->ScriptLanguage().toStdString()))
+        if (const DbStatus kept = settings.Set(kLanguageSetting, *language); !kept)
+            LogLine("the language cannot be stored: " + kept.message());
     const QSize frame = frameGeometry().size() - geometry().size();
     // A maximized or minimized window keeps the size it returns to.
     const QRect outer =
@@ -255,15 +265,18 @@ void frmMain::StoreWindowSettings() {
             ? QRect(normalGeometry().topLeft() - (geometry().topLeft() - frameGeometry().topLeft()),
                     normalGeometry().size() + frame)
             : frameGeometry();
-    settings.SetSetting("wTop", PixelsToTwips(outer.top()));
-    settings.SetSetting("wLeft", PixelsToTwips(outer.left()));
-    settings.SetSetting("wHeight", PixelsToTwips(outer.height()));
-    settings.SetSetting("wWidth", PixelsToTwips(outer.width()));
-    settings.SetSetting("wState", isMinimized() ? 0 : isMaximized() ? 2 : 0);
-    settings.SetSetting("hSizer", splitterTop_);
+    WindowSettings window;
+    window.top = PixelsToTwips(outer.top());
+    window.left = PixelsToTwips(outer.left());
+    window.height = PixelsToTwips(outer.height());
+    window.width = PixelsToTwips(outer.width());
+    window.state = isMinimized() ? 0 : isMaximized() ? 2 : 0;
+    window.sizer = splitterTop_;
     for (int column = 0; column < kDesignColumns; ++column)
-        settings.SetSetting("wColumn" + std::to_string(column + 1),
-                            PixelsToTwips(lstObjects->columnWidth(column)));
+        window.columns[static_cast<std::size_t>(column)] =
+            PixelsToTwips(lstObjects->columnWidth(column));
+    if (const DbStatus kept = settings.WriteWindow(window); !kept)
+        LogLine("the window's place cannot be stored: " + kept.message());
     runColumns_->StoreWidths();
 }
 

@@ -36,6 +36,8 @@ class QSessionManager;
 namespace cronsage {
 
 class MessageWake;
+struct Settings;
+struct WindowSettings;
 class clsRunColumns;
 
 // The operation wizard's entry points are offered.
@@ -170,12 +172,13 @@ private:
     static const QString kTitle;
     // One line on standard error, which the desktop session keeps.
     static void LogLine(const std::string& text);
+    static QString LanguageWord(const Settings& stored);
 
     void ConnectCommands();
     void ConnectEditCommands();
     bool txtDebug_Event(QEvent* event);
     void ApplyScriptView(bool shown);
-    void RestoreWindow();
+    void RestoreWindow(const WindowSettings& window);
     void StoreWindowSettings();
     // Compiles the editor's script; its fault, if any, shown nowhere yet.
     std::optional<ErrorReport> CheckScriptCode();
@@ -199,7 +202,6 @@ private:
     int SplitterForHeight() const;
     int ScaleWidth() const;
     int ScaleHeight() const;
-    int SettingTwips(const char* column);
 
     ManagerContext context_;
     std::string webSite_; // WebSite= of cronsage.conf, read at the start

@@ -161,7 +161,8 @@ void frmMain::EditOperation() {
 
 void frmMain::SendMessage(std::string_view text) {
     if (!context_.seams.serviceRunning()) return;
-    context_.settings.Message(kServiceReceiver, text);
+    if (const DbStatus posted = context_.settings.Message(kServiceReceiver, text); !posted)
+        LogLine("the message " + std::string(text) + " cannot be posted: " + posted.message());
 }
 
 void frmMain::RunSelected() {

@@ -177,10 +177,12 @@ void frmMain::SwitchLanguage(const QString& language) {
         CodeEdit1->SetModified(false);
         UpdateTitle();
     }
-    context_.settings.SetSetting("Language", language.toStdString());
-    if (context_.db.lastErrorNumber() != 0) {
-        MsgBox("The language could not be stored: " + context_.db.lastErrorDescription() + ".",
-               kTitle.toStdString(), vbOKOnly, vbExclamation);
+    const auto chosen = ParseScriptLanguage(language.toStdString());
+    if (const DbStatus kept = chosen ? context_.settings.Set(kLanguageSetting, *chosen)
+                                     : DbStatus(dbErrNoSuchSetting, "no such language");
+        !kept) {
+        MsgBox("The language could not be stored: " + kept.message() + ".", kTitle.toStdString(),
+               vbOKOnly, vbExclamation);
         RefreshScriptMenu();
         return;
     }
@@ -201,7 +203,8 @@ void frmMain::SwitchLanguage(const QString& language) {
 void frmMain::ViewScriptCommand() {
     const bool shown = !EditorShown();
     ApplyScriptView(shown);
-    context_.settings.SetSetting("ShowScript", shown);
+    if (const DbStatus kept = context_.settings.Set(kShowScriptSetting, shown); !kept)
+        LogLine("the script view cannot be stored: " + kept.message());
     if (shown) {
         splitterTop_ = ScaleHeight() / 2;
         splitterShare_ = 0.5;

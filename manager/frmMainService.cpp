@@ -161,8 +161,7 @@ void frmMain::ReloadReplacedData() {
                "script and lose your changes to the script?",
                kTitle.toStdString(), vbYesNo | vbDefaultButton2, vbQuestion) != vbYes)
         return;
-    CodeEdit1->SetScriptLanguage(
-        QString::fromStdString(context_.settings.GetSetting("Language").toText()));
+    CodeEdit1->SetScriptLanguage(LanguageWord(context_.settings.ReadSettings().settings));
     CodeEdit1->SetText(QString::fromStdString(
         LoadScriptText(context_.settings, CodeEdit1->ScriptLanguage().toStdString())));
     CodeEdit1->SetModified(false);

@@ -1,8 +1,6 @@
 #include "manager/modManager.h"
 
 #include "manager/frmMain.h"
-#include "shared/clsInstanceLock.h"
-#include "shared/modServiceControl.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -32,10 +30,6 @@ CodeEdit* GetCodeEditor() {
 
 void SetMainWindow(frmMain* window) {
     gMainWindow = window;
-}
-
-bool IsServiceRunning(const std::string& appFolder) {
-    return clsInstanceLock::IsHeld(appFolder + std::string(kServiceLockFile));
 }
 
 std::int16_t FindListIndex(const QListWidget& list, const QString& text) {

@@ -20,11 +20,6 @@ CodeEdit* GetCodeEditor();
 // The main window registers itself here while it exists.
 void SetMainWindow(frmMain* window);
 
-// Whether the service of the app folder runs: whether its lock file is held,
-// the one answer every program of the folder gets (never the machine's
-// process names, which another folder's service would share).
-bool IsServiceRunning(const std::string& appFolder);
-
 // The index of the first entry whose text equals text, both trimmed and
 // compared without regard to case; -1 when none does.
 std::int16_t FindListIndex(const QListWidget& list, const QString& text);

@@ -72,18 +72,18 @@ std::optional<bool> StoredEnabled(clsDBConnection& db, std::int64_t id) {
 }
 
 std::string SetOperationEnabled(clsDBConnection& db, std::int64_t id, bool enabled) {
-    db.dbQuery("UPDATE Operations SET Enabled = ? WHERE ID = ?;", {enabled, id});
-    if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
+    if (const DbStatus set =
+            db.dbQuery("UPDATE Operations SET Enabled = ? WHERE ID = ?;", {enabled, id});
+        !set)
+        return set.message();
     if (db.changes() == 0) return "the operation no longer exists";
     return {};
 }
 
 std::string DeleteOperation(clsDBConnection& db, std::int64_t id) {
     return InTransaction(db, [&] {
-        db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id});
-        if (db.lastErrorNumber() != 0) return false;
-        db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {id});
-        if (db.lastErrorNumber() != 0) return false;
+        if (!db.dbQuery("DELETE FROM OperationParams WHERE ParentID = ?;", {id})) return false;
+        if (!db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {id})) return false;
         return DeleteRunHistory(db, id).empty();
     });
 }

@@ -1,6 +1,7 @@
 #include "operations/modScriptStore.h"
 
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
@@ -11,11 +12,9 @@
 namespace cronsage {
 
 std::optional<std::string> ScriptColumn(std::string_view language) {
-    const QString name =
-        QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size()));
-    if (name.compare(QStringLiteral("VBScript"), Qt::CaseInsensitive) == 0) return "VBScriptText";
-    if (name.compare(QStringLiteral("JScript"), Qt::CaseInsensitive) == 0) return "JScriptText";
-    return std::nullopt;
+    const auto known = ParseScriptLanguage(language);
+    if (!known) return std::nullopt;
+    return std::string(ScriptTextColumn(*known));
 }
 
 std::string StoredScriptText(std::string_view editorText) {
@@ -60,8 +59,8 @@ std::string StoreScriptText(clsDBConnection& db, clsDBSettings& settings, std::s
             return db.lastErrorDescription();
         if (rs.field(0).value_or(DbValue()).toInt64() > 0) return std::string(kScriptReplaced);
     }
-    settings.SetSetting(*column, StoredScriptText(editorText));
-    if (db.lastErrorNumber() != 0) return db.lastErrorDescription();
+    if (const DbStatus stored = settings.SetSetting(*column, StoredScriptText(editorText)); !stored)
+        return stored.message();
     if (db.changes() == 0) return "the settings row is missing";
     if (store.isActive())
         if (DbStatus committed = store.commit(); !committed) return committed.message();

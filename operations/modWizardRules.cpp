@@ -135,7 +135,7 @@ StoredParamResult StoredParamForm(std::string_view typeWord, std::string_view sh
     switch (ParamKindOf(typeWord)) {
     case ParamKind::Boolean: {
         const bool yes = shown.size() >= 3 && Lower(shown.substr(0, 3)) == "yes";
-        result.param = StoredParam{1, yes ? "True" : "False"};
+        result.param = StoredParam{ParamType::Boolean, yes ? "True" : "False"};
         return result;
     }
     case ParamKind::Numeric:
@@ -145,17 +145,17 @@ StoredParamResult StoredParamForm(std::string_view typeWord, std::string_view sh
                            "and exponent, such as 42, -1.5 or 2E3.";
             return result;
         }
-        result.param = StoredParam{2, TrimmedValue(shown)};
+        result.param = StoredParam{ParamType::Number, TrimmedValue(shown)};
         return result;
     case ParamKind::Text:
     case ParamKind::Browse:
-        result.param = StoredParam{3, std::string(shown)};
+        result.param = StoredParam{ParamType::Text, std::string(shown)};
         return result;
     case ParamKind::Enumeration:
         break;
     }
     if (kept && shown == *kept) {
-        result.param = StoredParam{4, *kept};
+        result.param = StoredParam{ParamType::EnumMember, *kept};
         return result;
     }
     const clsEnumerator* enumerator = enumerators.Item(TrimSpaces(typeWord));
@@ -169,7 +169,7 @@ StoredParamResult StoredParamForm(std::string_view typeWord, std::string_view sh
             result.error = "The enumeration " + enumerator->EnumeratorName + " has no values.";
             return result;
         }
-        result.param = StoredParam{4, first->EnumValue};
+        result.param = StoredParam{ParamType::EnumMember, first->EnumValue};
         return result;
     }
     const clsEnumValue* member = enumerator->EnumValues.Item(KeyName(shown));
@@ -178,7 +178,7 @@ StoredParamResult StoredParamForm(std::string_view typeWord, std::string_view sh
                        std::string(shown) + "\" (parameter \"" + std::string(paramShown) + "\").";
         return result;
     }
-    result.param = StoredParam{4, member->EnumValue};
+    result.param = StoredParam{ParamType::EnumMember, member->EnumValue};
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "operations/KeyedCollection.h"
 #include "operations/clsEnumerator.h"
+#include "shared/ParamType.h"
 #include "shared/modSchedule.h"
 
 #include <QDate>
@@ -92,7 +93,7 @@ EnumShown EnumShownValue(const clsEnumerator* enumerator, std::string_view store
 
 // One parameter in its stored form: OperationParams' ParamType and ParamValue.
 struct StoredParam {
-    int code = 0;
+    ParamType type = ParamType::Text;
     std::string value;
     friend bool operator==(const StoredParam&, const StoredParam&) = default;
 };

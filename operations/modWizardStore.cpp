@@ -1,5 +1,6 @@
 #include "operations/modWizardStore.h"
 
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 
 namespace cronsage {
@@ -14,9 +15,9 @@ std::string Why(clsDBConnection& db, const char* fallback) {
 // Runs one write; false (with the store's reason in error) when it failed.
 bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbValue> params,
            std::string& error) {
-    db.dbQuery(sql, params);
-    if (db.lastErrorNumber() == 0) return true;
-    error = Why(db, "the statement failed");
+    const DbStatus written = db.dbQuery(sql, params);
+    if (written) return true;
+    error = written.message();
     return false;
 }
 
@@ -25,19 +26,16 @@ bool Write(clsDBConnection& db, std::string_view sql, std::initializer_list<DbVa
 SaveResult SaveOperationRecord(clsDBConnection& db, std::int64_t editId,
                                const OperationRecord& record) {
     SaveResult result;
-    if (!db.beginTransaction()) {
-        result.error = Why(db, "the database cannot be written");
+    // Every way out before the commit rolls the unit back.
+    Transaction unit(db.database());
+    if (const DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) {
+        result.error = begun.message();
         return result;
     }
     result = WriteOperationRecord(db, editId, record);
-    if (!result.error.empty()) {
-        db.rollback();
-        return result;
-    }
-    if (!db.commit()) {
-        db.rollback();
-        return SaveResult{0, Why(db, "the change could not be committed")};
-    }
+    if (!result.error.empty()) return result;
+    if (const DbStatus committed = unit.commit(); !committed)
+        return SaveResult{0, committed.message()};
     return result;
 }
 
@@ -89,7 +87,7 @@ SaveResult WriteOperationRecord(clsDBConnection& db, std::int64_t editId,
         if (!Write(db,
                    "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
                    "VALUES (?, ?, ?, ?);",
-                   {id, position, param.code, param.value}, result.error))
+                   {id, position, ParamTypeCode(param.type), param.value}, result.error))
             return fail(result.error);
     }
     result.id = id;
@@ -121,7 +119,14 @@ LoadedOperation LoadOperationRecord(clsDBConnection& db, std::int64_t id) {
     for (; !params.eof(); params.moveNext()) {
         LoadedParam param;
         param.paramNum = params.field(0).value_or(DbValue()).toInt64();
-        param.paramType = params.field(1).value_or(DbValue()).toInt64();
+        const std::int64_t code = params.field(1).value_or(DbValue()).toInt64();
+        const auto type = ParseParamType(code);
+        if (!type) {
+            loaded.error = "parameter " + std::to_string(param.paramNum) + " has the type code " +
+                           std::to_string(code) + ", which no version of Cronsage writes";
+            return loaded;
+        }
+        param.type = *type;
         param.value = params.field(2).value_or(DbValue()).toText();
         loaded.params.push_back(std::move(param));
     }

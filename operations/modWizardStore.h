@@ -50,7 +50,7 @@ SaveResult WriteOperationRecord(clsDBConnection& db, std::int64_t editId,
 
 struct LoadedParam {
     std::int64_t paramNum = 0;
-    std::int64_t paramType = 0;
+    ParamType type = ParamType::Text;
     std::string value;
 };
 

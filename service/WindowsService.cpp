@@ -8,6 +8,7 @@
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/MessageWake.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/clsInstanceLock.h"
@@ -52,14 +53,11 @@ WindowsService::WindowsService(std::string appFolder, const Clock& clock)
     Controller.OnContinueService = [this] { return ContinueService(); };
 
     operationHost_.post = [this](const std::string& message) { PostToSelf(message); };
-    operationHost_.language = [this] {
-        if (!settings_ || !connection_) return DbValue();
+    operationHost_.language = [this]() -> std::optional<ScriptLanguage> {
+        if (!settings_ || !connection_) return std::nullopt;
         // Asked before every run: only the one column, not the row with both
         // scripts.
-        Recordset rs;
-        if (!connection_->rsQuery(rs, "SELECT Language FROM Settings WHERE ID = 1;"))
-            return DbValue();
-        return rs.eof() ? DbValue() : rs.field(0).value_or(DbValue());
+        return ParseScriptLanguage(settings_->GetSetting("Language").toText());
     };
     operationHost_.run = [this](std::int64_t id, const OperationCall& call) {
         const std::string& statement = call.statement;
@@ -112,6 +110,12 @@ WindowsService::~WindowsService() {
 
 bool WindowsService::ManagerRunning() const {
     return clsInstanceLock::IsHeld(appFolder_ + std::string(kManagerLockFile));
+}
+
+void WindowsService::PostToManager(std::string_view message) {
+    if (const DbStatus posted = settings_->Message(kManagerReceiver, message); !posted)
+        LogError("the manager cannot be told " + Quoted(std::string(message)) + ": " +
+                 posted.message());
 }
 
 ServiceError WindowsService::InitializeService() {
@@ -204,7 +208,7 @@ bool WindowsService::PauseService() {
     operations_->Clear();
     if (host_) host_->EndScript();
     paused_ = true;
-    if (ManagerRunning()) settings_->Message(kManagerReceiver, kMessageStatusPaused);
+    if (ManagerRunning()) PostToManager(kMessageStatusPaused);
     Controller.NotifyStatus("Paused");
     LogInfo("paused");
     return true;
@@ -217,7 +221,7 @@ bool WindowsService::ContinueService() {
     ReportLoad("continue", -1);
     // Moments of the pause were paused, not missed.
     policy_->Baseline(-1);
-    if (ManagerRunning()) settings_->Message(kManagerReceiver, kMessageStatusResumed);
+    if (ManagerRunning()) PostToManager(kMessageStatusResumed);
     Controller.NotifyStatus("Running");
     LogInfo("continued: " + std::to_string(operations_->Count()) + " operations loaded");
     return true;
@@ -262,11 +266,10 @@ void WindowsService::PostToSelf(const std::string& message) {
 bool WindowsService::PostWaiting() {
     while (!unposted_.empty() && settings_) {
         const std::string& message = unposted_.front();
-        settings_->Message(kServiceReceiver, message);
-        if (connection_->lastErrorNumber() != 0) {
+        if (const DbStatus posted = settings_->Message(kServiceReceiver, message); !posted) {
             if (!postsWaited_)
                 LogError("due " + Quoted(message) + " waits: it cannot be queued (" +
-                         connection_->lastErrorDescription() + "); tried again every second");
+                         posted.message() + "); tried again every second");
             postsWaited_ = true;
             if (!retryPending_) {
                 // A second later, whatever else wakes the service.

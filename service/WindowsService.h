@@ -97,6 +97,8 @@ private:
     // Adds a finished run to the operation's history.
     void RecordRunOf(const RunMark& mark, RunRecord run, const ScriptErrorInfo& outcome);
     bool ManagerRunning() const;
+    // Tells the manager of a change of state; a failure goes to the log.
+    void PostToManager(std::string_view message);
     // Posts to the service's own queue and asks for a pass at once. A post
     // that finds the database locked past the busy timeout waits in memory,
     // in order, and is tried again before every pass until it is stored.

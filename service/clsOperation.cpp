@@ -12,9 +12,13 @@ bool clsOperation::SetIncrementInterval(std::int64_t interval) {
     return true;
 }
 
-std::string clsOperation::Statement(const std::string& language) const {
-    if (language == "JScript") return Procedure + "(" + Parameters + ");";
-    if (language == "VBScript") return Procedure + " " + Parameters;
+std::string clsOperation::Statement(ScriptLanguage language) const {
+    switch (language) {
+    case ScriptLanguage::JScript:
+        return Procedure + "(" + Parameters + ");";
+    case ScriptLanguage::VBScript:
+        return Procedure + " " + Parameters;
+    }
     return {};
 }
 
@@ -25,12 +29,13 @@ void clsOperation::SetArguments(ArgumentList arguments) {
     argumentLanguage_ = std::move(arguments.language);
 }
 
-std::string clsOperation::RefusalFor(const std::string& language) const {
-    if (std::string why = ProcedureNameProblem(Procedure, language); !why.empty()) return why;
+std::string clsOperation::RefusalFor(ScriptLanguage language) const {
+    const std::string_view name = ScriptLanguageName(language);
+    if (std::string why = ProcedureNameProblem(Procedure, name); !why.empty()) return why;
     if (!argumentProblem_.empty()) return argumentProblem_;
     // Literals of one language are no literals of the other: a text escaped
     // for VBScript can end a JScript string early.
-    if (!argumentLanguage_.empty() && argumentLanguage_ != language)
+    if (!argumentLanguage_.empty() && argumentLanguage_ != name)
         return "its arguments were written for " + argumentLanguage_ +
                "; it runs again once the operations are reloaded";
     return {};
@@ -42,14 +47,13 @@ void clsOperation::StartOperation() {
         if (host_.log) host_.log(label + " is disabled: not run");
         return;
     }
-    const DbValue language = host_.language ? host_.language() : DbValue();
-    const std::string statement =
-        language.kind() == DbValue::Kind::Text ? Statement(language.text()) : std::string();
-    if (statement.empty()) {
+    const std::optional<ScriptLanguage> language = host_.language ? host_.language() : std::nullopt;
+    if (!language) {
         if (host_.log) host_.log(label + " not run: the script language setting is not usable");
         return;
     }
-    if (std::string why = RefusalFor(language.text()); !why.empty()) {
+    const std::string statement = Statement(*language);
+    if (std::string why = RefusalFor(*language); !why.empty()) {
         if (host_.log) host_.log(label + " not run: " + why);
         if (host_.refuse) host_.refuse(label, why);
         return;

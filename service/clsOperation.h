@@ -9,6 +9,7 @@
 #include "service/modParameterList.h"
 #include "shared/Clock.h"
 #include "shared/DbValue.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/modSchedule.h"
 
 #include <cstdint>
@@ -35,8 +36,9 @@ struct OperationHost {
     // Posts a message to the service's own queue; does nothing once the
     // service is stopping.
     std::function<void(const std::string& message)> post;
-    // The "Language" setting.
-    std::function<DbValue()> language;
+    // The "Language" setting, read as the language; nothing when it is Null
+    // or a name no program knows.
+    std::function<std::optional<ScriptLanguage>()> language;
     // Runs the operation's call in the script engine and reports its failure.
     std::function<void(std::int64_t operationId, const OperationCall& call)> run;
     // One line for the run-time log.
@@ -89,11 +91,10 @@ public:
     // A hook that changes nothing.
     void StopOperation() {}
 
-    // The statement StartOperation runs in the given language; empty for a
-    // language that is neither word.
-    std::string Statement(const std::string& language) const;
+    // The statement StartOperation runs in the given language.
+    std::string Statement(ScriptLanguage language) const;
     // Why no statement may be built in the language; empty when it may.
-    std::string RefusalFor(const std::string& language) const;
+    std::string RefusalFor(ScriptLanguage language) const;
 
     // The schedule is due: posts "startoperation:" with the ID.
     void ScheduledEvent();

@@ -12,8 +12,9 @@ namespace cronsage {
 
 namespace {
 
-std::string LanguageText(const DbValue& value) {
-    return value.kind() == DbValue::Kind::Text ? value.text() : std::string();
+// The name the parameter list writes its literals for; empty without a language.
+std::string_view LanguageText(const std::optional<ScriptLanguage>& language) {
+    return language ? ScriptLanguageName(*language) : std::string_view();
 }
 
 // The columns of an operation row, in the order RowOf reads them.
@@ -153,13 +154,14 @@ void clsOperationList::Arm(const clsOperation& op) {
 }
 
 std::optional<std::string> clsOperationList::BuildParameterList(std::int64_t id) {
-    const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
+    const std::string_view language =
+        LanguageText(host_.language ? host_.language() : std::nullopt);
     Recordset rs;
     if (!db_.rsQuery(rs, kOneOperationsParameters, {id})) return std::nullopt;
     std::vector<ParameterRow> rows;
     for (; !rs.eof(); rs.moveNext())
-        rows.push_back({static_cast<int>(rs.field("ParamType").value_or(DbValue()).toInt64()),
-                        rs.field("ParamValue").value_or(DbValue()).toText()});
+        rows.emplace_back(rs.field("ParamType").value_or(DbValue()).toInt64(),
+                          rs.field("ParamValue").value_or(DbValue()).toText());
     return cronsage::BuildParameterList(rows, language);
 }
 
@@ -185,7 +187,8 @@ clsOperationList::LoadResult clsOperationList::LoadOperations(std::int64_t id) {
         result.error = "the operations cannot be read: " + status.message();
         return result;
     }
-    const std::string language = LanguageText(host_.language ? host_.language() : DbValue());
+    const std::string_view language =
+        LanguageText(host_.language ? host_.language() : std::nullopt);
 
     const ScheduleQueue::Batch batch(schedule_);
     std::vector<ParameterRow> parameters;

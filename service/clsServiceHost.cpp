@@ -4,6 +4,7 @@
 #include "script/core/AutomationErrors.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modErrorBox.h"
 #include "shared/modMessageBox.h"
@@ -56,16 +57,16 @@ void clsServiceHost::SetStopRequest(const std::atomic<int>* flag) {
 void clsServiceHost::UpdateScript() {
     const DbValue language = settings_.GetSetting("Language");
     if (language.kind() != DbValue::Kind::Text) return; // keeps its previous code
-    std::string name;
-    if (SameText(language.text(), "VBScript"))
-        name = "VBScript";
-    else if (SameText(language.text(), "JScript"))
-        name = "JScript";
-    else
+    const auto known = ParseScriptLanguage(language.text());
+    if (!known) {
+        LogError("the stored script language " + LogValue(language.text()) +
+                 " is unknown: the script loaded before stays");
         return;
+    }
+    const std::string name(ScriptLanguageName(*known));
     loadError_.reset();
     language_ = name;
-    const DbValue code = settings_.GetSetting(name + "Text");
+    const DbValue code = settings_.GetSetting(ScriptTextColumn(*known));
     const auto loaded =
         worker_.Load(name, code.kind() == DbValue::Kind::Text ? code.text() : std::string());
     if (loaded.ok()) return;
@@ -170,7 +171,8 @@ void clsServiceHost::Report(const ErrorReport& report) {
         MsgBox(ErrorBoxText(report), kErrorBoxTitle, vbOKOnly, vbCritical);
         return;
     }
-    settings_.Message(kManagerReceiver, report.Text());
+    if (const DbStatus posted = settings_.Message(kManagerReceiver, report.Text()); !posted)
+        LogError("the report cannot be posted to the manager: " + posted.message());
     LogError("reported to the manager: " + LogValue(report.proc) + ": error " +
              std::to_string(report.number) + " " + LogValue(report.description));
 }

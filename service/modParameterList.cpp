@@ -455,22 +455,25 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
         ++position;
         // A value left out would move every later argument into its place,
         // so whatever cannot become a literal refuses the run.
-        switch (row.paramType) {
-        case ptBoolean: {
+        if (!row.type)
+            return refuse("of the unknown type " + std::to_string(row.code), row,
+                          "cannot be passed");
+        switch (*row.type) {
+        case ParamType::Boolean: {
             auto flag = BooleanArgument(row.value);
             if (!flag) return refuse("Boolean", row, "is neither true nor false");
             list.text += *flag ? "true, " : "false, ";
             list.arguments.push_back({ScriptArgument::Kind::Literal, *flag ? "true" : "false"});
             break;
         }
-        case ptNumber: {
+        case ParamType::Number: {
             auto number = NumberLiteral(row.value);
             if (!number) return refuse("number", row, "is not a number");
             list.text += *number + ", ";
             list.arguments.push_back({ScriptArgument::Kind::Literal, *number});
             break;
         }
-        case ptEnumMember: {
+        case ParamType::EnumMember: {
             ScriptArgument argument;
             auto member = EnumLiteral(row.value, language, argument);
             if (!member)
@@ -480,7 +483,7 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
             list.arguments.push_back(std::move(argument));
             break;
         }
-        case ptText: {
+        case ParamType::Text: {
             if (!vbscript && !jscript)
                 return refuse("text", row, "has no script language to be written in");
             // Escaped in place: a long text is not held a second time.
@@ -491,10 +494,6 @@ ArgumentList BuildArgumentList(const std::vector<ParameterRow>& rows, std::strin
             list.text += "\", ";
             list.arguments.push_back({ScriptArgument::Kind::Text, row.value});
             break;
-        }
-        default: {
-            return refuse("of the unknown type " + std::to_string(row.paramType), row,
-                          "cannot be passed");
         }
         }
     }

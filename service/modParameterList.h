@@ -8,6 +8,7 @@
 // beside them for the history and the reports.
 
 #include "script/core/ScriptEngine.h"
+#include "shared/ParamType.h"
 
 #include <optional>
 #include <string>
@@ -16,12 +17,18 @@
 
 namespace cronsage {
 
-// ParamType codes of OperationParams.
-enum ParamTypeCode : int { ptBoolean = 1, ptNumber = 2, ptText = 3, ptEnumMember = 4 };
-
+// One stored parameter: its type read from the stored code where the row is
+// read (nothing for a code no version writes, which refuses the run), and
+// its value.
 struct ParameterRow {
-    int paramType = 0;
-    std::string value; // ParamValue; a missing value counts as empty text
+    ParameterRow(std::int64_t storedCode, std::string stored)
+        : type(ParseParamType(storedCode)), code(storedCode), value(std::move(stored)) {}
+    ParameterRow(ParamType known, std::string stored)
+        : type(known), code(ParamTypeCode(known)), value(std::move(stored)) {}
+
+    std::optional<ParamType> type;
+    std::int64_t code = 0; // as stored
+    std::string value;     // ParamValue; a missing value counts as empty text
 };
 
 // true / false for the accepted spellings (any case, blanks around ignored);

@@ -4,6 +4,7 @@
 #include "service/clsServiceHost.h"
 #include "service/modServiceLog.h"
 #include "shared/MessageVocabulary.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "shared/modConfig.h"
@@ -59,7 +60,9 @@ int RunOnce(const std::string& dataFolder, std::int64_t id, const Clock& clock) 
 
     int status = kRunOnceFailure;
     OperationHost operationHost;
-    operationHost.language = [&] { return settings.GetSetting("Language"); };
+    operationHost.language = [&] {
+        return ParseScriptLanguage(settings.GetSetting("Language").toText());
+    };
     operationHost.log = [](const std::string& line) { LogInfo(line); };
     operationHost.refuse = [&](const std::string& procedure, const std::string& why) {
         host.ReportRefusal(procedure, why);

@@ -26,6 +26,7 @@ constexpr DbErrorEntry kDbErrors[] = {
     {dbErrParameterCount, "The statement's parameters do not match the values given."},
     {dbErrMoreThanOneStatement, "Only one SQL statement can run at a time."},
     {dbErrInternal, "The statement could not be completed."},
+    {dbErrNoSuchSetting, "The settings row has no such column."},
 };
 
 // The result column type that reads back as a Boolean.
@@ -217,17 +218,14 @@ bool clsDBConnection::rsQuery(Recordset& rs, std::string_view sql,
     });
 }
 
-bool clsDBConnection::dbQuery(std::string_view sql, std::initializer_list<DbValue> params) {
+DbStatus clsDBConnection::dbQuery(std::string_view sql, std::initializer_list<DbValue> params) {
     return dbQuery(sql, std::span<const DbValue>(params.begin(), params.size()));
 }
 
-bool clsDBConnection::dbQuery(std::string_view sql, std::span<const DbValue> params) {
-    Recordset rs;
-    return disciplined([&] {
-        if (rs.isOpen()) rs.close();
-        runStatement(&rs, sql, params);
-        return rs.isOpen();
-    });
+DbStatus clsDBConnection::dbQuery(std::string_view sql, std::span<const DbValue> params) {
+    static_cast<void>(disciplined([&] { return runStatement(nullptr, sql, params); }));
+    if (errorNumber_ == 0) return {};
+    return {errorNumber_, errorDescription_};
 }
 
 bool clsDBConnection::isField(std::string_view tableName, std::string_view fieldName) {
@@ -291,30 +289,6 @@ void clsDBConnection::keepStatement(std::string_view sql, Statement&& statement)
 void clsDBConnection::dbClose() {
     statements_.clear();
     static_cast<void>(database_.close()); // rolls back an open transaction
-}
-
-bool clsDBConnection::beginTransaction() {
-    return transactionStep([this] { return database_.begin(TransactionMode::Immediate); });
-}
-
-bool clsDBConnection::commit() {
-    return transactionStep([this] { return database_.commit(); });
-}
-
-bool clsDBConnection::rollback() {
-    return transactionStep([this] { return database_.rollback(); });
-}
-
-template <typename Step> bool clsDBConnection::transactionStep(Step step) {
-    return disciplined([&] {
-        if (!database_.isOpen()) {
-            setError(dbErrNotOpen, std::string(DbErrorText(dbErrNotOpen)));
-            return false;
-        }
-        const DbStatus status = step();
-        if (!status) setStoreError(status);
-        return status.ok();
-    });
 }
 
 std::int64_t clsDBConnection::lastInsertRowId() const {

@@ -3,13 +3,16 @@
 // The one way to the database: one connection to the app folder's
 // cronsage.mdb, opened with its password when the object is made.
 //
-// Errors never escape. Each failure of OpenConnection, rsQuery, dbQuery and
-// the transaction calls is offered to the DBError handler (number,
-// description, retry by reference), then cleared and turned into a false
-// result; the handler may ask for the whole routine to run again. The last
+// Errors never escape. Each failure of OpenConnection, rsQuery and dbQuery is
+// offered to the DBError handler (number, description, retry by reference),
+// then turned into the call's result: a DbStatus from dbQuery, false from
+// rsQuery. The handler may ask for the whole routine to run again. The last
 // error stays readable through lastErrorNumber/lastErrorDescription until the
-// next routine starts. Numbers are the store's extended result codes, or the
+// next routine starts (a read's only way to tell an empty result from a
+// failure). Numbers are the store's extended result codes, or the
 // connection's own negative numbers below.
+//
+// Writes that belong together go in one scoped Transaction on database().
 //
 // Statements take bound parameters (?, ?NNN, :name in order); no value is ever
 // pasted into SQL text. One statement per call.
@@ -36,6 +39,7 @@ inline constexpr std::int32_t dbErrNotOpen = -1;
 inline constexpr std::int32_t dbErrParameterCount = -2;
 inline constexpr std::int32_t dbErrMoreThanOneStatement = -3;
 inline constexpr std::int32_t dbErrInternal = -4;
+inline constexpr std::int32_t dbErrNoSuchSetting = -5;
 
 // The description of one of the numbers above.
 std::string_view DbErrorText(std::int32_t number);
@@ -72,9 +76,11 @@ public:
     bool rsQuery(Recordset& rs, std::string_view sql, std::initializer_list<DbValue> params = {});
     bool rsQuery(Recordset& rs, std::string_view sql, std::span<const DbValue> params);
 
-    // As rsQuery on a private recordset that is closed afterwards.
-    bool dbQuery(std::string_view sql, std::initializer_list<DbValue> params = {});
-    bool dbQuery(std::string_view sql, std::span<const DbValue> params);
+    // Runs one statement for its effect (a write): success when it ran, the
+    // failure (after the DBError handler saw it) otherwise. Rows it returns
+    // are dropped.
+    DbStatus dbQuery(std::string_view sql, std::initializer_list<DbValue> params = {});
+    DbStatus dbQuery(std::string_view sql, std::span<const DbValue> params);
 
     // Whether the table (or view) has the column; names compare trimmed and
     // without regard to case. An unreadable table gives false.
@@ -88,15 +94,9 @@ public:
     // Closes the connection; every later statement fails with dbErrNotOpen.
     void dbClose();
 
-    // Several statements as one unit, holding the write lock from its start.
-    // Closing the connection with a transaction open rolls it back. Where the
-    // unit lives in one scope, a Transaction on database() cannot miss its end.
-    bool beginTransaction();
-    bool commit();
-    bool rollback();
-
-    // The handle under the connection, for a scoped Transaction around
-    // several calls. Failures there are values of their own and bypass DBError.
+    // The handle under the connection, for the scoped Transaction that groups
+    // several calls (closing the connection with one open rolls it back).
+    // Failures there are values of their own and bypass DBError.
     Database& database() { return database_; }
 
     void setDBErrorHandler(DBErrorHandler handler) { onDBError_ = std::move(handler); }
@@ -116,8 +116,6 @@ private:
     bool runStatement(Recordset* rs, std::string_view sql, std::span<const DbValue> params);
     // Runs attempt under the error discipline: DBError, retry, clear.
     template <typename Attempt> bool disciplined(Attempt attempt);
-    // One end of a unit of work under the same discipline.
-    template <typename Step> bool transactionStep(Step step);
     void setError(std::int32_t number, std::string description);
     void setStoreError(const DbStatus& status);
     void clearError();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace cronsage {
 
@@ -20,6 +22,24 @@ constexpr std::array<std::string_view, 15> kSettingsColumns = {
     "wColumn1",     "wColumn2",    "wColumn3", "wColumn4",   "wColumn5",
 };
 
+// The columns ReadSettings reads, in this order: all but the two scripts.
+constexpr const char* kReadSettings =
+    "SELECT Language, ShowScript, wTop, wLeft, wHeight, wWidth, wState, hSizer, wColumn1, "
+    "wColumn2, wColumn3, wColumn4, wColumn5 FROM Settings WHERE ID = 1;";
+
+// A stored size; older versions stored them as floating-point numbers.
+int Twips(const Recordset& rs, int column) {
+    return static_cast<int>(std::lround(rs.field(column).value_or(DbValue()).toDouble()));
+}
+
+std::optional<std::string_view> KnownColumn(std::string_view column) {
+    const auto known =
+        std::find_if(kSettingsColumns.begin(), kSettingsColumns.end(),
+                     [column](std::string_view each) { return SameText(each, column); });
+    if (known == kSettingsColumns.end()) return std::nullopt;
+    return *known;
+}
+
 } // namespace
 
 clsDBSettings::clsDBSettings(clsDBConnection& connection) : db_(connection) {}
@@ -32,17 +52,57 @@ std::span<const std::string_view> clsDBSettings::SettingsColumns() {
     return kSettingsColumns;
 }
 
-DbValue clsDBSettings::GetSetting(std::string_view column) {
-    if (!db_.rsQuery(rs_, "SELECT * FROM Settings WHERE ID = 1;")) return {};
-    return rs_.field(column).value_or(DbValue());
+SettingsRead clsDBSettings::ReadSettings() {
+    SettingsRead read;
+    Recordset rs;
+    if (!db_.rsQuery(rs, kReadSettings)) {
+        read.status = {db_.lastErrorNumber() != 0 ? db_.lastErrorNumber() : dbErrInternal,
+                       db_.lastErrorDescription()};
+        return read;
+    }
+    if (rs.eof()) {
+        read.status = {dbErrNoSuchSetting, "the settings row is missing"};
+        return read;
+    }
+    Settings& s = read.settings;
+    s.storedLanguage = rs.field(0).value_or(DbValue()).toText();
+    s.language = ParseScriptLanguage(s.storedLanguage);
+    s.showScript = rs.field(1).value_or(DbValue()).toBool();
+    s.window.top = Twips(rs, 2);
+    s.window.left = Twips(rs, 3);
+    s.window.height = Twips(rs, 4);
+    s.window.width = Twips(rs, 5);
+    s.window.state = Twips(rs, 6);
+    s.window.sizer = Twips(rs, 7);
+    for (std::size_t c = 0; c < s.window.columns.size(); ++c)
+        s.window.columns[c] = Twips(rs, 8 + static_cast<int>(c));
+    return read;
 }
 
-void clsDBSettings::SetSetting(std::string_view column, const DbValue& value) {
-    const auto known =
-        std::find_if(kSettingsColumns.begin(), kSettingsColumns.end(),
-                     [column](std::string_view each) { return SameText(each, column); });
-    if (known == kSettingsColumns.end()) return;
-    db_.rsQuery(rs_, "UPDATE Settings SET " + std::string(*known) + " = ? WHERE ID = 1;", {value});
+DbValue clsDBSettings::GetSetting(std::string_view column) {
+    const auto known = KnownColumn(column);
+    if (!known) return {};
+    Recordset rs;
+    if (!db_.rsQuery(rs, "SELECT " + std::string(*known) + " FROM Settings WHERE ID = 1;") ||
+        rs.eof())
+        return {};
+    return rs.field(0).value_or(DbValue());
+}
+
+DbStatus clsDBSettings::SetSetting(std::string_view column, const DbValue& value) {
+    const auto known = KnownColumn(column);
+    if (!known) return {dbErrNoSuchSetting, std::string(DbErrorText(dbErrNoSuchSetting))};
+    return db_.dbQuery("UPDATE Settings SET " + std::string(*known) + " = ? WHERE ID = 1;",
+                       {value});
+}
+
+DbStatus clsDBSettings::WriteWindow(const WindowSettings& window) {
+    const auto& c = window.columns;
+    return db_.dbQuery("UPDATE Settings SET wTop = ?, wLeft = ?, wHeight = ?, wWidth = ?, "
+                       "wState = ?, hSizer = ?, wColumn1 = ?, wColumn2 = ?, wColumn3 = ?, "
+                       "wColumn4 = ?, wColumn5 = ? WHERE ID = 1;",
+                       {window.top, window.left, window.height, window.width, window.state,
+                        window.sizer, c[0], c[1], c[2], c[3], c[4]});
 }
 
 bool clsDBSettings::MessageWaiting(std::string_view msgTo) {
@@ -106,15 +166,16 @@ bool clsDBSettings::DeleteMessagesThrough(std::string_view msgTo, std::int64_t l
     takeFailure_.clear();
     // IDs only grow, so every message of msgTo up to lastId was among those
     // read; one posted since has a higher ID and stays.
-    db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
-    if (db_.lastErrorNumber() == 0) return true;
-    takeFailure_ = "the handled messages cannot be deleted: " + db_.lastErrorDescription();
+    const DbStatus deleted =
+        db_.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;", {msgTo, lastId});
+    if (deleted) return true;
+    takeFailure_ = "the handled messages cannot be deleted: " + deleted.message();
     return false;
 }
 
-void clsDBSettings::Message(std::string_view msgTo, std::string_view msg) {
-    db_.rsQuery(rs_, "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
-                {msgTo, msg});
+DbStatus clsDBSettings::Message(std::string_view msgTo, std::string_view msg) {
+    return db_.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
+                       {msgTo, msg});
 }
 
 } // namespace cronsage

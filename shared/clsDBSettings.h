@@ -1,14 +1,19 @@
 #pragma once
 
-// The settings row (Settings, ID 1) by column name, and the message queue
+// The settings row (Settings, ID 1), read at once into a typed object and
+// written a column (or the window's columns) at a time, and the message queue
 // through which the programs instruct each other (vocabulary in
 // MessageVocabulary.h). Runs on the program's one connection; failures never
-// raise: they show as Null settings, lost writes and empty results.
+// raise: reads give empty values and say why, writes return their result.
 
+#include "shared/DbStatus.h"
 #include "shared/DbValue.h"
 #include "shared/Recordset.h"
+#include "shared/ScriptLanguage.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +23,41 @@ namespace cronsage {
 
 class clsDBConnection;
 
+// The main window's place and sizes as the settings row stores them, in
+// twips (15 to a pixel at 96 dpi).
+struct WindowSettings {
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    int state = 0;                // 2: maximized; anything else: normal
+    int sizer = 0;                // the splitter's distance from the top
+    std::array<int, 5> columns{}; // the operation list's first five columns
+
+    friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
+};
+
+// The settings row but its two scripts, as one typed object. A Null reads as
+// the type's empty value (0, false, "").
+struct Settings {
+    // Nothing when Null or a name no program knows (storedLanguage says which).
+    std::optional<ScriptLanguage> language;
+    std::string storedLanguage;
+    bool showScript = false;
+    WindowSettings window;
+};
+
+// What ReadSettings found: the values, or empty values and why not.
+struct SettingsRead {
+    DbStatus status;
+    Settings settings;
+};
+
+// A column of the settings row with the type of its value, written by Set.
+template <typename T> struct SettingValue { std::string_view column; };
+inline constexpr SettingValue<ScriptLanguage> kLanguageSetting{"Language"};
+inline constexpr SettingValue<bool> kShowScriptSetting{"ShowScript"};
+
 class clsDBSettings {
 public:
     explicit clsDBSettings(clsDBConnection& connection);
@@ -26,15 +66,29 @@ public:
     clsDBSettings(const clsDBSettings&) = delete;
     clsDBSettings& operator=(const clsDBSettings&) = delete;
 
-    // The value of the column (any case) of the settings row; Null when the
-    // row cannot be read, has no such column or there is no row.
+    // Every setting but the two scripts, in one read (the scripts can be
+    // long; they are read by GetSetting when their language needs them).
+    // Empty values and a failure when the row cannot be read or is missing.
+    [[nodiscard]] SettingsRead ReadSettings();
+
+    // The value of the one column (any case) of the settings row; Null when
+    // the row cannot be read, has no such column or there is no row.
     DbValue GetSetting(std::string_view column);
 
     // Writes the value into the column (any case) of the settings row. The
     // value is bound, never pasted: a text is stored exactly as given (no
     // caller doubles apostrophes), a Boolean as True/False (1/0). A name that
-    // is not a settings column writes nothing. Failures lose the write.
-    void SetSetting(std::string_view column, const DbValue& value);
+    // is not a settings column writes nothing and fails (dbErrNoSuchSetting).
+    // Without a settings row the write changes nothing (changes() says so).
+    DbStatus SetSetting(std::string_view column, const DbValue& value);
+    template <typename T> DbStatus Set(SettingValue<T> setting, const T& value) {
+        return SetSetting(setting.column, DbValue(value));
+    }
+    DbStatus Set(SettingValue<ScriptLanguage> setting, ScriptLanguage value) {
+        return SetSetting(setting.column, DbValue(ScriptLanguageName(value)));
+    }
+    // Writes the window's columns in one statement.
+    DbStatus WriteWindow(const WindowSettings& window);
 
     // Whether at least one message waits for msgTo; false when the count
     // cannot be read.
@@ -66,7 +120,7 @@ public:
     bool DeleteMessagesThrough(std::string_view msgTo, std::int64_t lastId);
 
     // Posts msg to msgTo. The text is stored exactly as given.
-    void Message(std::string_view msgTo, std::string_view msg);
+    DbStatus Message(std::string_view msgTo, std::string_view msg);
 
     // The columns SetSetting may write, as the schema names them.
     static std::span<const std::string_view> SettingsColumns();

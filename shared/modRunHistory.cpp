@@ -65,8 +65,8 @@ RunRecord ReadRecord(const Recordset& rs) {
     return run;
 }
 
-std::string Failure(clsDBConnection& db) {
-    return db.lastErrorNumber() == 0 ? std::string() : db.lastErrorDescription();
+std::string Failure(const DbStatus& status) {
+    return status ? std::string() : status.message();
 }
 
 } // namespace
@@ -140,16 +140,18 @@ namespace {
 
 // Inserts the run and trims its operation's history, in the caller's unit.
 std::string InsertRun(clsDBConnection& db, const RunRecord& run) {
-    db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, Description, "
-               "ProcedureText, Kind, Late, Try, Tries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
-               {run.operationId, RunMomentText(run.started), RunMomentText(run.ended), run.number,
-                run.description, run.procedure, static_cast<std::int32_t>(run.kind),
-                run.late ? 1 : 0, run.attempt, run.attempts});
-    if (std::string why = Failure(db); !why.empty()) return why;
-    db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ? AND ID <= (SELECT ID FROM RunHistory "
-               "WHERE OperationID = ? ORDER BY ID DESC LIMIT 1 OFFSET ?);",
-               {run.operationId, run.operationId, kRunHistoryKept});
-    return Failure(db);
+    if (DbStatus s = db.dbQuery(
+            "INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome, Description, "
+            "ProcedureText, Kind, Late, Try, Tries) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+            {run.operationId, RunMomentText(run.started), RunMomentText(run.ended), run.number,
+             run.description, run.procedure, static_cast<std::int32_t>(run.kind), run.late ? 1 : 0,
+             run.attempt, run.attempts});
+        !s)
+        return s.message();
+    return Failure(db.dbQuery(
+        "DELETE FROM RunHistory WHERE OperationID = ? AND ID <= (SELECT ID FROM RunHistory "
+        "WHERE OperationID = ? ORDER BY ID DESC LIMIT 1 OFFSET ?);",
+        {run.operationId, run.operationId, kRunHistoryKept}));
 }
 
 } // namespace
@@ -170,16 +172,19 @@ RunMark BeginRun(clsDBConnection& db, std::string_view receiver, std::int64_t me
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun)
         return {0, begun.message()};
     if (messageId > 0) {
-        db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;",
-                   {receiver, messageId});
-        if (std::string why = Failure(db); !why.empty()) return {0, why};
+        if (DbStatus s = db.dbQuery("DELETE FROM MessageQueue WHERE MessageTo = ? AND ID <= ?;",
+                                    {receiver, messageId});
+            !s)
+            return {0, s.message()};
     }
     RunMark mark;
     if (marked) {
-        db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc, ProcedureText) "
-                   "VALUES (?, ?, ?);",
-                   {run.operationId, RunMomentText(run.started), run.procedure});
-        if (std::string why = Failure(db); !why.empty()) return {0, why};
+        if (DbStatus s =
+                db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc, ProcedureText) "
+                           "VALUES (?, ?, ?);",
+                           {run.operationId, RunMomentText(run.started), run.procedure});
+            !s)
+            return {0, s.message()};
         mark.id = db.lastInsertRowId();
     }
     if (DbStatus committed = unit.commit(); !committed) return {0, committed.message()};
@@ -190,8 +195,8 @@ std::string FinishRun(clsDBConnection& db, const RunMark& mark, const RunRecord&
     if (mark.id == 0) return RecordRun(db, run);
     Transaction unit(db.database());
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
-    db.dbQuery("DELETE FROM RunInProgress WHERE ID = ?;", {mark.id});
-    if (std::string why = Failure(db); !why.empty()) return why;
+    if (DbStatus s = db.dbQuery("DELETE FROM RunInProgress WHERE ID = ?;", {mark.id}); !s)
+        return s.message();
     if (db.isTable(kRunHistoryTable))
         if (std::string why = InsertRun(db, run); !why.empty()) return why;
     if (DbStatus committed = unit.commit(); !committed) return committed.message();
@@ -276,22 +281,21 @@ std::map<std::int64_t, RunRecord> LastRunsAfter(clsDBConnection& db, std::int64_
 
 std::string DeleteRunHistory(clsDBConnection& db, std::int64_t operationId) {
     if (db.isTable(kDueTable)) {
-        db.dbQuery("DELETE FROM OperationDue WHERE OperationID = ?;", {operationId});
-        if (std::string why = Failure(db); !why.empty()) return why;
+        if (DbStatus s =
+                db.dbQuery("DELETE FROM OperationDue WHERE OperationID = ?;", {operationId});
+            !s)
+            return s.message();
     }
     if (!db.isTable(kRunHistoryTable)) return {};
-    db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ?;", {operationId});
-    return Failure(db);
+    return Failure(db.dbQuery("DELETE FROM RunHistory WHERE OperationID = ?;", {operationId}));
 }
 
 std::string ClearRunHistory(clsDBConnection& db) {
     if (db.isTable(kDueTable)) {
-        db.dbQuery("DELETE FROM OperationDue;");
-        if (std::string why = Failure(db); !why.empty()) return why;
+        if (DbStatus s = db.dbQuery("DELETE FROM OperationDue;"); !s) return s.message();
     }
     if (!db.isTable(kRunHistoryTable)) return {};
-    db.dbQuery("DELETE FROM RunHistory;");
-    return Failure(db);
+    return Failure(db.dbQuery("DELETE FROM RunHistory;"));
 }
 
 std::map<std::int64_t, DueState> ReadDueStates(clsDBConnection& db) {
@@ -316,11 +320,14 @@ std::string WriteLastDue(clsDBConnection& db, const std::map<std::int64_t, QDate
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
     for (const auto& [id, moment] : moments) {
         // (The store's engine predates upserts: a row first, then the value.)
-        db.dbQuery("INSERT OR IGNORE INTO OperationDue (OperationID) VALUES (?);", {id});
-        if (std::string why = Failure(db); !why.empty()) return why;
-        db.dbQuery("UPDATE OperationDue SET LastDueUtc = ? WHERE OperationID = ?;",
-                   {RunMomentText(moment), id});
-        if (std::string why = Failure(db); !why.empty()) return why;
+        if (DbStatus s =
+                db.dbQuery("INSERT OR IGNORE INTO OperationDue (OperationID) VALUES (?);", {id});
+            !s)
+            return s.message();
+        if (DbStatus s = db.dbQuery("UPDATE OperationDue SET LastDueUtc = ? WHERE OperationID = ?;",
+                                    {RunMomentText(moment), id});
+            !s)
+            return s.message();
     }
     if (DbStatus committed = unit.commit(); !committed) return committed.message();
     return {};
@@ -332,11 +339,15 @@ std::string WriteRetry(clsDBConnection& db, std::int64_t operationId, const QDat
     const DbValue when = at.isValid() ? DbValue(RunMomentText(at)) : DbValue();
     Transaction unit(db.database());
     if (DbStatus begun = unit.begin(TransactionMode::Immediate); !begun) return begun.message();
-    db.dbQuery("INSERT OR IGNORE INTO OperationDue (OperationID) VALUES (?);", {operationId});
-    if (std::string why = Failure(db); !why.empty()) return why;
-    db.dbQuery("UPDATE OperationDue SET RetryUtc = ?, RetryTry = ? WHERE OperationID = ?;",
-               {when, at.isValid() ? attempt : 0, operationId});
-    if (std::string why = Failure(db); !why.empty()) return why;
+    if (DbStatus s = db.dbQuery("INSERT OR IGNORE INTO OperationDue (OperationID) VALUES (?);",
+                                {operationId});
+        !s)
+        return s.message();
+    if (DbStatus s =
+            db.dbQuery("UPDATE OperationDue SET RetryUtc = ?, RetryTry = ? WHERE OperationID = ?;",
+                       {when, at.isValid() ? attempt : 0, operationId});
+        !s)
+        return s.message();
     if (DbStatus committed = unit.commit(); !committed) return committed.message();
     return {};
 }

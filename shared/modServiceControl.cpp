@@ -2,6 +2,7 @@
 
 #include "base/clsProcessStarter.h"
 #include "base/modExecutable.h"
+#include "shared/clsInstanceLock.h"
 #include "shared/modDataFolder.h"
 
 #include <atomic>
@@ -337,6 +338,10 @@ std::string UserUnitDirectory() {
         return std::string(xdg) + "/systemd/user";
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + "/.config/systemd/user";
+}
+
+bool IsServiceRunning(const std::string& appFolder) {
+    return clsInstanceLock::IsHeld(appFolder + std::string(kServiceLockFile));
 }
 
 pid_t ServiceProcessId(const std::string& folder) {

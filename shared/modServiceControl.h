@@ -55,6 +55,11 @@ struct ServiceUnitChoice {
 };
 ServiceUnitChoice InstalledServiceUnit(const std::string& appFolder);
 
+// Whether the service of the app folder runs: whether the folder's service
+// lock file is held. The one answer every program of the folder gets, never
+// the machine's process names (another folder's service shares them).
+bool IsServiceRunning(const std::string& appFolder);
+
 // The pid of the service running from appFolder, or 0.
 pid_t ServiceProcessId(const std::string& appFolder);
 

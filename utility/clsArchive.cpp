@@ -158,11 +158,11 @@ std::vector<ColumnAssignment> Assignments(const TableColumns& columns, const Bac
 std::string UpdateEach(clsDBConnection& db, std::string_view table, std::int64_t id,
                        const std::vector<ColumnAssignment>& values) {
     for (const auto& a : values) {
-        db.dbQuery("UPDATE " + QuotedName(table) + " SET " + QuotedName(*a.column) +
-                       "=? WHERE ID=?",
-                   {a.value, id});
-        if (db.lastErrorNumber() != 0 && !IsRefusedValue(db.lastErrorNumber()))
-            return StoreFailure(db,
+        const DbStatus set = db.dbQuery("UPDATE " + QuotedName(table) + " SET " +
+                                            QuotedName(*a.column) + "=? WHERE ID=?",
+                                        {a.value, id});
+        if (!set && !IsRefusedValue(set.code()))
+            return StoreFailure(set,
                                 "A value of the table " + std::string(table) + " cannot be stored");
     }
     return {};
@@ -183,9 +183,10 @@ std::string InsertRow(clsDBConnection& db, std::string_view table,
             marks += '?';
             params.push_back(a.value);
         }
-        db.dbQuery("INSERT INTO " + QuotedName(table) + " (" + names + ") VALUES (" + marks + ")",
-                   std::span<const DbValue>(params));
-        return db.lastErrorNumber();
+        return db
+            .dbQuery("INSERT INTO " + QuotedName(table) + " (" + names + ") VALUES (" + marks + ")",
+                     std::span<const DbValue>(params))
+            .code();
     };
     std::vector<ColumnAssignment> all = fixed;
     for (const auto& a : values) {
@@ -239,9 +240,10 @@ private:
             if (!settingsColumns_->valid())
                 return StoreFailure(db_, "The table Settings cannot be read");
             // Every settings row of the file lands on the one row, ID 1.
-            db_.dbQuery("INSERT OR IGNORE INTO Settings (ID) VALUES (1)");
-            if (db_.lastErrorNumber() != 0)
-                return StoreFailure(db_, "The settings row cannot be inserted");
+            if (const DbStatus inserted =
+                    db_.dbQuery("INSERT OR IGNORE INTO Settings (ID) VALUES (1)");
+                !inserted)
+                return StoreFailure(inserted, "The settings row cannot be inserted");
         }
         return UpdateEach(db_, kTableSettings, 1, Assignments(*settingsColumns_, row));
     }
@@ -324,9 +326,10 @@ std::string TellProgramsToReload(clsDBConnection& db) {
         {kServiceReceiver, kVerbUpdateOperations},
         {kManagerReceiver, kMessageReload}};
     for (const auto& [to, text] : messages) {
-        db.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)", {to, text});
-        if (db.lastErrorNumber() != 0)
-            return StoreFailure(db, "The service and the manager cannot be told to reload");
+        if (const DbStatus posted = db.dbQuery(
+                "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?)", {to, text});
+            !posted)
+            return StoreFailure(posted, "The service and the manager cannot be told to reload");
     }
     return {};
 }
@@ -379,9 +382,8 @@ std::string clsArchive::CompactDatabase(bool /*silent*/) {
 
 std::string clsArchive::ResetIn(clsDBConnection& db, int options, bool setOriginal) {
     auto run = [&db](std::string_view sql, std::initializer_list<DbValue> params = {}) {
-        db.dbQuery(sql, params);
-        return db.lastErrorNumber() == 0 ? std::string()
-                                         : StoreFailure(db, "The database cannot be reset");
+        const DbStatus done = db.dbQuery(sql, params);
+        return done ? std::string() : StoreFailure(done, "The database cannot be reset");
     };
     std::string error;
     if (HasOption(options, kTableSettings)) {

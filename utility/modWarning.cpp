@@ -55,8 +55,7 @@ ProcessCounter FolderProgramCounter(const std::string& appFolder) {
     return [appFolder](std::string_view name) -> std::int32_t {
         if (name == kManagerReceiver)
             return clsInstanceLock::IsHeld(appFolder + std::string(kManagerLockFile)) ? 1 : 0;
-        if (name == kServiceReceiver)
-            return clsInstanceLock::IsHeld(appFolder + std::string(kServiceLockFile)) ? 1 : 0;
+        if (name == kServiceReceiver) return IsServiceRunning(appFolder) ? 1 : 0;
         return 0;
     };
 }

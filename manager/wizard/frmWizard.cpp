@@ -243,16 +243,16 @@ std::string frmWizard::LoadOperation() {
         if (item == nullptr)
             return "parameter " + std::to_string(param.paramNum) +
                    " is not declared for the procedure " + DisplayName(row.procName);
-        switch (param.paramType) {
-        case 1:
+        switch (param.type) {
+        case ParamType::Boolean:
             usrWizOperation::SetRowValue(*item,
                                          QString::fromStdString(BooleanShownValue(param.value)));
             break;
-        case 2:
-        case 3:
+        case ParamType::Number:
+        case ParamType::Text:
             usrWizOperation::SetRowValue(*item, QString::fromStdString(param.value));
             break;
-        case 4: {
+        case ParamType::EnumMember: {
             const std::string paramName =
                 item->data(0, usrWizOperation::kParamNameRole).toString().toStdString();
             const clsParameter* parameter =
@@ -267,8 +267,6 @@ std::string frmWizard::LoadOperation() {
                 usrWizOperation::SetRowValue(*item, QString::fromStdString(shown.shown));
             break;
         }
-        default:
-            break;
         }
     }
     return {};

@@ -18,7 +18,7 @@ void CtlFixture::UseFolder(const TempAppFolder& other) {
     clsDBConnection db(other.path());
     clsDBSettings settings(db);
     EXPECT_EQ(StoreScriptText(db, settings, "VBScript", kCtlTestScript), "");
-    settings.SetSetting("Language", std::string("VBScript"));
+    EXPECT_TRUE(settings.SetSetting("Language", std::string("VBScript")));
 }
 
 int CtlFixture::Run(const std::vector<std::string>& arguments, bool interactive,
@@ -88,10 +88,11 @@ std::string CtlFixture::ParamRows(std::int64_t id) {
 std::int64_t CtlFixture::AddRow(const std::string& name, const std::string& procName,
                                 bool enabled) {
     clsDBConnection db(active->path());
-    db.dbQuery("INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, IncrementType, "
-               "IncrementInterval, ExecuteDate, ExecuteTime) VALUES (?, ?, ?, 0, 2, 1, "
-               "'1/1/2027', '9:00 AM');",
-               {name, enabled, procName});
+    EXPECT_TRUE(
+        db.dbQuery("INSERT INTO Operations (Name, Enabled, ProcName, ScheduleType, IncrementType, "
+                   "IncrementInterval, ExecuteDate, ExecuteTime) VALUES (?, ?, ?, 0, 2, 1, "
+                   "'1/1/2027', '9:00 AM');",
+                   {name, enabled, procName}));
     return db.lastInsertRowId();
 }
 

@@ -298,9 +298,10 @@ TEST_F(CtlEditTest, AnEnumerationValueNoMemberNamesIsKept) {
         clsDBConnection db(folder.path());
         for (const auto& [num, type, value] : std::vector<std::tuple<int, int, std::string>>{
                  {1, 2, "1"}, {2, 3, "x"}, {3, 1, "True"}, {4, 4, "7"}})
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, ?, ?);",
-                       {id, num, type, value});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, ?, ?);",
+                {id, num, type, value}));
     }
     EXPECT_EQ(Run({"edit", "Odd", "--param", "Label=y"}), 0) << err.str();
     EXPECT_EQ(ParamRows(id), "1:2:1,2:3:y,3:1:True,4:4:7");

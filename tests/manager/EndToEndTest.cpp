@@ -68,14 +68,16 @@ protected:
     }
     std::int64_t AddOperation(clsDBConnection& db, const std::string& name,
                               const std::string& procedure, const std::string& argument) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 0, 0, 0, '', '', 1);",
-                   {name, procedure});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 0, 0, 0, '', '', 1);",
+                       {name, procedure}));
         const auto id = db.lastInsertRowId();
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, argument});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, argument}));
         return id;
     }
     void Select(const QString& name) {
@@ -92,20 +94,21 @@ TEST_F(EndToEndTest, ManagerRunsAnOperationAndShowsTheServicesScriptError) {
     const std::string probe = folder.path() + "probe.txt";
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ? "
-               "WHERE ID = 1;",
-               {"'Cronsage:Function:Probe(Tag:String)\r\n"
-                "Sub Probe(tag)\r\n"
-                "    Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"" +
-                probe +
-                "\", 8, True)\r\n"
-                "    f.WriteLine tag\r\n"
-                "    f.Close\r\n"
-                "End Sub\r\n"
-                "'Cronsage:Function:Fail(Text:String)\r\n"
-                "Sub Fail(text)\r\n"
-                "    Err.Raise vbObjectError + 5, \"Probe\", \"it's broken: \" & text\r\n"
-                "End Sub"});
+    EXPECT_TRUE(
+        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ? "
+                   "WHERE ID = 1;",
+                   {"'Cronsage:Function:Probe(Tag:String)\r\n"
+                    "Sub Probe(tag)\r\n"
+                    "    Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+                    probe +
+                    "\", 8, True)\r\n"
+                    "    f.WriteLine tag\r\n"
+                    "    f.Close\r\n"
+                    "End Sub\r\n"
+                    "'Cronsage:Function:Fail(Text:String)\r\n"
+                    "Sub Fail(text)\r\n"
+                    "    Err.Raise vbObjectError + 5, \"Probe\", \"it's broken: \" & text\r\n"
+                    "End Sub"}));
     // An emptied lock file says the service is stopped, so the probe never
     // counts the services other tests run at the same time.
     std::ofstream(folder.path() + std::string(kServiceLockFile)).close();

@@ -82,11 +82,11 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const LanguageCase& c = GetParam();
     const std::string probe = folder.path() + "probe.txt";
     const std::string script = c.script(probe);
-    db.dbQuery(
+    EXPECT_TRUE(db.dbQuery(
         "UPDATE Settings SET Language = ?, " +
             std::string(c.language == std::string("VBScript") ? "VBScriptText" : "JScriptText") +
             " = ? WHERE ID = 1;",
-        {c.language, script});
+        {c.language, script}));
     ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
     clsAnnotationCatalogue catalogue;
     ASSERT_EQ(ParseScript(c.language, script, catalogue), 0);
@@ -98,7 +98,7 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     ASSERT_TRUE(started.ok) << started.description << Log();
 
     frmWizard wizard(db, catalogue, [this](std::string_view message) {
-        settings.Message(kServiceReceiver, message);
+        EXPECT_TRUE(settings.Message(kServiceReceiver, message));
     });
     OperationPage(wizard).SetDescription(QStringLiteral("Probe it's"));
     OperationPage(wizard).SetProcedure("Probe");
@@ -120,8 +120,9 @@ TEST_P(WizardEndToEndTest, OperationMadeInTheWizardRunsWithItsTextExactly) {
     const std::int64_t id = rs.field(0)->toInt64();
     // The wizard told the service of the new operation; the run follows that
     // message in the queue.
-    settings.Message(kServiceReceiver, std::string(kVerbStartOperation) +
-                                           std::string(kVerbSeparator) + std::to_string(id));
+    ASSERT_TRUE(settings.Message(kServiceReceiver, std::string(kVerbStartOperation) +
+                                                       std::string(kVerbSeparator) +
+                                                       std::to_string(id)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadBytes(probe) == kTyped; }, 20000))
         << "probe: " << ReadBytes(probe) << "\nlog:\n"
         << Log();

@@ -46,14 +46,15 @@ const std::string kJS = "//Cronsage:Function:Twice(N:Numeric)\r\n"
 class EditWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
-                   "JScriptText = ? WHERE ID = 1;",
-                   {kVB, kJS});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
+            "JScriptText = ? WHERE ID = 1;",
+            {kVB, kJS}));
         QGuiApplication::clipboard()->clear();
     }
 
     frmMain& Open(const char* language = "VBScript") {
-        settings.SetSetting("Language", language);
+        EXPECT_TRUE(settings.SetSetting("Language", language));
         ManagerSeams seams;
         seams.serviceRunning = [] { return false; };
         seams.controlService = [](ServiceCommand) { return ServiceControlResult{true, ""}; };
@@ -392,12 +393,13 @@ class ConsoleFaultLineTest : public EditWindowTest,
 
 TEST_P(ConsoleFaultLineTest, MarksTheRealLineOrNone) {
     const bool js = std::string_view(GetParam().language) == "JScript";
-    db.dbQuery(js ? "UPDATE Settings SET JScriptText = ? WHERE ID = 1;"
-                  : "UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
-               {std::string(js ? "// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
-                                 "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}"
-                               : "' a comment\r\n'Cronsage:Function:Go()\r\nFunction Go()\r\n"
-                                 "  x = 1\r\n  Go = Divide_By(x, 0)\r\nEnd Function")});
+    EXPECT_TRUE(db.dbQuery(
+        js ? "UPDATE Settings SET JScriptText = ? WHERE ID = 1;"
+           : "UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+        {std::string(js ? "// a comment\r\n//Cronsage:Function:Go()\r\nfunction Go() {\r\n"
+                          "  var x = 1;\r\n  return Divide_By(x, 0);\r\n}"
+                        : "' a comment\r\n'Cronsage:Function:Go()\r\nFunction Go()\r\n"
+                          "  x = 1\r\n  Go = Divide_By(x, 0)\r\nEnd Function")}));
     frmMain& w = Open(GetParam().language);
     Console(QString::fromUtf8(GetParam().typed));
     ASSERT_EQ(boxes->boxes.size(), 1u);

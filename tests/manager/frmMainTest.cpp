@@ -58,9 +58,10 @@ struct MenuState {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
-                   "JScriptText = ? WHERE ID = 1;",
-                   {kVB, kJS});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ?, "
+            "JScriptText = ? WHERE ID = 1;",
+            {kVB, kJS}));
     }
 
     frmMain& Open() {
@@ -84,15 +85,17 @@ protected:
     virtual ServiceControlResult Control(ServiceCommand) { return {true, ""}; }
 
     std::int64_t AddOperation(const std::string& name, bool enabled = true, int parameters = 1) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
-                   {name, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', ?);",
+                       {name, enabled}));
         const auto id = db.lastInsertRowId();
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
         return id;
     }
 
@@ -131,13 +134,13 @@ protected:
 };
 
 TEST_F(MainWindowTest, LoadShowsEveryOperationAndTheStoredLayout) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("Language", "JScript");
-    settings.SetSetting("wColumn1", 3000);
-    settings.SetSetting("wColumn5", 4515);
+    EXPECT_TRUE(settings.SetSetting("ShowScript", false));
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
+    EXPECT_TRUE(settings.SetSetting("wColumn1", 3000));
+    EXPECT_TRUE(settings.SetSetting("wColumn5", 4515));
     const auto later = AddOperation("b later");
-    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
-               "VALUES ('A first', 'Popup__Window', 0, 0);");
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) "
+                           "VALUES ('A first', 'Popup__Window', 0, 0);"));
     frmMain& w = Open();
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A first", "b later"}));
@@ -351,8 +354,8 @@ TEST_F(MainWindowTest, DeleteAsksFirstWithNoAsTheDefaultAndNamesTheRuns) {
 
 TEST_F(MainWindowTest, FailedRemoveChangesNothingAndSaysWhy) {
     const auto id = AddOperation("guarded", true, 2);
-    db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_TRUE(db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     frmMain& w = Open();
     w.SelectIndex(1);
     boxes->answers.push_back(vbYes);
@@ -415,14 +418,16 @@ class WideIdCommandTest : public MainWindowTest,
 TEST_P(WideIdCommandTest, ActsOnTheSelectedOperationOnly) {
     for (const auto& [id, name, parameters] :
          {std::tuple{std::int64_t{2}, "narrow", 1}, {(std::int64_t{1} << 32) + 2, "wide", 2}}) {
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
-                   {id, name});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 'Say_Hello', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
+                       {id, name}));
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
     }
     frmMain& w = Open();
     w.SelectIndex(2);
@@ -504,10 +509,10 @@ TEST_F(MainWindowTest, RunSaysWhenTheOperationIsWaitingOrRunning) {
     EXPECT_NE(boxes->boxes[0].text.find("already waiting"), std::string::npos)
         << boxes->boxes[0].text;
 
-    db.dbQuery("DELETE FROM MessageQueue;");
-    db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc) VALUES (?, "
-               "'2030-01-01T00:00:00.000Z');",
-               {id});
+    EXPECT_TRUE(db.dbQuery("DELETE FROM MessageQueue;"));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO RunInProgress (OperationID, StartedUtc) VALUES (?, "
+                           "'2030-01-01T00:00:00.000Z');",
+                           {id}));
     w.RunSelected();
     EXPECT_EQ(requests(), 0);
     ASSERT_EQ(boxes->boxes.size(), 2u);
@@ -540,7 +545,7 @@ TEST_F(MainWindowTest, EnableOrDisableFollowsTheStoredStateNotAnEarlierCaption) 
     w.RefreshOperationMenu(false);
     EXPECT_EQ(w.mnuDisable->text(), "Disa&ble");
     // Changed behind the window after the menu was last opened.
-    db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id}));
     w.mnuDisable->trigger();
     EXPECT_EQ(Column("SELECT Enabled FROM Operations;"), (std::vector<std::string>{"True"}));
     EXPECT_EQ(w.lstObjects->topLevelItem(0)->checkState(1), Qt::Checked);
@@ -609,10 +614,10 @@ TEST_F(MainWindowTest, OneTickTakesEveryWaitingMessageInOrder) {
     Open();
     const ErrorReport report{"Say_Hello \"it's\"", 13, 2, 5, "VBScript runtime error",
                              "Type mismatch"};
-    settings.Message(kManagerReceiver, "status:paused");
-    settings.Message(kManagerReceiver, report.Text());
-    settings.Message(kManagerReceiver, "error:not a report");
-    settings.Message(kManagerReceiver, "STATUS:resumed");
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, report.Text()));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "error:not a report"));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "STATUS:resumed"));
     window->Timer1_OnTicking();
 
     ASSERT_EQ(boxes->boxes.size(), 1u) << "the malformed report is only logged";
@@ -684,7 +689,7 @@ TEST_F(MainWindowTest, TickShowsUnsavedChangesInTheTitleAndReadsNoQueueWhileHidd
     EXPECT_EQ(w.windowTitle(), "Cronsage*");
     w.CodeEdit1->SetModified(false);
     w.hide();
-    settings.Message(kManagerReceiver, "status:paused");
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
     w.Timer1_OnTicking();
     EXPECT_EQ(w.windowTitle(), "Cronsage");
     EXPECT_FALSE(w.ServiceButtonState().paused);
@@ -928,7 +933,7 @@ TEST_F(MainWindowTest, LanguageSwitchStoresTheOldScriptAndTellsTheService) {
 }
 
 TEST_F(MainWindowTest, LanguageSwitchToAFaultyScriptStillMovesTheService) {
-    db.dbQuery("UPDATE Settings SET JScriptText = 'function (' WHERE ID = 1;");
+    EXPECT_TRUE(db.dbQuery("UPDATE Settings SET JScriptText = 'function (' WHERE ID = 1;"));
     frmMain& w = Open();
     w.SwitchLanguage("JScript");
     ASSERT_EQ(boxes->boxes.size(), 1u);
@@ -954,7 +959,7 @@ class SwitchFaultTest : public MainWindowTest,
 
 TEST_P(SwitchFaultTest, EditsThatDoNotCompileAreNeverStored) {
     const SwitchFaultCase& c = GetParam();
-    settings.SetSetting("Language", c.from);
+    EXPECT_TRUE(settings.SetSetting("Language", c.from));
     frmMain& w = Open();
     Type(c.edited);
     boxes->answers.push_back(c.answer);
@@ -1000,8 +1005,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A stored script that does not load stops every run: a bar above the list
 // says so until a script that loads is stored, and its button goes to the line.
 TEST_F(MainWindowTest, AStoredScriptThatDoesNotLoadShowsTheBarUntilOneThatLoadsIsStored) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function");
+    EXPECT_TRUE(settings.SetSetting("ShowScript", false));
+    EXPECT_TRUE(settings.SetSetting("VBScriptText", kVB + "\r\nEnd Function"));
     frmMain& w = Open();
     ASSERT_TRUE(w.barScriptFault->isVisible());
     EXPECT_NE(w.lblScriptFault->text().indexOf("does not load (line 4"), -1)
@@ -1042,9 +1047,9 @@ TEST_F(MainWindowTest, ScriptViewCommandTogglesAndStoresTheView) {
 // screen, or twice the scale) keeps the script shown with some lines, and a
 // resize moves the splitter with the height.
 TEST_F(MainWindowTest, TheSplitterKeepsItsShareAndTheScriptSomeLines) {
-    settings.SetSetting("wWidth", 800 * 15);
-    settings.SetSetting("wHeight", 600 * 15);
-    settings.SetSetting("hSizer", 560 * 15); // below the inside of a 600-pixel window
+    EXPECT_TRUE(settings.SetSetting("wWidth", 800 * 15));
+    EXPECT_TRUE(settings.SetSetting("wHeight", 600 * 15));
+    EXPECT_TRUE(settings.SetSetting("hSizer", 560 * 15)); // below the inside of a 600-pixel window
     frmMain& w = Open();
     w.Layout();
     ASSERT_TRUE(w.EditorShown()) << "a stored splitter never hides the script";

@@ -57,7 +57,7 @@ TEST_P(StartFailureTest, SaysWhyWithoutThePasswordAndShowsNoWindow) {
         break;
     case Damage::NoSettingsRow: {
         clsDBConnection db(folder.path());
-        db.dbQuery("DELETE FROM Settings;");
+        EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
         break;
     }
     }

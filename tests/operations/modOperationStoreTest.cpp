@@ -2,6 +2,7 @@
 #include "operations/modOperationStore.h"
 
 #include "operations/modWizardStore.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/modRunHistory.h"
 #include "tests/support/TempAppFolder.h"
@@ -9,6 +10,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cronsage {
@@ -18,15 +20,17 @@ class OperationStoreTest : public ::testing::Test {
 protected:
     std::int64_t Add(const std::string& name, int scheduleType, int incrementType, int interval,
                      bool enabled, int parameters = 0) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, 'Popup__Window_Now', ?, ?, ?, '3/9/2025', '9:05 AM', ?);",
-                   {name, scheduleType, incrementType, interval, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, 'Popup__Window_Now', ?, ?, ?, '3/9/2025', '9:05 AM', ?);",
+                       {name, scheduleType, incrementType, interval, enabled}));
         const auto id = db.lastInsertRowId();
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
         return id;
     }
     int Count(const std::string& sql) {
@@ -97,13 +101,13 @@ TEST_F(OperationStoreTest, DeleteTakesTheOperationsRunsAlong) {
 
 TEST_F(OperationStoreTest, FailedDeleteLeavesBothTablesAsTheyWere) {
     const auto id = Add("guarded", 0, 0, 0, true, 2);
-    db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
-               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    EXPECT_TRUE(db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
     EXPECT_NE(DeleteOperation(db, id).find("refused by the test"), std::string::npos);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Operations;"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OperationParams;"), 2) << "the first delete rolled back";
-    EXPECT_TRUE(db.beginTransaction()) << "no transaction left open";
-    db.rollback();
+    Transaction next(db.database());
+    EXPECT_TRUE(next.begin(TransactionMode::Immediate)) << "no transaction left open";
 }
 
 // An operation ID past 32 bits names its own operation: the manager must not
@@ -123,14 +127,16 @@ struct WideIdCase {
 class WideIdTest : public OperationStoreTest, public ::testing::WithParamInterface<WideIdCase> {
 protected:
     void AddWithId(std::int64_t id, const std::string& name, int parameters) {
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 'Popup__Window_Now', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
-                   {id, name});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 'Popup__Window_Now', 1, 1, 15, '3/9/2025', '9:05 AM', 1);",
+                       {id, name}));
         for (int i = 1; i <= parameters; ++i)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, 3, 'x');",
-                       {id, i});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, 3, 'x');",
+                {id, i}));
         const QDateTime when(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
         ASSERT_EQ(RecordRun(db, {id, when, when, 0, "", "Probe"}), "");
     }
@@ -153,7 +159,9 @@ protected:
 TEST_P(WideIdTest, ActsOnTheWideOperationOnly) {
     AddWithId(kNarrowId, "narrow", 1);
     AddWithId(kWideId, "wide", 2);
-    if (*GetParam().before) db.dbQuery(GetParam().before);
+    if (*GetParam().before) {
+        ASSERT_TRUE(db.dbQuery(GetParam().before));
+    }
     const std::string narrow = Snapshot(kNarrowId);
     ASSERT_NE(narrow, "");
     EXPECT_EQ(GetParam().act(db), GetParam().reported);
@@ -180,7 +188,7 @@ std::string Edited(clsDBConnection& db) {
     record.name = "edited";
     record.enabled = false;
     record.procName = "Say_Hello";
-    record.params = {{3, "y"}};
+    record.params = {{ParamType::Text, "y"}};
     const SaveResult saved = SaveOperationRecord(db, kWideId, record);
     return saved.error + std::to_string(saved.id);
 }
@@ -208,6 +216,45 @@ INSTANTIATE_TEST_SUITE_P(
         WideIdCase{"Remove", "", [](clsDBConnection& db) { return DeleteOperation(db, kWideId); },
                    "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A stored type code is read into the type once, where the parameters are
+// loaded: the four known codes load, any other is a clear error naming the
+// parameter, never a guess.
+struct StoredTypeCase {
+    const char* name;
+    std::int64_t code;
+    std::optional<ParamType> type;
+};
+
+class StoredTypeTest : public OperationStoreTest,
+                       public ::testing::WithParamInterface<StoredTypeCase> {};
+
+TEST_P(StoredTypeTest, LoadsKnownTypesAndRefusesOthers) {
+    const auto id = Add("typed", 0, 0, 0, true, 1);
+    ASSERT_TRUE(db.dbQuery("UPDATE OperationParams SET ParamType = ? WHERE ParentID = ?;",
+                           {GetParam().code, id}));
+    const LoadedOperation loaded = LoadOperationRecord(db, id);
+    if (GetParam().type) {
+        EXPECT_EQ(loaded.error, "");
+        ASSERT_EQ(loaded.params.size(), 1u);
+        EXPECT_EQ(loaded.params[0].type, *GetParam().type);
+    } else {
+        EXPECT_NE(
+            loaded.error.find("parameter 1 has the type code " + std::to_string(GetParam().code)),
+            std::string::npos)
+            << loaded.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, StoredTypeTest,
+                         ::testing::Values(StoredTypeCase{"Boolean", 1, ParamType::Boolean},
+                                           StoredTypeCase{"Number", 2, ParamType::Number},
+                                           StoredTypeCase{"Text", 3, ParamType::Text},
+                                           StoredTypeCase{"EnumMember", 4, ParamType::EnumMember},
+                                           StoredTypeCase{"Zero", 0, std::nullopt},
+                                           StoredTypeCase{"Five", 5, std::nullopt},
+                                           StoredTypeCase{"Negative", -3, std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace cronsage

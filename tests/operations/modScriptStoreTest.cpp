@@ -64,7 +64,7 @@ TEST_F(ScriptStoreTest, StoresAndLoadsEachLanguagesColumn) {
 // waits): the store that asks not to go over one stores nothing.
 TEST_F(ScriptStoreTest, StoreAfterAnUnseenRestoreIsRefusedUntilAllowed) {
     ASSERT_EQ(StoreScriptText(db, settings, "VBScript", "restored"), "");
-    settings.Message(kManagerReceiver, kMessageReload);
+    EXPECT_TRUE(settings.Message(kManagerReceiver, kMessageReload));
     EXPECT_EQ(StoreScriptText(db, settings, "VBScript", "mine", StoreOver::NotReplaced),
               kScriptReplaced);
     EXPECT_EQ(LoadScriptText(settings, "VBScript"), "restored");
@@ -80,7 +80,7 @@ TEST_F(ScriptStoreTest, UnknownLanguageOrMissingRowIsReportedNotLost) {
     EXPECT_NE(StoreScriptText(db, settings, "Perl", "x"), "");
     EXPECT_EQ(LoadScriptText(settings, "Perl"), "");
 
-    db.dbQuery("DELETE FROM Settings;");
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
     EXPECT_EQ(StoreScriptText(db, settings, "VBScript", "x"), "the settings row is missing");
     db.dbClose();
     EXPECT_NE(StoreScriptText(db, settings, "VBScript", "x"), "");

@@ -22,20 +22,23 @@ QDateTime At(const char* iso) {
 class CalendarServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {"function Probe(tag) { var f = new ActiveXObject("
-                    "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
-                    folder.path() + "probe.txt\", 8, true); f.WriteLine(tag); f.Close(); }"});
+        EXPECT_TRUE(
+            db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                       {"function Probe(tag) { var f = new ActiveXObject("
+                        "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+                        folder.path() + "probe.txt\", 8, true); f.WriteLine(tag); f.Close(); }"}));
     }
 
     std::int64_t AddCalendar(const std::string& tag, const std::string& expression) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, Enabled, Calendar) VALUES (?, 'Probe', 3, 0, 0, 1, ?);",
-                   {tag, expression});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, Enabled, Calendar) VALUES (?, 'Probe', 3, 0, 0, 1, ?);",
+                       {tag, expression}));
         const auto id = db.lastInsertRowId();
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, tag});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, tag}));
         return id;
     }
 

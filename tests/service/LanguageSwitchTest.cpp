@@ -21,29 +21,32 @@ class LanguageSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string probe = folder.path() + "probe.txt";
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', VBScriptText = ?, JScriptText = ? "
-                   "WHERE ID = 1;",
-                   {"Sub Probe(tag)\r\n"
-                    "  Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"" +
-                        probe +
-                        "\", 8, True)\r\n"
-                        "  f.WriteLine \"vb:\" & tag\r\n  f.Close\r\nEnd Sub\r\n",
-                    "function Probe(tag) { var f = new ActiveXObject("
-                    "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
-                        probe + "\", 8, true); f.WriteLine(\"js:\" + tag); f.Close(); }"});
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "('quoted', 'Probe', 0, 0, 0, '', '', 1);");
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', VBScriptText = ?, JScriptText = ? "
+            "WHERE ID = 1;",
+            {"Sub Probe(tag)\r\n"
+             "  Set f = CreateObject(\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+                 probe +
+                 "\", 8, True)\r\n"
+                 "  f.WriteLine \"vb:\" & tag\r\n  f.Close\r\nEnd Sub\r\n",
+             "function Probe(tag) { var f = new ActiveXObject("
+             "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+                 probe + "\", 8, true); f.WriteLine(\"js:\" + tag); f.Close(); }"}));
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "('quoted', 'Probe', 0, 0, 0, '', '', 1);"));
         id = static_cast<std::int32_t>(db.lastInsertRowId());
         // Quotes and an apostrophe: each language writes them differently.
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, kArgument});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, kArgument}));
         ASSERT_FALSE(service.InitializeService());
         service.ServiceTimer.SetEnabled(false);
     }
 
-    void Send(const std::string& text) { settings.Message(kServiceReceiver, text); }
+    void Send(const std::string& text) { EXPECT_TRUE(settings.Message(kServiceReceiver, text)); }
     void TickUntilQueueEmpty() {
         for (int tick = 0; tick < 10 && settings.MessageWaiting(kServiceReceiver); ++tick)
             service.ProcessMessages();
@@ -73,7 +76,7 @@ TEST_F(LanguageSwitchTest, UpdateOperationsRebuildsArgumentListsInTheNewLanguage
     Send("startoperation:" + std::to_string(id));
     TickUntilQueueEmpty();
 
-    settings.SetSetting("Language", "JScript");
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
     Send(std::string(kVerbUpdateScript));
     Send(std::string(kVerbUpdateOperations));
     Send("startoperation:" + std::to_string(id));
@@ -85,7 +88,7 @@ TEST_F(LanguageSwitchTest, UpdateOperationsRebuildsArgumentListsInTheNewLanguage
 
 TEST_F(LanguageSwitchTest, UpdateOperationsWhilePausedLoadsNothingAndContinueUsesTheNewLanguage) {
     ASSERT_TRUE(service.PauseService());
-    settings.SetSetting("Language", "JScript");
+    EXPECT_TRUE(settings.SetSetting("Language", "JScript"));
     Send(std::string(kVerbUpdateOperations));
     TickUntilQueueEmpty();
     EXPECT_EQ(service.Operations()->Count(), 0) << "a paused service arms nothing";

@@ -3,6 +3,7 @@
 #include "service/clsOperation.h"
 #include "service/clsOperationList.h"
 #include "shared/ScheduleQueue.h"
+#include "shared/ScriptLanguage.h"
 #include "shared/clsDBConnection.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RowName.h"
@@ -24,7 +25,7 @@ struct Recorder {
     std::string language = "VBScript";
     OperationHost host{
         [this](const std::string& m) { posted.push_back(m); },
-        [this] { return DbValue(language); },
+        [this] { return ParseScriptLanguage(language); },
         [this](std::int64_t, const OperationCall& call) { ran.push_back(call.statement); },
         nullptr,
     };
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatementCase{"VBScript without arguments", "VBScript", "", "Proc "},
                       StatementCase{"JScript call", "JScript", "1, \"a\"", "Proc(1, \"a\");"},
                       StatementCase{"JScript without arguments", "JScript", "", "Proc();"},
-                      StatementCase{"language name in the wrong case", "vbscript", "1", ""},
+                      StatementCase{"language name in any case", "vbscript", "1", "Proc 1"},
                       StatementCase{"unknown language", "Python", "1", ""}),
     RowNameOfWhat());
 
@@ -150,16 +151,18 @@ class OperationListTest : public ::testing::Test {
 protected:
     std::int64_t AddOperation(const std::string& proc, int scheduleType, bool enabled,
                               const std::vector<std::pair<int, std::string>>& params = {}) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, ?, 0, 1, '1/15/2030', '9:00 AM', ?);",
-                   {"op " + proc, proc, scheduleType, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, ?, 0, 1, '1/15/2030', '9:00 AM', ?);",
+                       {"op " + proc, proc, scheduleType, enabled}));
         const auto id = db.lastInsertRowId();
         int num = 1;
         for (const auto& [type, value] : params)
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, ?, ?);",
-                       {id, num++, type, value});
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, ?, ?);",
+                {id, num++, type, value}));
         return id;
     }
 
@@ -182,7 +185,8 @@ TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
     EXPECT_TRUE(first->Enabled());
     EXPECT_FALSE(list.Item((b))->Enabled());
 
-    db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a});
+    EXPECT_TRUE(
+        db.dbQuery("UPDATE Operations SET ProcName = 'A2', Enabled = 0 WHERE ID = ?;", {a}));
     rec.language = "JScript";
     ASSERT_TRUE(list.LoadOperations((a)).ok);
     EXPECT_EQ(list.Item((a)), first) << "reconfigured, not re-added";
@@ -195,12 +199,12 @@ TEST_F(OperationListTest, LoadsEveryOperationOnceAndReloadsInPlace) {
 TEST_F(OperationListTest, MissingRowChangesNothingAndBadRowIsSkipped) {
     const auto a = AddOperation("A", 1, true);
     ASSERT_TRUE(list.LoadOperations(-1).ok);
-    db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a});
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Operations WHERE ID = ?;", {a}));
     EXPECT_TRUE(list.LoadOperations((a)).ok);
     EXPECT_TRUE(list.Exists((a)));
 
     const auto bad = AddOperation("B", 1, true);
-    db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET IncrementInterval = 40000 WHERE ID = ?;", {bad}));
     const auto good = AddOperation("C", 0, true);
     const auto result = list.LoadOperations(-1);
     EXPECT_TRUE(result.ok);
@@ -226,15 +230,17 @@ TEST_F(OperationListTest, RemoveDropsTheTimerAndUnknownIdsAreHarmless) {
 TEST_F(OperationListTest, WideIdsStayApartAndOrphanParametersAreIgnored) {
     const std::int64_t wide = (std::int64_t{1} << 32) + 2;
     for (const std::int64_t id : {std::int64_t{2}, wide})
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, ?, 0, 0, 0, '', '', 1);",
-                   {id, "op " + std::to_string(id), "P" + std::to_string(id)});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, ?, 0, 0, 0, '', '', 1);",
+                       {id, "op " + std::to_string(id), "P" + std::to_string(id)}));
     for (const auto& [parent, value] : std::vector<std::pair<std::int64_t, std::string>>{
              {1, "orphan"}, {2, "two"}, {3, "orphan"}, {wide, "wide"}, {wide + 1, "orphan"}})
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {parent, value});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {parent, value}));
 
     for (const std::int64_t load : {std::int64_t{-1}, wide}) {
         ASSERT_TRUE(list.LoadOperations(load).ok);

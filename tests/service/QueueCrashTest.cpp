@@ -53,8 +53,9 @@ protected:
         std::error_code ec;
         fs::create_hard_link(CRONSAGE_SERVICE_BINARY, program, ec);
         if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, program);
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {"var PROBE_FILE = \"" + probeFile() + "\";\n" + kProbe});
+        EXPECT_TRUE(
+            db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                       {"var PROBE_FILE = \"" + probeFile() + "\";\n" + kProbe}));
     }
     void TearDown() override {
         if (ServiceProcessId(folder.path()) > 0)
@@ -66,17 +67,19 @@ protected:
         Transaction unit(db.database());
         ASSERT_TRUE(unit.begin(TransactionMode::Immediate));
         for (int i = 1; i <= count; ++i) {
-            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                       "(?, 'Probe', 0, 0, 1, '1/1/2030', '9:00 AM', 1);",
-                       {"op" + std::to_string(i)});
+            EXPECT_TRUE(
+                db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                           "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                           "(?, 'Probe', 0, 0, 1, '1/1/2030', '9:00 AM', 1);",
+                           {"op" + std::to_string(i)}));
             const auto id = db.lastInsertRowId();
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, 1, 3, ?);",
-                       {id, std::to_string(id)});
-            db.dbQuery(
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, 1, 3, ?);",
+                {id, std::to_string(id)}));
+            EXPECT_TRUE(db.dbQuery(
                 "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
-                {kServiceReceiver, std::string(kVerbStartOperation) + ":" + std::to_string(id)});
+                {kServiceReceiver, std::string(kVerbStartOperation) + ":" + std::to_string(id)}));
         }
         ASSERT_TRUE(unit.commit());
     }

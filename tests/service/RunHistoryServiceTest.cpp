@@ -23,26 +23,28 @@ const QDateTime kNow(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
 class RunHistoryServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery(
+        EXPECT_TRUE(db.dbQuery(
             "UPDATE Settings SET Language = 'VBScript', VBScriptText = ? WHERE ID = 1;",
             {"Sub Good(tag)\r\nEnd Sub\r\n"
-             "Sub Bad(tag)\r\nErr.Raise 1000, \"Probe\", \"it broke: \" & tag\r\nEnd Sub\r\n"});
+             "Sub Bad(tag)\r\nErr.Raise 1000, \"Probe\", \"it broke: \" & tag\r\nEnd Sub\r\n"}));
     }
 
     std::int32_t AddOperation(const std::string& procedure) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES "
-                   "(?, ?, 0, 1);",
-                   {procedure, procedure});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES "
+                       "(?, ?, 0, 1);",
+                       {procedure, procedure}));
         const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, 'x');",
-                   {id});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, 'x');",
+                       {id}));
         return id;
     }
 
     void RunNow(std::int32_t id) {
-        settings.Message(kServiceReceiver,
-                         std::string(kVerbStartOperation) + ":" + std::to_string(id));
+        EXPECT_TRUE(settings.Message(kServiceReceiver,
+                                     std::string(kVerbStartOperation) + ":" + std::to_string(id)));
         service.ProcessMessages();
     }
 
@@ -84,7 +86,7 @@ TEST_F(RunHistoryServiceTest, RunsGoOnWhenTheHistoryCannotBeWritten) {
     const auto good = AddOperation("Good");
     ASSERT_FALSE(service.InitializeService());
     service.ServiceTimer.SetEnabled(false);
-    db.dbQuery("DROP TABLE RunHistory;");
+    EXPECT_TRUE(db.dbQuery("DROP TABLE RunHistory;"));
     ASSERT_EQ(db.lastErrorNumber(), 0);
     RunNow(good);
     RunNow(good);
@@ -95,8 +97,9 @@ TEST_F(RunHistoryServiceTest, RunsGoOnWhenTheHistoryCannotBeWritten) {
 // A run cut short by the time limit is recorded so, even when the script
 // caught the error and returned as if it had worked.
 TEST_F(RunHistoryServiceTest, ARunThatCatchesTheLimitIsRecordedAsEndedByTheLimit) {
-    db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-               {"function Good(tag) { try { while (true) {} } catch (e) {} }"});
+    EXPECT_TRUE(
+        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                   {"function Good(tag) { try { while (true) {} } catch (e) {} }"}));
     folder.writeConfig("RunTimeLimit = 1\n");
     const auto op = AddOperation("Good");
     ASSERT_FALSE(service.InitializeService());
@@ -112,8 +115,8 @@ TEST_F(RunHistoryServiceTest, ARunThatCatchesTheLimitIsRecordedAsEndedByTheLimit
 // A script that does not load refuses every run, and each refusal is in the
 // history with the load error's place, never a run left marked or unseen.
 TEST_F(RunHistoryServiceTest, RunsRefusedForAScriptThatDoesNotLoadAreRecorded) {
-    db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
-               {"Sub Good(tag)\r\nEnd Sub\r\nEnd Function\r\n"});
+    EXPECT_TRUE(db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+                           {"Sub Good(tag)\r\nEnd Sub\r\nEnd Function\r\n"}));
     const auto op = AddOperation("Good");
     ASSERT_FALSE(service.InitializeService());
     service.ServiceTimer.SetEnabled(false);
@@ -129,9 +132,9 @@ TEST_F(RunHistoryServiceTest, RunsRefusedForAScriptThatDoesNotLoadAreRecorded) {
     }
     EXPECT_EQ(runs[0].started, kNow.addSecs(60));
     // Stored again without the fault, the next run works.
-    db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
-               {"Sub Good(tag)\r\nEnd Sub\r\n"});
-    settings.Message(kServiceReceiver, std::string(kVerbUpdateScript));
+    EXPECT_TRUE(db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+                           {"Sub Good(tag)\r\nEnd Sub\r\n"}));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, std::string(kVerbUpdateScript)));
     RunNow(op);
     EXPECT_EQ(ReadRunHistory(db, op).front().number, 0);
 }
@@ -140,7 +143,8 @@ TEST_F(RunHistoryServiceTest, RunsRefusedForAScriptThatDoesNotLoadAreRecorded) {
 // the next start records the run as interrupted instead of running it again.
 TEST_F(RunHistoryServiceTest, ARunMarkedWhenTheServiceDiedIsRecordedAsInterrupted) {
     const auto op = AddOperation("Good");
-    settings.Message(kServiceReceiver, std::string(kVerbStartOperation) + ":" + std::to_string(op));
+    EXPECT_TRUE(settings.Message(kServiceReceiver,
+                                 std::string(kVerbStartOperation) + ":" + std::to_string(op)));
     const auto waiting = settings.PeekMessages(kServiceReceiver, -1);
     ASSERT_EQ(waiting.size(), 1u);
     const RunMark mark =

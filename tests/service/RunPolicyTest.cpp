@@ -64,24 +64,25 @@ protected:
             release +
             "\"): Loop\r\n"
             "End Sub\r\n";
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', VBScriptText = ? WHERE ID = 1;",
-                   {script});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', VBScriptText = ? WHERE ID = 1;", {script}));
         folder.writeConfig("RunTimeLimit = 20\n");
     }
 
     std::int64_t Add(const std::string& name, const std::string& procedure,
                      const std::string& calendar, int missedRuns = kMissedSkip, int retries = 0,
                      int delayMinutes = 0) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, Enabled, Calendar, MissedRuns, RetryCount, "
-                   "RetryDelayMinutes) VALUES (?, ?, ?, 0, 0, 1, ?, ?, ?, ?);",
-                   {name, procedure, calendar.empty() ? 0 : 3,
-                    calendar.empty() ? DbValue() : DbValue(calendar), missedRuns, retries,
-                    delayMinutes});
+        EXPECT_TRUE(db.dbQuery(
+            "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+            "IncrementInterval, Enabled, Calendar, MissedRuns, RetryCount, "
+            "RetryDelayMinutes) VALUES (?, ?, ?, 0, 0, 1, ?, ?, ?, ?);",
+            {name, procedure, calendar.empty() ? 0 : 3,
+             calendar.empty() ? DbValue() : DbValue(calendar), missedRuns, retries, delayMinutes}));
         const auto id = db.lastInsertRowId();
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, name});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, name}));
         return id;
     }
 
@@ -104,8 +105,8 @@ protected:
     }
 
     void Post(std::int64_t id) {
-        settings.Message(kServiceReceiver,
-                         std::string(kVerbStartOperation) + ":" + std::to_string(id));
+        EXPECT_TRUE(settings.Message(kServiceReceiver,
+                                     std::string(kVerbStartOperation) + ":" + std::to_string(id)));
     }
 
     void RunNow(std::int64_t id) {
@@ -239,7 +240,7 @@ TEST_F(RunPolicyTest, MakeUpsRunOneAfterAnotherInDueOrder) {
 // its reload on.
 TEST_F(RunPolicyTest, ADisabledOperationMissesNothing) {
     const auto id = Add("Report", "Probe", kHourly, kMissedRunOnce);
-    db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET Enabled = 0 WHERE ID = ?;", {id}));
     Start();
     Stop();
     clock.Set(At("2030-01-15T11:30:00Z"));
@@ -319,8 +320,8 @@ TEST_F(RunPolicyTest, RequestsWhileItRunsAreSkipped) {
         while (Probes().empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         clsDBConnection second(folder.path());
-        clsDBSettings(second).Message(kServiceReceiver,
-                                      std::string(kVerbStartOperation) + ":" + std::to_string(id));
+        EXPECT_TRUE(clsDBSettings(second).Message(
+            kServiceReceiver, std::string(kVerbStartOperation) + ":" + std::to_string(id)));
         clock.Set(At("2030-01-15T09:00:30Z"));
         std::ofstream(folder.path() + "release.txt") << "go\n";
     });

@@ -133,7 +133,7 @@ protected:
 
     void UseLanguage(const std::string& language) {
         language_ = language;
-        db.dbQuery("UPDATE Settings SET Language = ? WHERE ID = 1;", {language});
+        EXPECT_TRUE(db.dbQuery("UPDATE Settings SET Language = ? WHERE ID = 1;", {language}));
         SetScript("");
     }
 
@@ -146,13 +146,13 @@ protected:
 
     void SetScript(const std::string& prefix) {
         if (language_ == "JScript") {
-            db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
-                       {"var PROBE_FILE = \"" + probeFile() + "\";\nvar PREFIX = \"" + prefix +
-                        "\";\n" + kJScriptProbe});
+            EXPECT_TRUE(db.dbQuery("UPDATE Settings SET JScriptText = ? WHERE ID = 1;",
+                                   {"var PROBE_FILE = \"" + probeFile() + "\";\nvar PREFIX = \"" +
+                                    prefix + "\";\n" + kJScriptProbe}));
         } else {
-            db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
-                       {"Const PROBE_FILE = \"" + probeFile() + "\"\nConst PREFIX = \"" + prefix +
-                        "\"\n" + kVBScriptProbe});
+            EXPECT_TRUE(db.dbQuery("UPDATE Settings SET VBScriptText = ? WHERE ID = 1;",
+                                   {"Const PROBE_FILE = \"" + probeFile() +
+                                    "\"\nConst PREFIX = \"" + prefix + "\"\n" + kVBScriptProbe}));
         }
     }
 
@@ -164,20 +164,22 @@ protected:
     std::int32_t AddOperation(const std::string& proc, const std::string& textArgument,
                               int scheduleType, bool enabled,
                               const QDateTime& at = QDateTime::currentDateTime()) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, ?, 0, 1, ?, ?, ?);",
-                   {proc + " " + textArgument, proc, scheduleType,
-                    at.date().toString("M/d/yyyy").toStdString(),
-                    at.time().toString("h:mm AP").toStdString(), enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, ?, 0, 1, ?, ?, ?);",
+                       {proc + " " + textArgument, proc, scheduleType,
+                        at.date().toString("M/d/yyyy").toStdString(),
+                        at.time().toString("h:mm AP").toStdString(), enabled}));
         const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, textArgument});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, textArgument}));
         return id;
     }
 
-    void Send(const std::string& text) { settings.Message(kServiceReceiver, text); }
+    void Send(const std::string& text) { EXPECT_TRUE(settings.Message(kServiceReceiver, text)); }
     void Send(std::string_view verb, std::int32_t id) {
         Send(std::string(verb) + ":" + std::to_string(id));
     }
@@ -265,7 +267,7 @@ TEST_P(ServiceLanguageTest, RunsOnRequestAndOnScheduleButNeverWhenDisabled) {
 // that asks for it runs once, late.
 TEST_F(ServiceProcessTest, MomentsMissedWhileStoppedAreRecordedAndMadeUpOnce) {
     const auto id = AddOperation("Probe", "missed", 1, true, QDateTime::currentDateTime());
-    db.dbQuery("UPDATE Operations SET MissedRuns = 1 WHERE ID = ?;", {id});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET MissedRuns = 1 WHERE ID = ?;", {id}));
     Start();
     ASSERT_TRUE(WaitFor([&] { return !ReadDueStates(db).empty(); })) << log();
     const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), kDirect);
@@ -310,7 +312,7 @@ TEST_P(ServiceLanguageTest, UpdateRearmsRemoveStopsAndScriptChangesTakeEffect) {
     const auto removed = AddOperation("Probe", "removed", 2, true, due);
     Start(OffsetToBeDueIn(due, 4000ms));
 
-    db.dbQuery("UPDATE Operations SET Enabled = 1 WHERE ID = ?;", {later});
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET Enabled = 1 WHERE ID = ?;", {later}));
     Send(kVerbUpdateOperation, later);
     Send(kVerbRemoveOperation, removed);
     ASSERT_TRUE(WaitFor([&] { return !probes().empty(); }, 15s)) << log();
@@ -349,7 +351,7 @@ TEST_F(ServiceProcessTest, PauseEmptiesAndContinueRearmsWithStatusForTheManager)
         Send(kVerbStartOperation, op);
         ASSERT_TRUE(WaitFor([&] { return probes().size() == 1; })) << log();
     }
-    db.dbQuery("DELETE FROM MessageQueue;");
+    EXPECT_TRUE(db.dbQuery("DELETE FROM MessageQueue;"));
     ASSERT_TRUE(ControlService(ServiceCommand::Pause, folder.path(), kDirect).ok);
     ASSERT_TRUE(WaitFor([&] { return log().find("paused") != log().rfind("paused"); })) << log();
     // Without a manager of this folder nobody is told, whatever runs elsewhere.
@@ -467,9 +469,9 @@ TEST_P(ServiceLanguageTest, ScriptThatDoesNotLoadIsReportedOnceWithItsPosition) 
     const auto op = AddOperation("Probe", "never", 0, true);
     Start();
     ManagerStandIn manager(folder.path());
-    db.dbQuery("UPDATE Settings SET " + language_ + "Text = ? WHERE ID = 1;",
-               {language_ == "JScript" ? "function ok() {}\nfunction broken( {\n}"
-                                       : "Sub Ok()\nEnd Sub\nSub Broken(\nEnd Sub"});
+    EXPECT_TRUE(db.dbQuery("UPDATE Settings SET " + language_ + "Text = ? WHERE ID = 1;",
+                           {language_ == "JScript" ? "function ok() {}\nfunction broken( {\n}"
+                                                   : "Sub Ok()\nEnd Sub\nSub Broken(\nEnd Sub"}));
     Send(std::string(kVerbUpdateScript));
     ASSERT_TRUE(WaitFor([&] { return !ManagerMessages().empty(); })) << log();
     Send(kVerbStartOperation, op);

@@ -51,7 +51,7 @@ struct Built {
 
 Built BuildFor(const ParameterRow& row, const std::string& language) {
     Built built;
-    OperationHost host{nullptr, [&] { return DbValue(language); },
+    OperationHost host{nullptr, [&] { return ParseScriptLanguage(language); },
                        [&](std::int64_t, const OperationCall& call) {
                            built = {call.statement,
                                     call.procedure,
@@ -106,7 +106,7 @@ Received CallIn(const std::string& language, const Built& built) {
 
 struct ValueCase {
     const char* what;
-    int type;
+    cronsage::ParamType type;
     std::string stored;
 };
 
@@ -115,30 +115,30 @@ void PrintTo(const ValueCase& row, std::ostream* os) {
 }
 
 const ValueCase kTexts[] = {
-    {"quote and call", ptText, "\"); Evil(); //"},
-    {"VBScript quote and statement", ptText, "\": Evil: '"},
-    {"backslash before a quote", ptText, "\\\"); Evil(); //\\"},
-    {"apostrophes", ptText, "it's ' \\' done"},
-    {"line breaks of every kind", ptText, "a\r\nb\rc\nd\r\n\r\n"},
-    {"line break then code", ptText, "x\nEvil\n'"},
-    {"Unicode line separators", ptText,
+    {"quote and call", cronsage::ParamType::Text, "\"); Evil(); //"},
+    {"VBScript quote and statement", cronsage::ParamType::Text, "\": Evil: '"},
+    {"backslash before a quote", cronsage::ParamType::Text, "\\\"); Evil(); //\\"},
+    {"apostrophes", cronsage::ParamType::Text, "it's ' \\' done"},
+    {"line breaks of every kind", cronsage::ParamType::Text, "a\r\nb\rc\nd\r\n\r\n"},
+    {"line break then code", cronsage::ParamType::Text, "x\nEvil\n'"},
+    {"Unicode line separators", cronsage::ParamType::Text,
      "a\xE2\x80\xA8"
      "b\xE2\x80\xA9"
      "c"},
-    {"accents and symbols", ptText, "caf\xC3\xA9 \xE2\x82\xAC 100"},
-    {"beyond the first plane", ptText, "smile \xF0\x9F\x98\x80 ok"},
-    {"control characters", ptText, std::string("a\0b\tc\x1B[0m\x7F", 11)},
-    {"JScript escapes written out", ptText, "\\u0022 \\x22 \\n"},
-    {"VBScript concatenation written out", ptText, "\" & Evil() & \""},
-    {"empty", ptText, ""},
-    {"many control characters with quotes and percent signs", ptText,
+    {"accents and symbols", cronsage::ParamType::Text, "caf\xC3\xA9 \xE2\x82\xAC 100"},
+    {"beyond the first plane", cronsage::ParamType::Text, "smile \xF0\x9F\x98\x80 ok"},
+    {"control characters", cronsage::ParamType::Text, std::string("a\0b\tc\x1B[0m\x7F", 11)},
+    {"JScript escapes written out", cronsage::ParamType::Text, "\\u0022 \\x22 \\n"},
+    {"VBScript concatenation written out", cronsage::ParamType::Text, "\" & Evil() & \""},
+    {"empty", cronsage::ParamType::Text, ""},
+    {"many control characters with quotes and percent signs", cronsage::ParamType::Text,
      [] {
          std::string text;
          for (int i = 0; i < 200; ++i)
              text += std::string("%u0041\"%41", 10) + static_cast<char>(i % 32) + "\r\n";
          return text;
      }()},
-    {"long text without one ASCII character", ptText,
+    {"long text without one ASCII character", cronsage::ParamType::Text,
      [] {
          std::string text;
          for (int i = 0; i < 20000; ++i)
@@ -148,13 +148,13 @@ const ValueCase kTexts[] = {
 };
 
 const ValueCase kNumbers[] = {
-    {"integer", ptNumber, "42"},
-    {"negative fraction", ptNumber, "-3.25"},
-    {"leading zeros", ptNumber, "007"},
-    {"exponent", ptNumber, "1.5e3"},
-    {"fraction only", ptNumber, ".5"},
-    {"plus sign and blanks", ptNumber, " +12 "},
-    {"exponent past every engine's reach", ptNumber, "-0.75e-333333333333"},
+    {"integer", cronsage::ParamType::Number, "42"},
+    {"negative fraction", cronsage::ParamType::Number, "-3.25"},
+    {"leading zeros", cronsage::ParamType::Number, "007"},
+    {"exponent", cronsage::ParamType::Number, "1.5e3"},
+    {"fraction only", cronsage::ParamType::Number, ".5"},
+    {"plus sign and blanks", cronsage::ParamType::Number, " +12 "},
+    {"exponent past every engine's reach", cronsage::ParamType::Number, "-0.75e-333333333333"},
 };
 
 class StoredValue : public ::testing::TestWithParam<std::tuple<const char*, ValueCase>> {};
@@ -170,7 +170,7 @@ TEST_P(StoredValue, ArrivesExactlyAndRunsNothingElse) {
          {RunIn(language, statement), CallIn(language, BuildFor({c.type, c.stored}, language))}) {
         ASSERT_TRUE(r.ran) << statement;
         EXPECT_EQ(r.calls, 1) << statement;
-        if (c.type == ptText) {
+        if (c.type == cronsage::ParamType::Text) {
             ASSERT_TRUE(r.value.isString());
             EXPECT_EQ(r.value.asString(), utf8ToUtf16(c.stored)) << statement;
         } else {
@@ -205,10 +205,12 @@ class EnumerationText : public ::testing::TestWithParam<EnumTextCase> {};
 
 TEST_P(EnumerationText, ArrivesAsTheTextItStandsFor) {
     const EnumTextCase& c = GetParam();
-    const std::string statement = StatementFor({ptEnumMember, c.stored}, c.language);
+    const std::string statement =
+        StatementFor({cronsage::ParamType::EnumMember, c.stored}, c.language);
     ASSERT_FALSE(statement.empty()) << "refused";
-    for (const Received& r : {RunIn(c.language, statement),
-                              CallIn(c.language, BuildFor({ptEnumMember, c.stored}, c.language))}) {
+    for (const Received& r :
+         {RunIn(c.language, statement),
+          CallIn(c.language, BuildFor({cronsage::ParamType::EnumMember, c.stored}, c.language))}) {
         ASSERT_TRUE(r.ran) << statement;
         EXPECT_EQ(r.calls, 1) << statement;
         ASSERT_TRUE(r.value.isString()) << statement;
@@ -239,13 +241,14 @@ TEST_P(LongText, StaysAFewPiecesAndAFewBytesPerCharacter) {
     for (int i = 0; i < 100000; ++i)
         mixed += i % 2 == 0 ? 'a' : static_cast<char>(i % 32);
     for (const std::string& value : {std::string(100000, '\0'), mixed}) {
-        const std::string statement = StatementFor({ptText, value}, language);
+        const std::string statement = StatementFor({cronsage::ParamType::Text, value}, language);
         ASSERT_FALSE(statement.empty());
         EXPECT_LE(statement.size(), value.size() * 4 + 64) << language;
         const auto pieces = std::count(statement.begin(), statement.end(), '&');
         EXPECT_LE(pieces, 4) << language;
         for (const Received& r :
-             {RunIn(language, statement), CallIn(language, BuildFor({ptText, value}, language))}) {
+             {RunIn(language, statement),
+              CallIn(language, BuildFor({cronsage::ParamType::Text, value}, language))}) {
             ASSERT_TRUE(r.ran);
             EXPECT_EQ(r.value.asString(), utf8ToUtf16(value));
         }
@@ -262,7 +265,7 @@ class OverlongQuote : public ::testing::TestWithParam<const char*> {};
 TEST_P(OverlongQuote, NeitherEndsTheLiteralNorRuns) {
     const std::string language = GetParam();
     const std::string stored = "\xC0\xA2); Evil(); //";
-    EXPECT_EQ(StatementFor({ptText, stored}, language), "");
+    EXPECT_EQ(StatementFor({cronsage::ParamType::Text, stored}, language), "");
 
     const std::string raw =
         language == "JScript" ? "Take(\"\xC0\xA2); Evil(); //\");" : "Take \"\xC0\xA2: Evil: '\"";
@@ -280,7 +283,7 @@ TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
     std::vector<std::string> refused;
     std::string language = "JScript";
     OperationHost host{
-        nullptr, [&] { return DbValue(language); },
+        nullptr, [&] { return ParseScriptLanguage(language); },
         [&](std::int64_t, const OperationCall& call) { ran.push_back(call.statement); }, nullptr,
         [&](const std::string& op, const std::string& why) { refused.push_back(op + ": " + why); }};
     clsOperation op(host);
@@ -297,7 +300,8 @@ TEST(StatementSafety, ProcedureNameAndLanguageSwitchAreChecked) {
 
     // Written for VBScript, run as JScript: refused until reloaded.
     op.Procedure = "Take";
-    op.SetArguments(BuildArgumentList({{ptText, "\\\"; Evil(); //"}}, "VBScript"));
+    op.SetArguments(
+        BuildArgumentList({{cronsage::ParamType::Text, "\\\"; Evil(); //"}}, "VBScript"));
     op.StartOperation();
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_NE(refused[1].find("written for VBScript"), std::string::npos) << refused[1];

@@ -6,6 +6,7 @@
 #include "service/clsOperationList.h"
 #include "shared/MessageVocabulary.h"
 #include "shared/MessageWake.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "shared/clsDBSettings.h"
 #include "tests/support/FakeClock.h"
@@ -38,22 +39,25 @@ template <typename Done> bool RunUntil(Done done, std::chrono::milliseconds limi
 class WindowsServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
-                   {"function Probe(tag) { var f = new ActiveXObject("
-                    "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
-                    folder.path() + "probe.txt\", 8, true); f.WriteLine(tag); f.Close(); }"});
+        EXPECT_TRUE(
+            db.dbQuery("UPDATE Settings SET Language = 'JScript', JScriptText = ? WHERE ID = 1;",
+                       {"function Probe(tag) { var f = new ActiveXObject("
+                        "\"Scripting.FileSystemObject\").OpenTextFile(\"" +
+                        folder.path() + "probe.txt\", 8, true); f.WriteLine(tag); f.Close(); }"}));
     }
 
     std::int64_t AddOperation(const std::string& tag, int scheduleType,
                               std::optional<std::int64_t> withId = std::nullopt) {
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 'Probe', ?, 0, 1, '1/15/2030', '9:00 AM', 1);",
-                   {withId ? DbValue(*withId) : DbValue(), tag, scheduleType});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 'Probe', ?, 0, 1, '1/15/2030', '9:00 AM', 1);",
+                       {withId ? DbValue(*withId) : DbValue(), tag, scheduleType}));
         const auto id = db.lastInsertRowId();
-        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                   "VALUES (?, 1, 3, ?);",
-                   {id, tag});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                       "VALUES (?, 1, 3, ?);",
+                       {id, tag}));
         return id;
     }
 
@@ -132,14 +136,14 @@ TEST_F(WindowsServiceTest, APassTakesEveryMessageAndPauseLeavesNothingArmed) {
     const auto third = AddOperation("third", 0);
     Start();
     for (const auto each : {id, second, third})
-        settings.Message(kServiceReceiver, "startoperation:" + std::to_string(each));
+        EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(each)));
     service.ProcessMessages();
     EXPECT_EQ(probes().size(), 3u);
     EXPECT_EQ(waiting(), 0);
 
     ASSERT_TRUE(service.PauseService());
     EXPECT_EQ(service.Operations()->Count(), 0);
-    settings.Message(kServiceReceiver, "updateoperation:" + std::to_string(id));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "updateoperation:" + std::to_string(id)));
     service.ProcessMessages();
     EXPECT_EQ(service.Operations()->Count(), 0) << "a paused service arms nothing";
 
@@ -155,12 +159,13 @@ TEST_F(WindowsServiceTest, LockedQueueRunsEachMessageOnce) {
     const auto id = AddOperation("once", 0);
     service.SetBusyTimeoutMs(50);
     Start();
-    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
-    ASSERT_TRUE(db.beginTransaction()); // BEGIN IMMEDIATE
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id)));
+    Transaction held(db.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
     for (int pass = 0; pass < 3; ++pass)
         service.ProcessMessages();
     EXPECT_TRUE(probes().empty());
-    ASSERT_TRUE(db.rollback());
+    ASSERT_TRUE(held.rollback());
     EXPECT_EQ(waiting(), 1);
     for (int pass = 0; pass < 3; ++pass)
         service.ProcessMessages();
@@ -174,14 +179,15 @@ TEST_F(WindowsServiceTest, DueRunUnderALockWaitsAndRuns) {
     AddOperation("second", 2);
     service.SetBusyTimeoutMs(50);
     Start();
-    ASSERT_TRUE(db.beginTransaction()); // BEGIN IMMEDIATE
+    Transaction held(db.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
     ::testing::internal::CaptureStderr();
     AdvanceTo(kDue);
     service.ProcessMessages();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("waits: it cannot be queued"), std::string::npos) << log;
     EXPECT_TRUE(probes().empty());
-    ASSERT_TRUE(db.rollback());
+    ASSERT_TRUE(held.rollback());
     service.ProcessMessages();
     EXPECT_EQ(probes(), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(waiting(), 0);
@@ -193,9 +199,9 @@ TEST_F(WindowsServiceTest, WideOperationIdIsItsOwnOperation) {
     AddOperation("two", 0, 2);
     AddOperation("wide", 0, wide);
     Start();
-    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(wide));
-    settings.Message(kServiceReceiver, "startoperation:2");
-    settings.Message(kServiceReceiver, "removeoperation:" + std::to_string(wide));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(wide)));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:2"));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "removeoperation:" + std::to_string(wide)));
     service.ProcessMessages();
     EXPECT_EQ(probes(), (std::vector<std::string>{"wide", "two"}));
     EXPECT_TRUE(service.Operations()->Exists(2));
@@ -205,7 +211,7 @@ TEST_F(WindowsServiceTest, WideOperationIdIsItsOwnOperation) {
 TEST_F(WindowsServiceTest, ManyUnarmableRowsGiveAFewLinesAndASummary) {
     for (int i = 0; i < 200; ++i)
         AddOperation("bad date " + std::to_string(i), 2);
-    db.dbQuery("UPDATE Operations SET ExecuteDate = 'not a date';");
+    EXPECT_TRUE(db.dbQuery("UPDATE Operations SET ExecuteDate = 'not a date';"));
     ::testing::internal::CaptureStderr();
     Start();
     const std::string log = ::testing::internal::GetCapturedStderr();
@@ -221,10 +227,12 @@ TEST_F(WindowsServiceTest, ManyUnarmableRowsGiveAFewLinesAndASummary) {
 // a line each.
 TEST_F(WindowsServiceTest, MalformedMessagesGiveAFewLinesAndACount) {
     Start();
-    ASSERT_TRUE(db.beginTransaction());
+    Transaction held(db.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
     for (int i = 0; i < 1000; ++i)
-        settings.Message(kServiceReceiver, i % 2 == 0 ? "startoperation:x" : "no such verb");
-    ASSERT_TRUE(db.commit());
+        EXPECT_TRUE(
+            settings.Message(kServiceReceiver, i % 2 == 0 ? "startoperation:x" : "no such verb"));
+    ASSERT_TRUE(held.commit());
     ::testing::internal::CaptureStderr();
     service.ProcessMessages();
     const std::string log = ::testing::internal::GetCapturedStderr();
@@ -241,7 +249,7 @@ TEST_F(WindowsServiceTest, MessageOfAnotherProgramRunsWithoutATick) {
     Start();
     ASSERT_TRUE(service.Wake()->Watching());
     EXPECT_FALSE(service.ServiceTimer.Enabled());
-    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id)));
     ASSERT_TRUE(RunUntil([&] { return !probes().empty(); }, std::chrono::seconds(5)));
     RunUntil([] { return false; }, std::chrono::milliseconds(300));
     const auto settled = service.Wake()->Looks();
@@ -258,7 +266,7 @@ TEST_F(WindowsServiceTest, UnwatchedFolderStillGetsMessagesOnTheTick) {
     ASSERT_FALSE(service.InitializeService());
     EXPECT_FALSE(service.Wake()->Watching());
     EXPECT_TRUE(service.ServiceTimer.Enabled());
-    settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id));
+    EXPECT_TRUE(settings.Message(kServiceReceiver, "startoperation:" + std::to_string(id)));
     EXPECT_TRUE(RunUntil([&] { return !probes().empty(); }, std::chrono::seconds(5)));
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("messages are looked for on a timer"), std::string::npos) << log;

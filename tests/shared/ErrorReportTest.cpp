@@ -36,7 +36,7 @@ TEST_P(ErrorReportRoundTrip, ThroughTheQueue) {
     TempAppFolder folder;
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    settings.Message(kManagerReceiver, GetParam().report.Text());
+    EXPECT_TRUE(settings.Message(kManagerReceiver, GetParam().report.Text()));
     const auto texts = settings.MessageQueue(kManagerReceiver, -1);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(ErrorReport::Parse(texts[0]), GetParam().report);

@@ -44,7 +44,7 @@ protected:
         if (!settings.MessageWaiting(kManagerReceiver)) return;
         for (const std::string& text : settings.MessageQueue(kManagerReceiver, -1)) {
             taken.push_back(text);
-            settings.SetSetting("wTop", static_cast<std::int64_t>(taken.size()));
+            EXPECT_TRUE(settings.SetSetting("wTop", static_cast<std::int64_t>(taken.size())));
         }
     }
 
@@ -64,7 +64,7 @@ TEST_F(MessageWakeTest, AnotherConnectionsMessageArrivesWithoutATick) {
     wake.Start();
     ASSERT_TRUE(wake.Watching());
     EXPECT_FALSE(tick.Enabled());
-    otherSettings.Message(kManagerReceiver, "status:paused");
+    EXPECT_TRUE(otherSettings.Message(kManagerReceiver, "status:paused"));
     ASSERT_TRUE(RunUntil([&] { return !taken.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(taken, std::vector<std::string>{"status:paused"});
     EXPECT_FALSE(tick.Enabled());
@@ -75,7 +75,7 @@ TEST_F(MessageWakeTest, UnwatchedFolderFallsBackToTheTickAndSaysSoOnce) {
     wake.Start(false);
     EXPECT_FALSE(wake.Watching());
     EXPECT_TRUE(tick.Enabled());
-    otherSettings.Message(kManagerReceiver, "status:paused");
+    EXPECT_TRUE(otherSettings.Message(kManagerReceiver, "status:paused"));
     ASSERT_TRUE(RunUntil([&] { return !taken.empty(); }, std::chrono::seconds(5)));
     wake.Start(false);
     EXPECT_EQ(logged.size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(MessageWakeTest, UnwatchedFolderFallsBackToTheTickAndSaysSoOnce) {
 TEST_F(MessageWakeTest, OwnWritesDoNotMakeItLookAgainAndAgain) {
     wake.Start();
     ASSERT_TRUE(wake.Watching());
-    otherSettings.Message(kManagerReceiver, "status:paused");
+    EXPECT_TRUE(otherSettings.Message(kManagerReceiver, "status:paused"));
     ASSERT_TRUE(RunUntil([&] { return !taken.empty(); }, std::chrono::seconds(5)));
     RunUntil([] { return false; }, std::chrono::milliseconds(300));
     const int settled = looks;

@@ -44,7 +44,7 @@ TEST(RunHistory, AHistoryWithoutTheRunMarksGainsThemOnOpen) {
     TempAppFolder folder;
     {
         clsDBConnection db(folder.path());
-        db.dbQuery("DROP TABLE RunInProgress;");
+        EXPECT_TRUE(db.dbQuery("DROP TABLE RunInProgress;"));
         ASSERT_EQ(db.lastErrorNumber(), 0);
     }
     clsDBConnection db(folder.path());
@@ -59,8 +59,8 @@ TEST(RunHistory, AMarkTakesTheRequestAndBecomesOneRecord) {
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
     for (const char* text : {"updateoperations", "startoperation:7", "startoperation:8"})
-        settings.Message("svc", text);
-    settings.Message("other", "startoperation:7");
+        EXPECT_TRUE(settings.Message("svc", text));
+    EXPECT_TRUE(settings.Message("other", "startoperation:7"));
     const auto waiting = settings.PeekMessages("svc", -1);
     ASSERT_EQ(waiting.size(), 3u);
 
@@ -147,7 +147,7 @@ TEST(RunHistory, DeletesOneOperationsRunsOrAll) {
 TEST(RunHistory, ADatabaseWithoutTheTableKeepsWorking) {
     TempAppFolder folder;
     clsDBConnection db(folder.path());
-    db.dbQuery("DROP TABLE RunHistory;");
+    EXPECT_TRUE(db.dbQuery("DROP TABLE RunHistory;"));
     ASSERT_EQ(db.lastErrorNumber(), 0);
     EXPECT_NE(RecordRun(db, Record(7, 0)), "") << "a reason, not a crash";
     EXPECT_TRUE(ReadRunHistory(db, 7).empty());
@@ -236,13 +236,15 @@ TEST(RunHistory, AnOlderHistoryGainsTheKindColumns) {
     TempAppFolder folder;
     {
         clsDBConnection db(folder.path());
-        db.dbQuery("DROP TABLE RunHistory;");
-        db.dbQuery("DROP TABLE OperationDue;");
-        db.dbQuery("CREATE TABLE RunHistory (ID INTEGER PRIMARY KEY AUTOINCREMENT, OperationID "
-                   "INTEGER NOT NULL, StartedUtc TEXT NOT NULL, EndedUtc TEXT NOT NULL, Outcome "
-                   "INTEGER NOT NULL DEFAULT 0, Description TEXT, ProcedureText TEXT);");
-        db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome) VALUES "
-                   "(7, '2030-01-01T00:00:00.000Z', '2030-01-01T00:00:01.000Z', 11);");
+        EXPECT_TRUE(db.dbQuery("DROP TABLE RunHistory;"));
+        EXPECT_TRUE(db.dbQuery("DROP TABLE OperationDue;"));
+        EXPECT_TRUE(db.dbQuery(
+            "CREATE TABLE RunHistory (ID INTEGER PRIMARY KEY AUTOINCREMENT, OperationID "
+            "INTEGER NOT NULL, StartedUtc TEXT NOT NULL, EndedUtc TEXT NOT NULL, Outcome "
+            "INTEGER NOT NULL DEFAULT 0, Description TEXT, ProcedureText TEXT);"));
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO RunHistory (OperationID, StartedUtc, EndedUtc, Outcome) VALUES "
+                       "(7, '2030-01-01T00:00:00.000Z', '2030-01-01T00:00:01.000Z', 11);"));
         ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
     }
     clsDBConnection db(folder.path());

@@ -79,9 +79,9 @@ TEST(SchemaTest, OperationsDefaultsKeysAndTextComparison) {
     TempAppFolder folder;
     clsDBConnection db(folder.path());
     for (const char* name : {"beta", "Alpha", "gamma"})
-        db.dbQuery("INSERT INTO Operations (Name) VALUES (?);", {name});
-    db.dbQuery("DELETE FROM Operations WHERE Name = 'GAMMA';");
-    db.dbQuery("INSERT INTO Operations (Name) VALUES ('delta');");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES (?);", {name}));
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Operations WHERE Name = 'GAMMA';"));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('delta');"));
 
     Recordset rs;
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations ORDER BY Name;"));
@@ -102,7 +102,7 @@ TEST(DatabaseFactoryTest, ExistingDatabaseIsKeptUnlessReplaced) {
     TempAppFolder folder;
     {
         clsDBConnection db(folder.path());
-        db.dbQuery("INSERT INTO Operations (Name) VALUES ('mine');");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('mine');"));
     }
     const auto operations = [&](const std::string& appFolder) {
         clsDBConnection db(appFolder);

@@ -67,7 +67,8 @@ TEST_P(UnreachableDatabaseTest, GivesFalseResults) {
     EXPECT_FALSE(db.dbQuery("DELETE FROM MessageQueue;"));
     EXPECT_FALSE(db.isTable("Settings"));
     EXPECT_FALSE(db.isField("Settings", "ID"));
-    EXPECT_FALSE(db.beginTransaction());
+    Transaction unit(db.database());
+    EXPECT_FALSE(unit.begin(TransactionMode::Immediate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnreachableDatabaseTest,
@@ -109,10 +110,60 @@ TEST_F(ConnectionTest, UnmatchedSelectIsOpenAtEof) {
     EXPECT_EQ(rs.fieldNames().front(), "ID"); // fields are known without rows
 }
 
+// The write call's result says what happened: success when the statement
+// ran (whatever it changed or returned), the store's failure when it did not,
+// with the number lastErrorNumber also holds.
+struct WriteCase {
+    const char* name;
+    const char* sql;
+    std::vector<DbValue> params;
+    bool ok;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.sql;
+}
+
+class WriteResultTest : public ConnectionTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteResultTest, FailureIsSeenAsFailureAndSuccessAsSuccess) {
+    ASSERT_TRUE(db.dbQuery("CREATE TRIGGER Refuse BEFORE DELETE ON Operations "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    ASSERT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('kept');"));
+    int seen = 0;
+    db.setDBErrorHandler([&](std::int32_t, const std::string&, bool&) { ++seen; });
+    const WriteCase& c = GetParam();
+    const DbStatus status = db.dbQuery(c.sql, c.params);
+    EXPECT_EQ(status.ok(), c.ok) << status.message();
+    EXPECT_EQ(static_cast<bool>(status), c.ok);
+    EXPECT_EQ(status.code(), db.lastErrorNumber());
+    EXPECT_EQ(seen, c.ok ? 0 : 1) << "the handler sees each failure once";
+    if (!c.ok) {
+        EXPECT_NE(status.message(), "");
+        EXPECT_EQ(status.message(), db.lastErrorDescription());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, WriteResultTest,
+    ::testing::Values(
+        WriteCase{"Insert", "INSERT INTO Operations (Name) VALUES (?);", {"a"}, true},
+        WriteCase{"UpdateOfNoRow", "UPDATE Operations SET Name = 'b' WHERE ID = 99;", {}, true},
+        WriteCase{
+            "UpdateBound", "UPDATE Settings SET Language = ? WHERE ID = 1;", {"JScript"}, true},
+        WriteCase{"SelectRunsToo", "SELECT * FROM Operations;", {}, true},
+        WriteCase{"KeyTaken", "INSERT INTO Settings (ID) VALUES (1);", {}, false},
+        WriteCase{"RefusedByATrigger", "DELETE FROM Operations;", {}, false},
+        WriteCase{"NoSuchTable", "DELETE FROM NoSuchTable;", {}, false},
+        WriteCase{"TooFewValues", "UPDATE Settings SET Language = ? WHERE ID = ?;", {"x"}, false},
+        WriteCase{"TwoStatements", "DELETE FROM MessageQueue; DELETE FROM Operations;", {}, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ConnectionTest, RecordsetWalksRowsWithTypedValues) {
     for (int i = 1; i <= 3; ++i)
-        db.dbQuery("INSERT INTO Operations (Name, IncrementInterval, Enabled) VALUES (?, ?, ?);",
-                   {"op" + std::to_string(i), i * 10, i == 2});
+        EXPECT_TRUE(db.dbQuery(
+            "INSERT INTO Operations (Name, IncrementInterval, Enabled) VALUES (?, ?, ?);",
+            {"op" + std::to_string(i), i * 10, i == 2}));
     Recordset rs;
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations ORDER BY ID;"));
     EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{
@@ -193,8 +244,9 @@ TEST_F(ConnectionTest, DBErrorRetryRunsTheRoutineAgain) {
     db.setDBErrorHandler([&](std::int32_t, const std::string&, bool& retry) {
         EXPECT_FALSE(retry);
         ++calls;
-        if (calls == 2) // fix the cause, then ask for another attempt
-            db.dbQuery("CREATE TABLE Later (X INTEGER);");
+        if (calls == 2) { // fix the cause, then ask for another attempt
+            EXPECT_TRUE(db.dbQuery("CREATE TABLE Later (X INTEGER);"));
+        }
         retry = calls <= 2;
     });
     Recordset rs;
@@ -204,13 +256,13 @@ TEST_F(ConnectionTest, DBErrorRetryRunsTheRoutineAgain) {
 }
 
 TEST_F(ConnectionTest, RepeatedStatementsFollowSchemaChanges) {
-    db.dbQuery("CREATE TABLE Later (A INTEGER);");
-    db.dbQuery("INSERT INTO Later (A) VALUES (?);", {1});
+    EXPECT_TRUE(db.dbQuery("CREATE TABLE Later (A INTEGER);"));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Later (A) VALUES (?);", {1}));
     Recordset rs;
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Later;"));
     EXPECT_EQ(rs.fieldCount(), 1);
-    db.dbQuery("ALTER TABLE Later ADD COLUMN B BOOLEAN;");
-    db.dbQuery("INSERT INTO Later (A, B) VALUES (?, ?);", {2, true});
+    EXPECT_TRUE(db.dbQuery("ALTER TABLE Later ADD COLUMN B BOOLEAN;"));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Later (A, B) VALUES (?, ?);", {2, true}));
     ASSERT_TRUE(db.rsQuery(rs, "SELECT * FROM Later;"));
     EXPECT_EQ(rs.fieldNames(), (std::vector<std::string>{"A", "B"}));
     rs.moveNext();
@@ -239,7 +291,7 @@ class FieldAndTableTest : public ConnectionTest,
 
 TEST_P(FieldAndTableTest, IsFieldAndIsTable) {
     const FieldAndTable& c = GetParam();
-    db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;");
+    EXPECT_TRUE(db.dbQuery("CREATE VIEW OperationNames AS SELECT Name FROM Operations;"));
     EXPECT_EQ(db.isField(c.table, c.field), c.isField);
     EXPECT_EQ(db.isTable(c.table), c.isTable);
 }
@@ -268,33 +320,35 @@ TEST_F(ConnectionTest, ClosedConnectionFailsEveryStatement) {
 }
 
 TEST_F(ConnectionTest, TransactionCommitsOrRollsBackTogether) {
-    ASSERT_TRUE(db.beginTransaction());
-    db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
-    db.dbQuery("DELETE FROM Settings;");
-    ASSERT_TRUE(db.rollback());
+    Transaction unit(db.database());
+    ASSERT_TRUE(unit.begin(TransactionMode::Immediate));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');"));
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
+    ASSERT_TRUE(unit.rollback());
     EXPECT_EQ(count("SELECT Count(*) FROM Settings;"), 1);
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0);
 
-    ASSERT_TRUE(db.beginTransaction());
-    db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
-    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(unit.begin(TransactionMode::Immediate));
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');"));
+    ASSERT_TRUE(unit.commit());
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
-    EXPECT_FALSE(db.commit()); // none open
+    EXPECT_FALSE(unit.commit()); // none open
 }
 
 TEST_F(ConnectionTest, ScopedTransactionOnTheHandleHoldsTheConnectionsWork) {
     {
         Transaction unit(db.database());
         ASSERT_TRUE(unit.begin(TransactionMode::Immediate).ok());
-        db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('a');"));
         EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 1);
-        EXPECT_FALSE(db.beginTransaction()); // one unit at a time
+        Transaction second(db.database());
+        EXPECT_FALSE(second.begin(TransactionMode::Immediate)); // one unit at a time
     }
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 0);
     {
         Transaction unit(db.database());
         ASSERT_TRUE(unit.begin().ok());
-        db.dbQuery("INSERT INTO Operations (Name) VALUES ('b');");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('b');"));
         ASSERT_TRUE(unit.commit().ok());
     }
     EXPECT_EQ(count("SELECT Count(*) FROM Operations WHERE Name = 'b';"), 1);
@@ -303,8 +357,9 @@ TEST_F(ConnectionTest, ScopedTransactionOnTheHandleHoldsTheConnectionsWork) {
 TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) {
     clsDBConnection holder(folder.path());
     clsDBConnection waiter(folder.path(), {.busyTimeoutMs = 50});
-    ASSERT_TRUE(holder.beginTransaction());
-    holder.dbQuery("INSERT INTO Operations (Name) VALUES ('held');");
+    Transaction held(holder.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
+    EXPECT_TRUE(holder.dbQuery("INSERT INTO Operations (Name) VALUES ('held');"));
 
     std::int32_t reported = 0;
     waiter.setDBErrorHandler(
@@ -315,8 +370,8 @@ TEST_F(ConnectionTest, WriterLockedBeyondTheBusyTimeoutFailsAndOthersStillRead) 
     EXPECT_TRUE(waiter.rsQuery(rs, "SELECT Count(*) FROM Operations;")); // WAL: readers go on
     EXPECT_EQ(rs.field(0)->toInt64(), 0);
 
-    ASSERT_TRUE(holder.commit());
-    waiter.dbQuery("INSERT INTO Operations (Name) VALUES ('late');");
+    ASSERT_TRUE(held.commit());
+    EXPECT_TRUE(waiter.dbQuery("INSERT INTO Operations (Name) VALUES ('late');"));
     EXPECT_EQ(waiter.lastErrorNumber(), 0);
     EXPECT_EQ(count("SELECT Count(*) FROM Operations;"), 2);
 }
@@ -332,8 +387,9 @@ TEST_F(ConnectionTest, ThreeWritersAtOnceLoseNothing) {
             writers.emplace_back([&, w] {
                 clsDBConnection own(folder.path());
                 for (int i = 0; i < kWrites; ++i) {
-                    own.dbQuery("INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
-                                {"w" + std::to_string(w), i});
+                    EXPECT_TRUE(own.dbQuery(
+                        "INSERT INTO MessageQueue (MessageTo, MessageText) VALUES (?, ?);",
+                        {"w" + std::to_string(w), i}));
                     failures[static_cast<std::size_t>(w)] += own.lastErrorNumber() != 0;
                 }
             });

@@ -1,6 +1,7 @@
 #include "shared/clsDBSettings.h"
 
 #include "shared/MessageVocabulary.h"
+#include "shared/Transaction.h"
 #include "shared/clsDBConnection.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -44,9 +45,11 @@ class SetSettingTest : public SettingsTest, public ::testing::WithParamInterface
 
 TEST_P(SetSettingTest, SetThenGetStoresTheValueExactly) {
     const SettingCase& c = GetParam();
-    if (!c.before.isNull()) settings.SetSetting(c.column, c.before);
+    if (!c.before.isNull()) {
+        ASSERT_TRUE(settings.SetSetting(c.column, c.before));
+    }
     ASSERT_NE(settings.GetSetting(c.column), c.expected);
-    settings.SetSetting(c.column, c.value);
+    EXPECT_TRUE(settings.SetSetting(c.column, c.value));
     EXPECT_EQ(settings.GetSetting(c.column), c.expected);
 }
 
@@ -71,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsTest, BooleanIsStoredAsOneAndReadAsABoolean) {
-    settings.SetSetting("ShowScript", false);
-    settings.SetSetting("ShowScript", true);
+    EXPECT_TRUE(settings.Set(kShowScriptSetting, false));
+    EXPECT_TRUE(settings.Set(kShowScriptSetting, true));
     Recordset rs;
     ASSERT_TRUE(
         db.rsQuery(rs, "SELECT ShowScript, typeof(ShowScript) FROM Settings WHERE ID = 1;"));
@@ -81,14 +84,63 @@ TEST_F(SettingsTest, BooleanIsStoredAsOneAndReadAsABoolean) {
 }
 
 TEST_F(SettingsTest, UnknownColumnsWriteNothingAndReadNull) {
-    settings.SetSetting("wTop = 0, Language", "x");
-    settings.SetSetting("ID", 2);
-    EXPECT_EQ(settings.GetSetting("ID"), DbValue(1));
+    const DbStatus pasted = settings.SetSetting("wTop = 0, Language", "x");
+    EXPECT_FALSE(pasted);
+    EXPECT_EQ(pasted.code(), dbErrNoSuchSetting);
+    EXPECT_FALSE(settings.SetSetting("ID", 2));
+    EXPECT_EQ(rows("SELECT ID FROM Settings;"), 1);
+    EXPECT_EQ(settings.GetSetting("ID"), DbValue()) << "the key is no setting";
     EXPECT_EQ(settings.GetSetting("Language"), DbValue("VBScript"));
     EXPECT_EQ(settings.GetSetting("NoSuchColumn"), DbValue());
 
-    db.dbQuery("DELETE FROM Settings;");
+    EXPECT_TRUE(db.dbQuery("DELETE FROM Settings;"));
     EXPECT_EQ(settings.GetSetting("Language"), DbValue()); // no row
+}
+
+TEST_F(SettingsTest, ReadSettingsReadsTheRowButTheScriptsAtOnce) {
+    const SettingsRead fresh = settings.ReadSettings();
+    ASSERT_TRUE(fresh.status) << fresh.status.message();
+    EXPECT_EQ(fresh.settings.language, ScriptLanguage::VBScript);
+    EXPECT_TRUE(fresh.settings.showScript);
+    EXPECT_EQ(fresh.settings.window,
+              (WindowSettings{1500, 1500, 12000, 18000, 0, 4500, {3600, 3000, 3600, 3000, 1500}}))
+        << "the schema's defaults";
+
+    const WindowSettings moved{15, 30, 9000, 12000, 2, 2700, {1, 2, 3, 4, -5}};
+    ASSERT_TRUE(settings.WriteWindow(moved));
+    ASSERT_TRUE(settings.Set(kShowScriptSetting, false));
+    ASSERT_TRUE(settings.SetSetting("Language", "jscript"));
+    const SettingsRead read = settings.ReadSettings();
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.settings.window, moved);
+    EXPECT_FALSE(read.settings.showScript);
+    EXPECT_EQ(read.settings.language, ScriptLanguage::JScript)
+        << "any case, as the schema compares";
+    EXPECT_EQ(read.settings.storedLanguage, "jscript");
+    ASSERT_TRUE(settings.Set(kLanguageSetting, ScriptLanguage::VBScript));
+    EXPECT_EQ(settings.GetSetting("Language"), DbValue("VBScript"));
+    ASSERT_TRUE(settings.SetSetting("Language", "Python"));
+    const SettingsRead unknown = settings.ReadSettings();
+    EXPECT_TRUE(unknown.status);
+    EXPECT_EQ(unknown.settings.language, std::nullopt) << "an unknown name is no language";
+    EXPECT_EQ(unknown.settings.storedLanguage, "Python");
+}
+
+TEST_F(SettingsTest, SizesStoredAsFractionsReadRounded) {
+    ASSERT_TRUE(db.dbQuery("UPDATE Settings SET wTop = 1499.6, wColumn5 = NULL WHERE ID = 1;"));
+    const SettingsRead read = settings.ReadSettings();
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.settings.window.top, 1500);
+    EXPECT_EQ(read.settings.window.columns[4], 0) << "Null reads as 0";
+}
+
+TEST_F(SettingsTest, AMissingRowReadsEmptyAndSaysSo) {
+    ASSERT_TRUE(db.dbQuery("DELETE FROM Settings;"));
+    const SettingsRead read = settings.ReadSettings();
+    EXPECT_FALSE(read.status);
+    EXPECT_NE(read.status.message(), "");
+    EXPECT_EQ(read.settings.language, std::nullopt);
+    EXPECT_EQ(read.settings.window, WindowSettings{});
 }
 
 TEST_F(SettingsTest, SettingsColumnsAreTheSchemasColumns) {
@@ -105,8 +157,8 @@ TEST_F(SettingsTest, MessagesAreTakenOldestFirstAndDeleted) {
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{});
 
     for (const char* text : {"startoperation:1", "updatescript", "removeoperation:2"})
-        settings.Message(kServiceReceiver, text);
-    settings.Message(kManagerReceiver, "status:paused");
+        EXPECT_TRUE(settings.Message(kServiceReceiver, text));
+    EXPECT_TRUE(settings.Message(kManagerReceiver, "status:paused"));
 
     EXPECT_TRUE(settings.MessageWaiting("cronsagesvc.EXE")); // receivers compare in any case
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{"startoperation:1"});
@@ -124,7 +176,7 @@ TEST_F(SettingsTest, MessageTextsArriveAsSent) {
     const std::string texts[] = {"error:it's 'quoted''", "a\r\nb\r\n", "\"; DROP TABLE Settings;--",
                                  std::string(5000, 'x')};
     for (const auto& text : texts)
-        settings.Message(kManagerReceiver, text);
+        EXPECT_TRUE(settings.Message(kManagerReceiver, text));
     EXPECT_EQ(settings.MessageQueue(kManagerReceiver, -1),
               Texts(std::begin(texts), std::end(texts)));
     EXPECT_EQ(rows("SELECT Count(*) FROM Settings;"), 1);
@@ -138,16 +190,17 @@ TEST(SettingsLockTest, LockedQueueHandsNothingOverAndLosesNothing) {
     clsDBConnection db(folder.path(), DbConnectionOptions{50, {}});
     clsDBSettings settings(db);
     for (const char* text : {"startoperation:1", "startoperation:2", "updatescript"})
-        settings.Message(kServiceReceiver, text);
+        EXPECT_TRUE(settings.Message(kServiceReceiver, text));
 
     clsDBConnection other(folder.path(), DbConnectionOptions{50, {}});
-    ASSERT_TRUE(other.beginTransaction());
+    Transaction held(other.database());
+    ASSERT_TRUE(held.begin(TransactionMode::Immediate));
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});
         EXPECT_NE(settings.TakeFailure(), "");
         EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{});
     }
-    ASSERT_TRUE(other.rollback());
+    ASSERT_TRUE(held.rollback());
 
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, 1), Texts{"startoperation:1"});
     EXPECT_EQ(settings.TakeFailure(), "");
@@ -160,8 +213,9 @@ TEST(SettingsFailureTest, WithoutDatabaseEverythingIsEmpty) {
     TempAppFolder folder(false);
     clsDBConnection db(folder.path());
     clsDBSettings settings(db);
-    settings.Message(kServiceReceiver, "updatescript");
-    settings.SetSetting("Language", "JScript");
+    EXPECT_FALSE(settings.Message(kServiceReceiver, "updatescript")); // a failure, seen as one
+    EXPECT_FALSE(settings.Set(kLanguageSetting, ScriptLanguage::JScript));
+    EXPECT_FALSE(settings.ReadSettings().status);
     EXPECT_EQ(settings.GetSetting("Language"), DbValue());
     EXPECT_FALSE(settings.MessageWaiting(kServiceReceiver));
     EXPECT_EQ(settings.MessageQueue(kServiceReceiver, -1), Texts{});

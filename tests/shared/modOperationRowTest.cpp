@@ -16,11 +16,14 @@ namespace {
 class OperationRowTest : public ::testing::Test {
 protected:
     OperationRow Read(const std::string& assignments) {
-        db.dbQuery("DELETE FROM Operations;");
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "('It''s mine', 'Do_It', 1, 2, 15, '3/9/2025', '9:05 AM', 1);");
-        if (!assignments.empty()) db.dbQuery("UPDATE Operations SET " + assignments + ";");
+        EXPECT_TRUE(db.dbQuery("DELETE FROM Operations;"));
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "('It''s mine', 'Do_It', 1, 2, 15, '3/9/2025', '9:05 AM', 1);"));
+        if (!assignments.empty()) {
+            EXPECT_TRUE(db.dbQuery("UPDATE Operations SET " + assignments + ";"));
+        }
         Recordset rs;
         EXPECT_TRUE(db.rsQuery(rs, "SELECT * FROM Operations;"));
         return ReadOperationRow(rs);
@@ -93,7 +96,7 @@ TEST(CalendarColumn, TheFirstOpenAddsItToAnOlderDatabase) {
         EXPECT_EQ(rs.field(4)->toInt64(), 0);
         EXPECT_EQ(rs.field(5)->toInt64(), 0);
         // A row added by hand without them takes the same defaults.
-        db.dbQuery("INSERT INTO Operations (Name, ProcName) VALUES ('New', 'P');");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName) VALUES ('New', 'P');"));
         ASSERT_TRUE(db.rsQuery(rs, "SELECT MissedRuns, RetryCount, RetryDelayMinutes FROM "
                                    "Operations WHERE Name = 'New';"));
         EXPECT_EQ(rs.field(0)->toText() + rs.field(1)->toText() + rs.field(2)->toText(), "000");

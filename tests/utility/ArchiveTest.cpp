@@ -68,7 +68,7 @@ protected:
     }
     static void RunOn(clsDBConnection& db, std::string_view sql,
                       std::initializer_list<DbValue> params = {}) {
-        db.dbQuery(sql, params);
+        EXPECT_TRUE(db.dbQuery(sql, params));
         ASSERT_EQ(db.lastErrorNumber(), 0) << sql << ": " << db.lastErrorDescription();
     }
 

@@ -24,10 +24,11 @@ TEST(CalendarBackup, CalendarOperationsComeBackExactly) {
     TempAppFolder app;
     {
         clsDBConnection db(app.path());
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, Enabled, Calendar) VALUES ('Weekdays', 'P', 3, 0, 0, 1, "
-                   "'Mon..Fri 09:00 Europe/Berlin'), ('Month end', 'P', 3, 0, 0, 0, "
-                   "'*-*~01 23:00'), ('Every', 'P', 1, 2, 3, 1, NULL);");
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, Enabled, Calendar) VALUES ('Weekdays', 'P', 3, 0, 0, 1, "
+                       "'Mon..Fri 09:00 Europe/Berlin'), ('Month end', 'P', 3, 0, 0, 0, "
+                       "'*-*~01 23:00'), ('Every', 'P', 1, 2, 3, 1, NULL);"));
         ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
     }
     const std::string before = Schedules(app.path());

@@ -193,7 +193,7 @@ protected:
     }
     void AddOperation() {
         clsDBConnection db(app.path());
-        db.dbQuery("INSERT INTO Operations (Name) VALUES ('x')");
+        EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name) VALUES ('x')"));
     }
 };
 

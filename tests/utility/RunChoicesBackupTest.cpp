@@ -23,9 +23,10 @@ TEST(RunChoicesBackup, ChoicesComeBackExactly) {
     TempAppFolder app;
     {
         clsDBConnection db(app.path());
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled, MissedRuns, "
-                   "RetryCount, RetryDelayMinutes) VALUES ('Backup', 'P', 1, 1, 1, 3, 15), "
-                   "('Plain', 'P', 0, 1, 0, 0, 0);");
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled, MissedRuns, "
+                       "RetryCount, RetryDelayMinutes) VALUES ('Backup', 'P', 1, 1, 1, 3, 15), "
+                       "('Plain', 'P', 0, 1, 0, 0, 0);"));
         ASSERT_EQ(db.lastErrorNumber(), 0) << db.lastErrorDescription();
     }
     const std::string before = Choices(app.path());

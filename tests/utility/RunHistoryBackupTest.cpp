@@ -25,12 +25,13 @@ std::string Bytes(const std::string& path) {
 // The same operation in a folder, with or without runs recorded.
 void Fill(const TempAppFolder& folder, bool withRuns) {
     clsDBConnection db(folder.path());
-    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES "
-               "('Nightly', 'Probe', 0, 1);");
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, Enabled) VALUES "
+                           "('Nightly', 'Probe', 0, 1);"));
     const auto id = static_cast<std::int32_t>(db.lastInsertRowId());
-    db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-               "VALUES (?, 1, 3, 'x');",
-               {id});
+    EXPECT_TRUE(
+        db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                   "VALUES (?, 1, 3, 'x');",
+                   {id}));
     if (!withRuns) return;
     const QDateTime when(QDate(2030, 1, 15), QTime(9, 0), QTimeZone::utc());
     for (int i = 0; i < 3; ++i)

@@ -49,6 +49,13 @@
 namespace cronsage {
 namespace {
 
+// The screens show the rows written here, all of them: a failed write ends the walk.
+void Must(const DbStatus& status) {
+    if (status) return;
+    std::cerr << "manager_screens: a write failed: " << status.message() << "\n";
+    std::exit(1);
+}
+
 // The wizard's controls by object name, as its tests reach them.
 template <class T> T& Control(const QObject& parent, const char* name) {
     T* found = parent.findChild<T*>(QString::fromLatin1(name));
@@ -85,8 +92,8 @@ bool Prepare(const std::string& appFolder) {
     }
     clsDBConnection db(appFolder);
     if (!db.isOpen()) return false;
-    db.dbQuery("DELETE FROM Operations;");
-    db.dbQuery("DELETE FROM OperationParams;");
+    Must(db.dbQuery("DELETE FROM Operations;"));
+    Must(db.dbQuery("DELETE FROM OperationParams;"));
     struct Op {
         const char* name;
         const char* proc;
@@ -103,19 +110,21 @@ bool Prepare(const std::string& appFolder) {
         {"Sound check", "Play_Sound", 0, 0, 0, "", "", true},
     };
     for (const Op& op : ops)
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
-                   {op.name, op.proc, op.schedule, op.increment, op.interval, op.date, op.time,
-                    op.enabled});
-    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-               "IncrementInterval, Enabled, Calendar) VALUES ('Month end', 'Run_Program', 3, 0, 0, "
-               "1, '*-*~01 23:00'), ('Stand-up', 'Popup_Window', 3, 0, 0, 1, 'Mon..Fri 09:00');");
-    db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, wLeft = 0, wTop = 0, "
-               "wWidth = 15300, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
-               "wColumn2 = 900, wColumn3 = 2250, wColumn4 = 2100, wColumn5 = 2250 WHERE ID = 1;");
+        Must(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                        "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+                        {op.name, op.proc, op.schedule, op.increment, op.interval, op.date, op.time,
+                         op.enabled}));
+    Must(db.dbQuery(
+        "INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+        "IncrementInterval, Enabled, Calendar) VALUES ('Month end', 'Run_Program', 3, 0, 0, "
+        "1, '*-*~01 23:00'), ('Stand-up', 'Popup_Window', 3, 0, 0, 1, 'Mon..Fri 09:00');"));
+    Must(db.dbQuery(
+        "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, wLeft = 0, wTop = 0, "
+        "wWidth = 15300, wHeight = 9000, wState = 0, hSizer = 2700, wColumn1 = 2250, "
+        "wColumn2 = 900, wColumn3 = 2250, wColumn4 = 2100, wColumn5 = 2250 WHERE ID = 1;"));
     // A few days of runs, one of them failed, for the run columns and the history.
-    db.dbQuery("DELETE FROM RunHistory;");
+    Must(db.dbQuery("DELETE FROM RunHistory;"));
     Recordset ids;
     db.rsQuery(ids, "SELECT ID, Name FROM Operations ORDER BY ID;");
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -35,10 +35,11 @@ const QDateTime kNow(QDate(2030, 7, 1), QTime(8, 0), QTimeZone::utc());
 class RunColumnsWindowTest : public ::testing::Test {
 protected:
     std::int64_t AddOperation(const std::string& name, int scheduleType, bool enabled = true) {
-        db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, 'Probe', ?, 1, 1, '7/1/2030', '0:00', ?);",
-                   {name, scheduleType, enabled});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, 'Probe', ?, 1, 1, '7/1/2030', '0:00', ?);",
+                       {name, scheduleType, enabled}));
         return db.lastInsertRowId();
     }
     void Record(std::int64_t id, int minutesAgo, std::int32_t number = 0) {

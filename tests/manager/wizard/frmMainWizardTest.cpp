@@ -30,9 +30,10 @@ const std::string kVB = "'Cronsage:Function:Say_Hello(Text:String)\r\n"
 class MainWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.dbQuery("UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ? "
-                   "WHERE ID = 1;",
-                   {kVB});
+        EXPECT_TRUE(db.dbQuery(
+            "UPDATE Settings SET Language = 'VBScript', ShowScript = 1, VBScriptText = ? "
+            "WHERE ID = 1;",
+            {kVB}));
         ManagerSeams seams;
         seams.serviceRunning = [] { return true; };
         seams.controlService = [](ServiceCommand) { return ServiceControlResult{true, ""}; };
@@ -107,9 +108,9 @@ TEST_F(MainWizardTest, EditWithoutSelectionAsksForOne) {
 }
 
 TEST_F(MainWizardTest, EditOpensTheSelectedOperationAndRefreshesTheList) {
-    db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
-               "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-               "('Before', 'Say_Hello', 2, 2, 1, '3/9/2030', '9:05 AM', 1);");
+    EXPECT_TRUE(db.dbQuery("INSERT INTO Operations (Name, ProcName, ScheduleType, IncrementType, "
+                           "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                           "('Before', 'Say_Hello', 2, 2, 1, '3/9/2030', '9:05 AM', 1);"));
     window->RefreshOperationList();
     window->SelectIndex(1);
     fill = [](frmWizard& wizard) {
@@ -128,10 +129,11 @@ TEST_F(MainWizardTest, EditOpensTheSelectedOperationAndRefreshesTheList) {
 TEST_F(MainWizardTest, EditOfAWideIdLeavesTheOperationOfItsLowHalfAlone) {
     static constexpr std::int64_t kWide = (std::int64_t{1} << 32) + 2;
     for (const auto& [id, name] : {std::pair{std::int64_t{2}, "Narrow"}, {kWide, "Wide"}})
-        db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
-                   "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
-                   "(?, ?, 'Say_Hello', 2, 2, 1, '3/9/2030', '9:05 AM', 1);",
-                   {id, name});
+        EXPECT_TRUE(
+            db.dbQuery("INSERT INTO Operations (ID, Name, ProcName, ScheduleType, IncrementType, "
+                       "IncrementInterval, ExecuteDate, ExecuteTime, Enabled) VALUES "
+                       "(?, ?, 'Say_Hello', 2, 2, 1, '3/9/2030', '9:05 AM', 1);",
+                       {id, name}));
     window->RefreshOperationList();
     window->SelectIndex(2);
     fill = [](frmWizard& wizard) {

@@ -139,17 +139,18 @@ protected:
 
     std::int64_t Insert(const std::vector<DbValue>& operation,
                         const std::vector<std::vector<DbValue>>& params) {
-        db.dbQuery(
+        EXPECT_TRUE(db.dbQuery(
             "INSERT INTO Operations (Name, ProcName, ScheduleType, ExecuteDate, ExecuteTime, "
             "IncrementType, IncrementInterval, Enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
-            std::span<const DbValue>(operation));
+            std::span<const DbValue>(operation)));
         const auto id = db.lastInsertRowId();
         for (const auto& row : params) {
             std::vector<DbValue> values{id};
             values.insert(values.end(), row.begin(), row.end());
-            db.dbQuery("INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
-                       "VALUES (?, ?, ?, ?);",
-                       std::span<const DbValue>(values));
+            EXPECT_TRUE(db.dbQuery(
+                "INSERT INTO OperationParams (ParentID, ParamNum, ParamType, ParamValue) "
+                "VALUES (?, ?, ?, ?);",
+                std::span<const DbValue>(values)));
         }
         return id;
     }
@@ -562,8 +563,8 @@ TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
                {{1, 1, "True"}, {2, 2, "1"}, {3, 3, "a"}, {4, 3, "/b"}, {5, 4, "48"}});
     const StoredOperation before = Stored(id);
     // The fourth parameter row cannot be written.
-    db.dbQuery("CREATE TEMP TRIGGER FailFourth BEFORE INSERT ON OperationParams "
-               "WHEN NEW.ParamNum = 4 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    ASSERT_TRUE(db.dbQuery("CREATE TEMP TRIGGER FailFourth BEFORE INSERT ON OperationParams "
+                           "WHEN NEW.ParamNum = 4 BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
     auto wizard = Make();
     wizard->EditID = id;
     ASSERT_EQ(wizard->LoadOperation(), "");
