@@ -2,9 +2,9 @@
 
 #include "backup/BackupFormat.h"
 #include "backup/BackupWriter.h"
-#include "shared/ParamType.h"
 #include "base/Utf.h"
 #include "base/modText.h"
+#include "shared/ParamType.h"
 #include "shared/clsDBConnection.h"
 
 #include <charconv>
