@@ -379,6 +379,73 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageContract, ::testing::Values(&kVBScri
                              return p.param->name;
                          });
 
+// A statement run against the script (as the service runs an operation, or
+// the console a line) is code of its own: a fault in it has no line of the
+// script (and so no column); a fault in a procedure it called has that
+// procedure's line. In both scripts Go() fails on line 4, Deeper() calls Go()
+// and One() returns 1.
+const char* const kVBScriptLines =
+    "' a comment\nFunction Go()\n  x = 1\n  Go = Divide_By(x, 0)\nEnd Function\n"
+    "Sub Deeper()\n  y = Go()\nEnd Sub\nFunction One()\n  One = 1\nEnd Function\n";
+const char* const kJScriptLines =
+    "// a comment\nfunction Go() {\n  var x = 1;\n  return Divide_By(x, 0);\n}\n"
+    "function Deeper() {\n  var y = Go();\n}\nfunction One() {\n  return 1;\n}\n";
+
+struct StatementLineCase {
+    const char* label;
+    const Language* language;
+    bool expression;
+    const char* statement;
+    int32_t line;
+    int32_t column =
+        0; // without a line: none, except JScript's place in a statement that does not compile
+};
+
+const StatementLineCase kStatementLines[] = {
+    {"VBScript_UndefinedProcedure", &kVBScript, false, "y = Divide_By(1, 2)", 0},
+    {"VBScript_OwnRunTimeFault", &kVBScript, false, "y = 1 / 0", 0},
+    {"VBScript_OnTheStatementsSecondLine", &kVBScript, false, "y = 1\ny = 1 / 0", 0},
+    {"VBScript_FaultInsideTheScript", &kVBScript, false, "Go", 4},
+    {"VBScript_FaultTwoCallsDeep", &kVBScript, false, "Deeper", 4},
+    {"VBScript_ExpressionFaultInsideTheScript", &kVBScript, true, "Go()", 4},
+    {"VBScript_ExpressionOfItsOwn", &kVBScript, true, "1 / 0", 0},
+    {"VBScript_FaultAfterACallReturned", &kVBScript, false, "y = One() : y = 1 / 0", 0},
+    {"VBScript_StatementThatDoesNotCompile", &kVBScript, false, "y = (", 0},
+    {"JScript_UndefinedProcedure", &kJScript, false, "Divide_By(1, 2)", 0},
+    {"JScript_OwnRunTimeFault", &kJScript, false, "var y = null.x", 0},
+    {"JScript_OnTheStatementsSecondLine", &kJScript, false, "var y = 1;\ny = null.x", 0},
+    {"JScript_FaultInsideTheScript", &kJScript, false, "Go()", 4},
+    {"JScript_FaultTwoCallsDeep", &kJScript, false, "Deeper()", 4},
+    {"JScript_ExpressionFaultInsideTheScript", &kJScript, true, "Go()", 4},
+    {"JScript_ExpressionOfItsOwn", &kJScript, true, "null.x", 0},
+    {"JScript_FaultAfterACallReturned", &kJScript, false, "var y = One(); y = null.x", 0},
+    {"JScript_StatementThatDoesNotCompile", &kJScript, false, "Go(", 0, 4},
+};
+
+class StatementLine : public ScriptContractTest,
+                      public ::testing::WithParamInterface<StatementLineCase> {
+protected:
+    const Language& lang() const override { return *GetParam().language; }
+};
+
+TEST_P(StatementLine, IsTheScriptsLineOrNone) {
+    const StatementLineCase& c = GetParam();
+    ASSERT_TRUE(engine_->addCode(c.language == &kVBScript ? kVBScriptLines : kJScriptLines, err_))
+        << err_.description;
+    Variant value;
+    ASSERT_FALSE(c.expression ? engine_->eval(c.statement, value, err_)
+                              : engine_->executeStatement(c.statement, err_));
+    EXPECT_EQ(err_.line, c.line) << err_.description;
+    if (c.line == 0) {
+        EXPECT_EQ(err_.column, c.column) << "no column of the script without its line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatementLine, ::testing::ValuesIn(kStatementLines),
+                         [](const ::testing::TestParamInfo<StatementLineCase>& p) {
+                             return std::string(p.param.label);
+                         });
+
 // Runaway code in either language, stopped by the step budget; the engine
 // stays usable after it.
 struct RunawayCase {

@@ -132,41 +132,5 @@ INSTANTIATE_TEST_SUITE_P(
                     5007, 3}),
     [](const ::testing::TestParamInfo<RuntimeCase>& p) { return std::string(p.param.name); });
 
-// A statement run against the script (as the service runs an operation, or
-// the console a line) is code of its own: a fault in it has no line of the
-// script, a fault in a function it called has that function's line.
-struct StatementCase {
-    const char* name;
-    bool expression;
-    const char* statement;
-    int32_t line;
-};
-
-class JScriptStatementLine : public ::testing::TestWithParam<StatementCase> {};
-
-TEST_P(JScriptStatementLine, IsTheScriptsLineOrNone) {
-    const StatementCase& c = GetParam();
-    ScriptHost host;
-    auto engine = makeJScriptEngine(host);
-    ScriptErrorInfo err;
-    ASSERT_TRUE(engine->addCode("// a comment\nfunction Go() {\n  var x = 1;\n"
-                                "  return Divide_By(x, 0);\n}\n",
-                                err))
-        << err.description;
-    Variant value;
-    ASSERT_FALSE(c.expression ? engine->eval(c.statement, value, err)
-                              : engine->executeStatement(c.statement, err));
-    EXPECT_EQ(err.line, c.line) << err.description;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, JScriptStatementLine,
-    ::testing::Values(StatementCase{"UndefinedProcedure", false, "Divide_By(1, 2)", 0},
-                      StatementCase{"FaultInsideTheScript", false, "Go()", 4},
-                      StatementCase{"ExpressionFaultInsideTheScript", true, "Go()", 4},
-                      StatementCase{"ExpressionOfItsOwn", true, "null.x", 0},
-                      StatementCase{"StatementThatDoesNotCompile", false, "Go(", 0}),
-    [](const ::testing::TestParamInfo<StatementCase>& p) { return std::string(p.param.name); });
-
 } // namespace
 } // namespace cronsage
