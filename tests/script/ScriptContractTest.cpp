@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageContract, ::testing::Values(&kVBScri
 
 // A statement run against the script (as the service runs an operation, or
 // the console a line) is code of its own: a fault in it has no line of the
-// script (and so no column); a fault in a procedure it called has that
+// script; a fault in a procedure it called has that
 // procedure's line. In both scripts Go() fails on line 4, Deeper() calls Go()
 // and One() returns 1.
 const char* const kVBScriptLines =
@@ -397,8 +397,9 @@ struct StatementLineCase {
     bool expression;
     const char* statement;
     int32_t line;
-    int32_t column =
-        0; // without a line: none, except JScript's place in a statement that does not compile
+    // Without a line: no column, except JScript's place in a statement that
+    // does not compile.
+    int32_t column = 0;
 };
 
 const StatementLineCase kStatementLines[] = {
