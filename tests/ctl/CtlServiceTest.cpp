@@ -3,12 +3,12 @@
 // asked for, and the waits poll a live process with a generous bound.
 #include "shared/modServiceControl.h"
 #include "tests/ctl/CtlFixture.h"
+#include "tests/support/LiveService.h"
 #include "tests/support/RowName.h"
 
 #include <QProcess>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -17,7 +17,6 @@
 namespace cronsage {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string ReadFile(const std::string& path) {
@@ -41,26 +40,14 @@ class CtlServiceTest : public CtlFixture {
 protected:
     void SetUp() override {
         // The folder's own service program, as in a portable app folder.
-        std::error_code ec;
-        fs::create_hard_link(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc", ec);
-        if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc");
+        PlaceProgram(CRONSAGE_SERVICE_BINARY, folder.path(), "CronsageSvc");
         ASSERT_EQ(Run({"add", "Fine", "--procedure", "Quiet", "--manual"}), 0) << err.str();
         ASSERT_EQ(Run({"add", "Broken", "--procedure", "Work", "--param", "Count=-1", "--manual"}),
                   0)
             << err.str();
     }
-    void TearDown() override {
-        if (ServiceProcessId(folder.path()) > 0) {
-            const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), Direct());
-            EXPECT_TRUE(stopped.ok) << stopped.description;
-        }
-    }
-    static ServiceControlOptions Direct() {
-        ServiceControlOptions direct;
-        direct.allowSystemd = false;
-        direct.startWait = 30s;
-        return direct;
-    }
+    void TearDown() override { StopServiceIfRunning(folder.path()); }
+    static ServiceControlOptions Direct() { return DirectServiceControl(30s); }
     void StartService() {
         const auto started = ControlService(ServiceCommand::Start, folder.path(), Direct());
         ASSERT_TRUE(started.ok) << started.description << Log();

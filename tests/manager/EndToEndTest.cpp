@@ -10,6 +10,7 @@
 #include "shared/modConfig.h"
 #include "shared/modMessageBox.h"
 #include "shared/modServiceControl.h"
+#include "tests/support/LiveService.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -27,15 +27,7 @@
 namespace cronsage {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The program file linked (or copied) into the app folder.
-void PlaceProgram(const std::string& built, const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    fs::create_hard_link(built, folder + name, ec);
-    if (ec) fs::copy_file(built, folder + name);
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -59,12 +51,7 @@ protected:
     void SetUp() override { PlaceProgram(CRONSAGE_SERVICE_BINARY, folder.path(), "CronsageSvc"); }
     void TearDown() override {
         window.reset();
-        if (ServiceProcessId(folder.path()) > 0) {
-            ServiceControlOptions direct;
-            direct.allowSystemd = false;
-            const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), direct);
-            EXPECT_TRUE(stopped.ok) << stopped.description;
-        }
+        StopServiceIfRunning(folder.path());
     }
     std::int64_t AddOperation(clsDBConnection& db, const std::string& name,
                               const std::string& procedure, const std::string& argument) {
@@ -119,9 +106,7 @@ TEST_F(EndToEndTest, ManagerRunsAnOperationAndShowsTheServicesScriptError) {
 
     ManagerSeams seams = DefaultSeams(folder.path());
     seams.controlService = [appFolder = folder.path()](ServiceCommand command) {
-        ServiceControlOptions direct;
-        direct.allowSystemd = false;
-        return ControlService(command, appFolder, direct);
+        return ControlService(command, appFolder, DirectServiceControl());
     };
     window = std::make_unique<frmMain>(ManagerContext{folder.path(), db, settings, seams});
     window->Load();

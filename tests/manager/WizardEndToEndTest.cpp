@@ -10,6 +10,7 @@
 #include "shared/modConfig.h"
 #include "shared/modServiceControl.h"
 #include "tests/manager/wizard/WizardControls.h"
+#include "tests/support/LiveService.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -18,7 +19,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -28,8 +28,6 @@
 
 namespace cronsage {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,22 +52,9 @@ void PrintTo(const LanguageCase& c, std::ostream* out) {
 
 class WizardEndToEndTest : public ::testing::TestWithParam<LanguageCase> {
 protected:
-    void SetUp() override {
-        std::error_code ec;
-        fs::create_hard_link(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc", ec);
-        if (ec) fs::copy_file(CRONSAGE_SERVICE_BINARY, folder.path() + "CronsageSvc");
-    }
-    void TearDown() override {
-        if (ServiceProcessId(folder.path()) > 0) {
-            const auto stopped = ControlService(ServiceCommand::Stop, folder.path(), Direct());
-            EXPECT_TRUE(stopped.ok) << stopped.description;
-        }
-    }
-    static ServiceControlOptions Direct() {
-        ServiceControlOptions direct;
-        direct.allowSystemd = false;
-        return direct;
-    }
+    void SetUp() override { PlaceProgram(CRONSAGE_SERVICE_BINARY, folder.path(), "CronsageSvc"); }
+    void TearDown() override { StopServiceIfRunning(folder.path()); }
+    static ServiceControlOptions Direct() { return DirectServiceControl(); }
     std::string Log() const { return ReadBytes(folder.path() + std::string(kServiceLogFile)); }
 
     TempAppFolder folder;
