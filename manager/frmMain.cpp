@@ -150,7 +150,7 @@ void frmMain::ConnectCommands() {
     connect(mnuAbout, &QAction::triggered, this, &frmMain::ShowAbout);
 
     connect(lstObjects, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(at));
+        lstObjects_MouseDown(kRightButton, lstObjects->viewport()->mapToGlobal(at));
     });
     connect(lstObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int column) {
@@ -167,8 +167,9 @@ void frmMain::ConnectCommands() {
         connect(popup, &QShortcut::activated, this, [this] {
             QTreeWidgetItem* item = lstObjects->currentItem();
             const QRect row = item ? lstObjects->visualItemRect(item) : QRect();
-            lstObjects_MouseDown(2, lstObjects->viewport()->mapToGlobal(
-                                        item ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8)));
+            lstObjects_MouseDown(kRightButton,
+                                 lstObjects->viewport()->mapToGlobal(
+                                     item ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8)));
         });
     }
     connect(cmdScriptFault, &QPushButton::clicked, this, &frmMain::GoToStoredScriptFault);

@@ -92,6 +92,13 @@ QAction* frmMainControls::ButtonAt(int index) const {
     return buttons_[static_cast<std::size_t>(index - 1)];
 }
 
+QAction* frmMainControls::SeparatorBefore(const QString& key) const {
+    for (std::size_t i = 1; i < buttons_.size(); ++i)
+        if (!buttons_[i]->isSeparator() && buttons_[i]->objectName() == key)
+            return buttons_[i - 1]->isSeparator() ? buttons_[i - 1] : nullptr;
+    return nullptr;
+}
+
 void frmMainControls::BuildControls(QMainWindow& window) {
     window.setWindowTitle(QStringLiteral("Cronsage"));
     window.setWindowIcon(AppIcon());

@@ -80,6 +80,13 @@ public:
     QLabel* lblScriptFault = nullptr;
     QPushButton* cmdScriptFault = nullptr;
 
+    // The menus keep the program's own object names, which settings, tests and
+    // the help know. Those that do not say what they are: mnuWizard New
+    // Operation, mnuConfig Edit Operation, mnuRemove Delete Operation,
+    // mnuJavaScript the JScript language, mnuHalvorn Help > Cronsage on the
+    // Web; the separators mnuDash6 before Disable, mnuDash237 before Run
+    // Operation, mnuDash2 before Exit, mnuDash3 after View Script, mnuDash1
+    // before the languages.
     QMenu* mnuOperation = nullptr;
     QAction* mnuWizard = nullptr;
     QAction* mnuConfig = nullptr;
@@ -129,6 +136,8 @@ public:
     QAction* Button(const QString& key) const;
     // The toolbar button at a 1-based index, separators counted.
     QAction* ButtonAt(int index) const;
+    // The toolbar separator right before key's button; nullptr when none is.
+    QAction* SeparatorBefore(const QString& key) const;
     // The menu command a toolbar button stands for (the pause button's while
     // the service runs); nullptr for a button without one.
     QAction* MenuCommand(const QString& key) const;

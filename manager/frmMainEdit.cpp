@@ -94,7 +94,7 @@ void frmMain::EditSelectAll() {
 }
 
 void frmMain::CodeEdit1_MouseDown(int button, const QPoint& globalAt) {
-    if (button != 2) return;
+    if (button != kRightButton) return;
     RefreshEditMenu();
     context_.seams.popupMenu(*mnuEdit, globalAt);
 }

@@ -127,7 +127,7 @@ void frmMain::SelectIndex(int index) {
 }
 
 void frmMain::lstObjects_MouseDown(int button, const QPoint& globalAt) {
-    if (button != 2) return;
+    if (button != kRightButton) return;
     RefreshOperationMenu(true);
     popupShowing_ = true;
     context_.seams.popupMenu(*mnuOperation, globalAt);

@@ -219,8 +219,10 @@ void frmMain::ApplyScriptView(bool shown) {
     txtDebug->setVisible(shown);
     mnuViewScript->setChecked(shown);
     mnuEdit->menuAction()->setVisible(shown);
-    ButtonAt(11)->setVisible(shown);
-    ButtonAt(12)->setVisible(shown);
+    // Update Script's button and the separator before it belong to the script.
+    for (QAction* button :
+         {SeparatorBefore(QStringLiteral("save")), Button(QStringLiteral("save"))})
+        if (button) button->setVisible(shown);
 }
 
 void frmMain::SetSyntaxColors() {

@@ -25,6 +25,11 @@ namespace cronsage {
 
 class ScriptHighlighter;
 
+// The mouse buttons MouseDown names, as the program's handlers number them.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
 class CodeEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -111,8 +116,9 @@ public:
 Q_SIGNALS:
     // The text changed, by the user or by a setter.
     void Change();
-    // A mouse button went down over the editor: button 1 left, 2 right, 4 middle;
-    // shift bits 1 Shift, 2 Ctrl, 4 Alt; x and y in pixels from the top left.
+    // A mouse button went down over the editor: button kLeftButton,
+    // kRightButton or kMiddleButton; shift bits 1 Shift, 2 Ctrl, 4 Alt; x and
+    // y in pixels from the top left.
     void MouseDown(int button, int shift, int x, int y);
 
 protected:
