@@ -60,9 +60,9 @@ double NumberOf(const Variant& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool vbscript = (data[0] & 1) != 0;
-    const int type = (data[0] >> 1) % 3 == 0   ? ParamType::Text
-                     : (data[0] >> 1) % 3 == 1 ? ParamType::Number
-                                               : ParamType::EnumMember;
+    const ParamType type = (data[0] >> 1) % 3 == 0   ? ParamType::Text
+                           : (data[0] >> 1) % 3 == 1 ? ParamType::Number
+                                                     : ParamType::EnumMember;
     const std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string language = vbscript ? "VBScript" : "JScript";
 
