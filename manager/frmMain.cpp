@@ -107,12 +107,10 @@ frmMain::frmMain(ManagerContext context, QWidget* parent)
     runColumns_ = new clsRunColumns(*lstObjects, context_.db, context_.seams.clock,
                                     context_.seams.userSettingsFile, this);
     ApplyServiceButtons(buttons_);
-    SetMainWindow(this);
 }
 
 frmMain::~frmMain() {
     StopLooking();
-    if (GetCodeEditor() == CodeEdit1) SetMainWindow(nullptr);
 }
 
 void frmMain::ConnectCommands() {

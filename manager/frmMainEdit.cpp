@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -100,7 +101,10 @@ void frmMain::CodeEdit1_MouseDown(int button, const QPoint& globalAt) {
 }
 
 void frmMain::ShowFind() {
-    if (EditorShown()) cronsage::ShowFind(this);
+    // The window searches the editor for as long as it exists.
+    if (EditorShown())
+        cronsage::ShowFind(this,
+                           [editor = QPointer<CodeEdit>(CodeEdit1)] { return editor.data(); });
 }
 
 // ---- The immediate console ----

@@ -1,7 +1,5 @@
 #include "manager/modManager.h"
 
-#include "manager/frmMain.h"
-
 #include <QComboBox>
 #include <QListWidget>
 #include <algorithm>
@@ -10,8 +8,6 @@
 namespace cronsage {
 
 namespace {
-
-frmMain* gMainWindow = nullptr;
 
 template <typename Entries>
 std::int16_t FindIndex(int count, const Entries& textAt, const QString& text) {
@@ -23,14 +19,6 @@ std::int16_t FindIndex(int count, const Entries& textAt, const QString& text) {
 }
 
 } // namespace
-
-CodeEdit* GetCodeEditor() {
-    return gMainWindow ? gMainWindow->CodeEdit1 : nullptr;
-}
-
-void SetMainWindow(frmMain* window) {
-    gMainWindow = window;
-}
 
 std::int16_t FindListIndex(const QListWidget& list, const QString& text) {
     return FindIndex(

@@ -12,14 +12,6 @@ class QListWidget;
 
 namespace cronsage {
 
-class CodeEdit;
-class frmMain;
-
-// The main window's script editor; nullptr while no main window exists.
-CodeEdit* GetCodeEditor();
-// The main window registers itself here while it exists.
-void SetMainWindow(frmMain* window);
-
 // The index of the first entry whose text equals text, both trimmed and
 // compared without regard to case; -1 when none does.
 std::int16_t FindListIndex(const QListWidget& list, const QString& text);

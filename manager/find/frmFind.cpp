@@ -1,7 +1,6 @@
 #include "manager/find/frmFind.h"
 
 #include "manager/editor/CodeEdit.h"
-#include "manager/modManager.h"
 #include "shared/modCommon.h"
 #include "shared/modMessageBox.h"
 
@@ -45,8 +44,7 @@ TextSelection SelectionOf(const CodeEdit& editor) {
 
 } // namespace
 
-frmFind::frmFind(QWidget* owner, EditorSource editor)
-    : QDialog(owner), editor_(editor ? std::move(editor) : EditorSource(&GetCodeEditor)) {
+frmFind::frmFind(QWidget* owner, EditorSource editor) : QDialog(owner), editor_(std::move(editor)) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
     // A tool window stays above its owner without blocking it.

@@ -30,10 +30,10 @@ class frmFind : public QDialog {
 
 public:
     // Where the window finds the editor at each press; nullptr when there is
-    // none. Empty: the main window's editor.
+    // none.
     using EditorSource = std::function<CodeEdit*()>;
 
-    explicit frmFind(QWidget* owner, EditorSource editor = {});
+    frmFind(QWidget* owner, EditorSource editor);
 
     QLabel* Label1 = nullptr;               // "Find &What:"
     QLineEdit* Text1 = nullptr;             // the find text
@@ -87,6 +87,6 @@ private:
 
 // Opens owner's find window, or activates the one already open there, which
 // keeps its layout, direction and captured selection.
-frmFind* ShowFind(QWidget* owner, frmFind::EditorSource editor = {});
+frmFind* ShowFind(QWidget* owner, frmFind::EditorSource editor);
 
 } // namespace cronsage

@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
     frmFind* find = nullptr;
     walk.Add([&] {
         w.CodeEdit1->SetSelStart(0);
-        find = ShowFind(&w);
+        find = ShowFind(&w, [&w] { return w.CodeEdit1; });
         find->Text1->setText(QStringLiteral("Popup_Window"));
     });
     walk.Add([&] {
