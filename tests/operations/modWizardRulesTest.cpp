@@ -7,6 +7,7 @@
 #include "shared/CalendarEvent.h"
 #include "shared/ScheduleTimer.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/RowName.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 
 namespace cronsage {
 namespace {
-
-template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // ---- FormatTime12 ----
 
@@ -44,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Times, FormatTime12Test,
                                            Time12Case{"Noon", 12, 0, "12:00 PM"},
                                            Time12Case{"QuarterPastOne", 13, 15, "1:15 PM"},
                                            Time12Case{"LastMinute", 23, 59, "11:59 PM"}),
-                         CaseName<Time12Case>);
+                         RowNameOfName());
 
 // ---- Spinner step ----
 
@@ -69,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"UpToNoon", QTime(11, 59), 1, QTime(12, 0)},
                       SpinCase{"RestingValueKeepsTime", QTime(9, 5), 0, QTime(9, 5)},
                       SpinCase{"SecondsOfBaseDropped", QTime(9, 5, 30), 1, QTime(9, 6)}),
-    CaseName<SpinCase>);
+    RowNameOfName());
 
 // ---- Interval box ----
 
@@ -104,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"RoundsDownToLargest", "32767.4", {32767, false}},
                       IntervalCase{"RoundsAboveLargest", "32767.5", {2, true}},
                       IntervalCase{"FarAboveLargest", "40000", {2, true}}),
-    CaseName<IntervalCase>);
+    RowNameOfName());
 
 // ---- Numeric rule ----
 
@@ -134,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumericCase{"TwoNumbers", "1 2", false}, NumericCase{"DoubleSign", "--1", false},
         NumericCase{"BareExponent", "e5", false}, NumericCase{"TwoPoints", "1.2.3", false},
         NumericCase{"NonAsciiDigit", "\xd9\xa3", false}, NumericCase{"Expression", "1+1", false}),
-    CaseName<NumericCase>);
+    RowNameOfName());
 
 // What the number field lets through as it is typed.
 class IsNumericPrefixTest : public ::testing::TestWithParam<NumericCase> {};
@@ -156,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumericCase{"DoubleSign", "--", false}, NumericCase{"PointAfterE", "1e.", false},
         NumericCase{"SecondE", "1e2e", false}, NumericCase{"BlankBetween", "1 2", false},
         NumericCase{"Hexadecimal", "&H", false}, NumericCase{"LineBreakBetween", "1\n2", false}),
-    CaseName<NumericCase>);
+    RowNameOfName());
 
 // ---- Boolean load rule, the same as the service's ----
 
@@ -189,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, BooleanShownValueTest,
                                            BooleanCase{"Empty", "", "No (Disabled)"},
                                            BooleanCase{"OtherWord", "maybe", "No (Disabled)"},
                                            BooleanCase{"Two", "2", "No (Disabled)"}),
-                         CaseName<BooleanCase>);
+                         RowNameOfName());
 
 // ---- Enumerations: load and save forms ----
 
@@ -234,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnumLoadCase{"EmptyStaysEmpty", "IconTypes", "", {"", std::nullopt}},
                       EnumLoadCase{"UnknownValueKept", "IconTypes", "99", {"99", "99"}},
                       EnumLoadCase{"UndeclaredEnumerationKeepsValue", "", "64", {"64", "64"}}),
-    CaseName<EnumLoadCase>);
+    RowNameOfName());
 
 struct StoreCase {
     const char* name;
@@ -359,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 std::nullopt,
                                 "The enumeration Empty has no values."}),
-    CaseName<StoreCase>);
+    RowNameOfName());
 
 // ---- Stored dates are month first ----
 
@@ -384,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"NotADate", "soon", std::nullopt},
                       DateCase{"NoSuchDay", "2/30/2015", std::nullopt},
                       DateCase{"Empty", "", std::nullopt}),
-    CaseName<DateCase>);
+    RowNameOfName());
 
 // ---- Preview of the next moments ----
 
@@ -473,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {stSet, itDays, 1, "someday", "9:00 AM"},
                     {},
                     "The operation will not run: start date \"someday\" cannot be read"}),
-    CaseName<OutlookCase>);
+    RowNameOfName());
 
 // The calendar page's simple controls and the expression they write.
 struct ChoiceCase {
@@ -537,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NoTime", kNone, 0, " , ", "Enter a time of day", true},
         ChoiceCase{"NotATime", kNone, 0, "9:00, noon", "\"noon\" is not a time of day", true},
         ChoiceCase{"TimesSharingNothing", kNone, 0, "8:15, 9:30", "Times of day in one", true}),
-    CaseName<ChoiceCase>);
+    RowNameOfName());
 
 TEST(CalendarChoice, EveryWrittenExpressionReads) {
     for (int day = 0; day <= CalendarChoice::kLastWeek; ++day) {

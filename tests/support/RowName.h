@@ -20,6 +20,13 @@ struct RowNameOfWhat {
     }
 };
 
+// For INSTANTIATE_TEST_SUITE_P: names each row by its `name` member.
+struct RowNameOfName {
+    template <typename Info> std::string operator()(const Info& row) const {
+        return RowName(row.param.name);
+    }
+};
+
 // For rows that are texts themselves.
 struct RowNameOfText {
     template <typename Info> std::string operator()(const Info& row) const {

@@ -6,6 +6,7 @@
 #include "operations/modScript.h"
 #include "shared/modMessageBox.h"
 #include "tests/manager/wizard/WizardControls.h"
+#include "tests/support/RowName.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 #include <QComboBox>
@@ -18,10 +19,6 @@
 
 namespace cronsage {
 namespace {
-
-template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 const std::string kScript =
     "'Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)\r\n"
@@ -126,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Information", "Exclamation", "Critical"},
                    "Icon",
                    ""}),
-    CaseName<EditorCase>);
+    RowNameOfName());
 
 TEST_F(EditParamTest, UndeclaredEnumerationSaysSoAndClearsOnOk) {
     editor.EditParameter("Every_Kind", "Colour", "Red");
@@ -169,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, NumericCheckTest,
                                            NumericCase{"Word", "ten", false},
                                            NumericCase{"ThousandsSeparator", "1,000", false},
                                            NumericCase{"Hexadecimal", "&H10", false}),
-                         CaseName<NumericCase>);
+                         RowNameOfName());
 
 // A numeric parameter is edited in one line that takes only what can still
 // become a number by the service's rule: other keys are refused as typed.
@@ -203,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, NumberTypingTest,
                                            TypingCase{"SecondPoint", "1.2.3", "1.23"},
                                            TypingCase{"Hexadecimal", "&H10", "10"},
                                            TypingCase{"SignInTheMiddle", "1-2", "12"}),
-                         CaseName<TypingCase>);
+                         RowNameOfName());
 
 struct BrowseCase {
     const char* name;
@@ -230,7 +227,7 @@ TEST_P(BrowseTest, ChosenFileReplacesTheName) {
 INSTANTIATE_TEST_SUITE_P(Choices, BrowseTest,
                          ::testing::Values(BrowseCase{"Chosen", "/new/sound.wav", "/new/sound.wav"},
                                            BrowseCase{"NothingChosen", "", "/old.wav"}),
-                         CaseName<BrowseCase>);
+                         RowNameOfName());
 
 } // namespace
 } // namespace cronsage

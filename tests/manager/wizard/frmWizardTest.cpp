@@ -14,6 +14,7 @@
 #include "shared/modOperationRow.h"
 #include "tests/manager/wizard/WizardControls.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/RowName.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempAppFolder.h"
 
@@ -37,10 +38,6 @@
 
 namespace cronsage {
 namespace {
-
-template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 const std::string kScript =
     "'Cronsage:Enum:IconTypes(Information:64, Exclamation:48, Critical:16)\r\n"
@@ -200,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"FileName", 3, "/tmp/a b/it's.txt", {"4", "3", "/tmp/a b/it's.txt"}},
         ParamCase{"EnumerationMember", 4, "Critical", {"5", "4", "16"}},
         ParamCase{"EnumerationEmptyTakesFirst", 4, "", {"5", "4", "64"}}),
-    CaseName<ParamCase>);
+    RowNameOfName());
 
 // ---- The schedule as stored ----
 
@@ -262,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Control<QToolButton>(page, "cmdSpinUp").click();
             },
             {"O'Neil's run", "All_Kinds", "2", "3/11/2025", "12:00 AM", "2", "1", "True"}}),
-    CaseName<ScheduleCase>);
+    RowNameOfName());
 
 // The interval box, once left, shows what Finish stores: a 1 is the
 // every-unit choice, a text that cannot be stored shows the 2 that would be.
@@ -295,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, IntervalBoxTest,
                                            IntervalBoxCase{"Zero", "0", false, "2", 2},
                                            IntervalBoxCase{"Words", "often", false, "2", 2},
                                            IntervalBoxCase{"Five", " 5 ", false, "5", 5}),
-                         CaseName<IntervalBoxCase>);
+                         RowNameOfName());
 
 // The interval group's title follows the unit, as its texts do.
 TEST_F(WizardTest, TheIntervalGroupIsTitledByItsUnit) {
@@ -433,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "3/10/2025", "2:00 PM"},
                       StartCase{"AcrossMidnight", QDateTime(QDate(2025, 3, 10), QTime(23, 40)),
                                 "3/11/2025", "1:00 AM"}),
-    CaseName<StartCase>);
+    RowNameOfName());
 
 // Finish on a set moment that has passed asks first; No (the default) saves
 // nothing, Yes saves it as it is.
@@ -555,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UndeclaredEnumeration",
                     [](frmWizard& w) { OperationPage(w).SetProcedure("Bad_Enum"); },
                     "Enumerator not found: Colours", WizardPage::Operation}),
-    CaseName<RefusalCase>);
+    RowNameOfName());
 
 TEST_F(WizardTest, FailingSaveLeavesTheDatabaseUnchanged) {
     const std::int64_t id =
@@ -611,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, WizardCancelTest,
                                            CancelCase{"ButtonNo", false, vbNo, true},
                                            CancelCase{"CloseBoxYes", true, vbYes, false},
                                            CancelCase{"CloseBoxNo", true, vbNo, true}),
-                         CaseName<CancelCase>);
+                         RowNameOfName());
 
 // ---- Navigation ----
 
@@ -671,7 +668,7 @@ TEST_P(WizardOpenTest, TheNameIsFocusedAndSelected) {
 INSTANTIATE_TEST_SUITE_P(Ways, WizardOpenTest,
                          ::testing::Values(OpenCase{"New", false, "New Operation"},
                                            OpenCase{"Edit", true, "Nightly report"}),
-                         CaseName<OpenCase>);
+                         RowNameOfName());
 
 // Enter (either key) in the parameter list opens the selected parameter in
 // the editor, as a double click does, rather than moving on to the schedule.
@@ -704,7 +701,7 @@ TEST_P(WizardEnterTest, EditsTheSelectedParameter) {
 INSTANTIATE_TEST_SUITE_P(Keys, WizardEnterTest,
                          ::testing::Values(EnterCase{"Return", Qt::Key_Return},
                                            EnterCase{"Enter", Qt::Key_Enter}),
-                         CaseName<EnterCase>);
+                         RowNameOfName());
 
 // An operation whose procedure the script no longer declares is said on the
 // operation page as soon as it opens, with or without parameter values, and
@@ -747,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, WizardMissingProcedureTest,
                          ::testing::Values(MissingCase{"WithoutParameters", {}},
                                            MissingCase{"WithParameters",
                                                        {{1, 3, "kept"}, {2, 2, "7"}}}),
-                         CaseName<MissingCase>);
+                         RowNameOfName());
 
 // Choosing another procedure takes the note away and Finish saves it.
 TEST_F(WizardTest, ChoosingAnotherProcedureForAMissingOneSaves) {
@@ -808,7 +805,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, DatePickerTest,
                                                     QDate(2025, 3, 9), "3/9/2025"},
                                            PickCase{"UnreadableBoxOpensOnToday", true, "later",
                                                     QDate(2025, 3, 10), "1/5/2015"}),
-                         CaseName<PickCase>);
+                         RowNameOfName());
 
 // Run under a day-first locale by its own test entry; skipped elsewhere.
 TEST_F(WizardTest, DayFirstLocaleStillStoresMonthFirst) {
